@@ -1,0 +1,49 @@
+// scenarios: writes the scenario document of fifteen positional arguments to
+// standard output. Exit status: 0 written, 1 usage, 2 refused argument or
+// scenario, 3 out of memory or output not written.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "scenario_document.h"
+#include "scenario_parameters.h"
+
+namespace {
+
+int fail(const std::string& message, int status) {
+  std::fprintf(stderr, "scenarios: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != kArgumentCount + 1) {
+    print_usage(argc > 0 && argv[0] != nullptr ? argv[0] : "scenarios");
+    return 1;
+  }
+  try {
+    ScenarioParameters params;
+    std::string err;
+    if (!parse_scenario_parameters(argc, argv, &params, &err)) {
+      return fail(err, 2);
+    }
+    switch (check_scenario(params, memory_limit(), &err)) {
+      case Verdict::kAccepted:
+        break;
+      case Verdict::kInvalid:
+        return fail(err, 2);
+      case Verdict::kTooLarge:
+        return fail(err, 3);
+    }
+    std::srand(static_cast<unsigned>(params.seed));
+    const ScenarioDocument document = build_scenario_document(params);
+    if (!write_scenario(document, STDOUT_FILENO, &err)) return fail(err, 3);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory", 3);
+  }
+  return 0;
+}
