@@ -54,9 +54,9 @@ int decimal_digits(uint64_t value) {
 std::string describe_bytes(double bytes) {
   char text[64];
   if (bytes >= kGiB) {
-    std::snprintf(text, sizeof text, "%.1f GiB", bytes / kGiB);
+    std::snprintf(text, sizeof text, "%.2f GiB", bytes / kGiB);
   } else {
-    std::snprintf(text, sizeof text, "%.1f MiB", bytes / kMiB);
+    std::snprintf(text, sizeof text, "%.2f MiB", bytes / kMiB);
   }
   return text;
 }
@@ -143,8 +143,10 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
     return Verdict::kInvalid;
   }
   // Past this many periods one node alone would not fit, so counting stops.
-  const double one_period =
-      estimate_scenario_bytes(p, 1) - estimate_scenario_bytes(p, 0);
+  ScenarioParameters one_node = p;
+  one_node.n_nodes = 1;
+  const double one_period = estimate_scenario_bytes(one_node, 1) -
+                            estimate_scenario_bytes(one_node, 0);
   const uint64_t cap =
       static_cast<uint64_t>(static_cast<double>(limit.bytes) / one_period) + 1;
   const uint64_t periods = count_periods(p.simtime, p.wakeupevery, cap);

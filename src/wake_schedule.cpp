@@ -38,11 +38,11 @@ uint64_t count_periods(double simtime, uint32_t wakeupevery, uint64_t limit) {
     const uint64_t run = remaining <= every ? 1 : (remaining + every - 1) / every;
     periods += run;
     const uint64_t next = t + run * every;
-    if (next < kCursorRange) return periods;  // a cursor at or past simtime
-    t = next - kCursorRange;  // the cursor wraps modulo 2^32
-    if (t >= threshold) return periods;
+    if (next < kCursorRange) break;  // a cursor value at or past simtime
+    t = next - kCursorRange;         // the cursor wraps modulo 2^32
+    if (t >= threshold) break;
   }
-  return limit + 1;
+  return periods > limit ? limit + 1 : periods;
 }
 
 WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
