@@ -1,5 +1,7 @@
 #include "scenario_document.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,15 +11,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "rapidjson/internal/dtoa.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 #include "wake_schedule.h"
+
+namespace {
+
+// Large blocks are asked to be backed by huge pages where the kernel offers
+// them: a scenario's tree and text are touched once, and a fault per 4 KiB
+// page costs more than the writes themselves.
+void advise_huge_pages(void* memory, size_t size) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (size < 2 * kHugePage) return;
+  const uintptr_t begin =
+      (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHugePage - 1);
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+}
+
+}  // namespace
 
 void* ThrowingAllocator::Malloc(size_t size) {
   if (size == 0) return nullptr;
   void* memory = std::malloc(size);
   if (memory == nullptr) throw std::bad_alloc();
+  advise_huge_pages(memory, size);
   return memory;
 }
 
@@ -33,6 +57,37 @@ void* ThrowingAllocator::Realloc(void* original, size_t, size_t new_size) {
 
 void ThrowingAllocator::Free(void* pointer) { std::free(pointer); }
 
+SlabAllocator::~SlabAllocator() {
+  for (void* slab : slabs_) std::free(slab);
+}
+
+void* SlabAllocator::Malloc(size_t size) {
+  if (size == 0) return nullptr;
+  size = (size + 15) & ~size_t{15};
+  if (size > left_) {
+    constexpr size_t kLargestSlab = size_t{64} << 20;
+    const size_t slab_size = size > slab_size_ ? size : slab_size_;
+    slabs_.reserve(slabs_.size() + 1);
+    void* slab = ThrowingAllocator().Malloc(slab_size);
+    slabs_.push_back(slab);
+    next_ = static_cast<char*>(slab);
+    left_ = slab_size;
+    if (slab_size_ < kLargestSlab) slab_size_ *= 2;
+  }
+  void* memory = next_;
+  next_ += size;
+  left_ -= size;
+  return memory;
+}
+
+void* SlabAllocator::Realloc(void* original, size_t original_size,
+                             size_t new_size) {
+  if (new_size <= original_size) return new_size == 0 ? nullptr : original;
+  void* memory = Malloc(new_size);
+  if (original_size > 0) std::memcpy(memory, original, original_size);
+  return memory;
+}
+
 namespace {
 
 using rapidjson::SizeType;
@@ -43,12 +98,15 @@ constexpr double kGiB = 1024.0 * kMiB;
 
 // Returns the number of decimal digits of value.
 int decimal_digits(uint64_t value) {
-  int digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
+  static constexpr uint64_t kPowers[20] = {
+      0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+      1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
+      100000000000000, 1000000000000000, 10000000000000000,
+      100000000000000000, 1000000000000000000, 10000000000000000000u};
+  // bits * 1233 / 4096 is log10 of the highest power of two below value + 1.
+  const int bits = 64 - __builtin_clzll(value | 1);
+  const int guess = (bits * 1233) >> 12;
+  return guess + 1 - (value < kPowers[guess]);
 }
 
 std::string describe_bytes(double bytes) {
@@ -196,11 +254,15 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p) {
 
     const WakeSchedule schedule =
         make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
+    // Each array is sized once: the pool never takes space back.
+    const SizeType periods = static_cast<SizeType>(schedule.wake_ts.size());
     ScenarioValue wake_ts(rapidjson::kArrayType);
+    wake_ts.Reserve(periods, allocator);
     for (double start : schedule.wake_ts) {
       wake_ts.PushBack(ScenarioValue(start), allocator);
     }
     ScenarioValue wake_duration(rapidjson::kArrayType);
+    wake_duration.Reserve(periods, allocator);
     for (double length : schedule.wake_duration) {
       wake_duration.PushBack(ScenarioValue(length), allocator);
     }
@@ -216,7 +278,220 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p) {
   return document;
 }
 
-bool render_scenario(const ScenarioDocument& document, std::string* text) {
+namespace {
+
+// Text sinks for TextHandler: one that only counts bytes, one that writes
+// them into memory sized by the count.
+class CountingSink {
+ public:
+  void put(char) { ++size_; }
+  void put(const char*, size_t size) { size_ += size; }
+  void put_line_and_indent(size_t depth) { size_ += 1 + 4 * depth; }
+  void put_decimal(uint64_t value) { size_ += decimal_digits(value); }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_ = 0;
+};
+
+class MemorySink {
+ public:
+  explicit MemorySink(char* out) : out_(out) {}
+  void put(char c) { *out_++ = c; }
+  void put(const char* text, size_t size) {
+    std::memcpy(out_, text, size);
+    out_ += size;
+  }
+  void put_line_and_indent(size_t depth) {
+    // A line feed and up to sixteen levels of indent in one copy.
+    static constexpr char kLine[] =
+        "\n                                "
+        "                                ";
+    constexpr size_t kBlanks = sizeof kLine - 2;
+    size_t blanks = 4 * depth;
+    if (blanks <= kBlanks) {
+      put(kLine, 1 + blanks);
+      return;
+    }
+    put('\n');
+    for (; blanks > kBlanks; blanks -= kBlanks) put(kLine + 1, kBlanks);
+    put(kLine + 1, blanks);
+  }
+  void put_decimal(uint64_t value) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233"
+        "34353637383940414243444546474849505152535455565758596061626364656667"
+        "6869707172737475767778798081828384858687888990919293949596979899";
+    const int digits = decimal_digits(value);
+    char* p = out_ + digits;
+    out_ = p;
+    while (value >= 100) {
+      const size_t pair = static_cast<size_t>(value % 100) * 2;
+      value /= 100;
+      *--p = kPairs[pair + 1];
+      *--p = kPairs[pair];
+    }
+    if (value >= 10) {
+      *--p = kPairs[value * 2 + 1];
+      *--p = kPairs[value * 2];
+    } else {
+      *--p = static_cast<char>('0' + value);
+    }
+  }
+  char* end() const { return out_; }
+
+ private:
+  char* out_;
+};
+
+// Lays a value out as the library's PrettyWriter does with its defaults, into
+// a sink: four blanks of indent per level, every member and entry on a line
+// of its own.
+template <typename Sink>
+class TextLayout {
+ public:
+  explicit TextLayout(Sink* sink) : sink_(*sink) {}
+
+  // Returns false at a real that has no text form.
+  bool value(const ScenarioValue& v, size_t depth) {
+    switch (v.GetType()) {
+      case rapidjson::kNullType:
+        sink_.put("null", 4);
+        return true;
+      case rapidjson::kFalseType:
+        sink_.put("false", 5);
+        return true;
+      case rapidjson::kTrueType:
+        sink_.put("true", 4);
+        return true;
+      case rapidjson::kStringType:
+        string(v.GetString(), v.GetStringLength());
+        return true;
+      case rapidjson::kNumberType:
+        if (v.IsDouble()) return real(v.GetDouble());
+        if (v.IsUint64()) {
+          sink_.put_decimal(v.GetUint64());
+        } else {
+          sink_.put('-');
+          sink_.put_decimal(0 - static_cast<uint64_t>(v.GetInt64()));
+        }
+        return true;
+      case rapidjson::kObjectType:
+        return object(v, depth);
+      case rapidjson::kArrayType:
+        return array(v, depth);
+    }
+    return true;
+  }
+
+ private:
+  bool object(const ScenarioValue& v, size_t depth) {
+    sink_.put('{');
+    if (v.MemberCount() == 0) {
+      sink_.put('}');
+      return true;
+    }
+    bool first = true;
+    for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
+      if (!first) sink_.put(',');
+      first = false;
+      sink_.put_line_and_indent(depth + 1);
+      string(m->name.GetString(), m->name.GetStringLength());
+      sink_.put(": ", 2);
+      if (!value(m->value, depth + 1)) return false;
+    }
+    sink_.put_line_and_indent(depth);
+    sink_.put('}');
+    return true;
+  }
+
+  bool array(const ScenarioValue& v, size_t depth) {
+    sink_.put('[');
+    if (v.Empty()) {
+      sink_.put(']');
+      return true;
+    }
+    bool first = true;
+    for (const ScenarioValue* e = v.Begin(); e != v.End(); ++e) {
+      if (!first) sink_.put(',');
+      first = false;
+      sink_.put_line_and_indent(depth + 1);
+      // Schedules are arrays of reals: those skip the general dispatch.
+      if (!(e->IsDouble() ? real(e->GetDouble()) : value(*e, depth + 1))) {
+        return false;
+      }
+    }
+    sink_.put_line_and_indent(depth);
+    sink_.put(']');
+    return true;
+  }
+
+  bool real(double value) {
+    // Whole numbers below 2^53 come out of the library's conversion as their
+    // own digits and ".0"; they are most of a scenario and take a shortcut.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 9007199254740992.0) {
+      const uint64_t whole = static_cast<uint64_t>(magnitude);
+      if (static_cast<double>(whole) == magnitude) {
+        if (std::signbit(value)) sink_.put('-');
+        sink_.put_decimal(whole);
+        sink_.put(".0", 2);
+        return true;
+      }
+    }
+    if (!std::isfinite(value)) return false;
+    char digits[32];
+    const char* end = rapidjson::internal::dtoa(value, digits);
+    sink_.put(digits, static_cast<size_t>(end - digits));
+    return true;
+  }
+
+  void string(const char* text, SizeType size) {
+    static const char kHex[] = "0123456789ABCDEF";
+    sink_.put('"');
+    const char* run = text;  // bytes copied unchanged, in one piece
+    for (const char* p = text; p != text + size; ++p) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      sink_.put(run, static_cast<size_t>(p - run));
+      run = p + 1;
+      sink_.put('\\');
+      switch (c) {
+        case '"': sink_.put('"'); break;
+        case '\\': sink_.put('\\'); break;
+        case '\b': sink_.put('b'); break;
+        case '\t': sink_.put('t'); break;
+        case '\n': sink_.put('n'); break;
+        case '\f': sink_.put('f'); break;
+        case '\r': sink_.put('r'); break;
+        default:
+          sink_.put("u00", 3);
+          sink_.put(kHex[c >> 4]);
+          sink_.put(kHex[c & 0xF]);
+      }
+    }
+    sink_.put(run, static_cast<size_t>(text + size - run));
+    sink_.put('"');
+  }
+
+  Sink& sink_;
+};
+
+}  // namespace
+
+bool render_scenario(const ScenarioDocument& document, ScenarioText* text) {
+  CountingSink counter;
+  if (!TextLayout<CountingSink>(&counter).value(document, 0)) return false;
+  text->data.reset(new char[counter.size()]);
+  text->size = counter.size();
+  advise_huge_pages(text->data.get(), text->size);
+  MemorySink sink(text->data.get());
+  TextLayout<MemorySink>(&sink).value(document, 0);
+  return true;
+}
+
+bool render_with_pretty_writer(const ScenarioDocument& document,
+                               std::string* text) {
   using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>,
                                                 ThrowingAllocator>;
   Buffer buffer;
@@ -230,15 +505,18 @@ bool render_scenario(const ScenarioDocument& document, std::string* text) {
 
 bool write_scenario(const ScenarioDocument& document, int fd,
                     std::string* err) {
-  std::string text;
+  ScenarioText text;
   if (!render_scenario(document, &text)) {
     *err = "cannot render the document: a real is not finite";
     return false;
   }
-  return write_all(fd, text.data(), text.size(), err);
+  return write_all(fd, text.data.get(), text.size, err);
 }
 
 bool write_all(int fd, const char* data, size_t size, std::string* err) {
+  // A pipe takes a large text in fewer, larger steps with a larger buffer;
+  // where fd is no pipe, or the system refuses, nothing changes.
+  if (size > (size_t{1} << 20)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "rapidjson/document.h"
 #include "scenario_parameters.h"
@@ -19,7 +22,29 @@ struct ThrowingAllocator {
   static void Free(void* pointer);
 };
 
-using DocumentAllocator = rapidjson::MemoryPoolAllocator<ThrowingAllocator>;
+// The base allocator of the document's pool. It hands out the pool's chunks
+// from slabs that double in size up to 64 MiB, so that a large tree lies in
+// few large blocks, and frees the slabs when it is destroyed. Throws
+// std::bad_alloc.
+class SlabAllocator {
+ public:
+  static const bool kNeedFree = false;
+  SlabAllocator() = default;
+  SlabAllocator(const SlabAllocator&) = delete;
+  SlabAllocator& operator=(const SlabAllocator&) = delete;
+  ~SlabAllocator();
+  void* Malloc(size_t size);
+  void* Realloc(void* original, size_t original_size, size_t new_size);
+  static void Free(void*) {}  // slabs go with the allocator
+
+ private:
+  std::vector<void*> slabs_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+  size_t slab_size_ = size_t{256} << 10;
+};
+
+using DocumentAllocator = rapidjson::MemoryPoolAllocator<SlabAllocator>;
 using ScenarioDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, DocumentAllocator,
                                ThrowingAllocator>;
@@ -60,9 +85,24 @@ Verdict check_scenario(const ScenarioParameters& params,
 // params, and srand was called before.
 ScenarioDocument build_scenario_document(const ScenarioParameters& params);
 
-// Renders the document as indented JSON text into *text. Returns false when
-// a real has no text form (not a number, or infinite). Throws std::bad_alloc.
-bool render_scenario(const ScenarioDocument& document, std::string* text);
+// A rendered text in one block of memory of exactly its size.
+struct ScenarioText {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+// Renders the document as indented JSON text into *text: four blanks of
+// indent per level, every array entry on its own line, reals in the JSON
+// library's own digits. The text is measured first and allocated once.
+// Returns false when a real has no text form (not a number, or infinite).
+// Throws std::bad_alloc.
+bool render_scenario(const ScenarioDocument& document, ScenarioText* text);
+
+// Renders the document the same way through the JSON library's PrettyWriter
+// over a StringBuffer: slower, and the reference for render_scenario.
+bool render_with_pretty_writer(const ScenarioDocument& document,
+                               std::string* text);
 
 // Renders the document and writes the whole text to file descriptor `fd`.
 // Returns false and fills *err when it cannot render or write.

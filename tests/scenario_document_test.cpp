@@ -29,9 +29,9 @@ std::string generate(const ScenarioParameters& params) {
       << err;
   std::srand(static_cast<unsigned>(params.seed));
   const ScenarioDocument document = build_scenario_document(params);
-  std::string text;
+  ScenarioText text;
   EXPECT_TRUE(render_scenario(document, &text));
-  return text;
+  return std::string(text.view());
 }
 
 TEST(ScenarioDocument, NoNode) {
