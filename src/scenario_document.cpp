@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -125,13 +126,18 @@ std::string describe_real(double value) {
   return text;
 }
 
-// Fixed costs of a run, and per node, in tree and text together.
-constexpr double kRunBytes = 16 * kMiB;
-constexpr double kNodeBytes = 4096;
-// Per period of one node: two tree values, each array growing by half its
-// size into new pool space, and two text lines in a buffer that grows by half.
-constexpr double kTreeBytesPerPeriod = 2 * sizeof(ScenarioValue) * 4.5;
-constexpr double kTextGrowth = 1.5;
+// What a run takes besides its document: code, libraries, stack.
+constexpr double kRunBytes = 32 * kMiB;
+// A node object's member array (room for 16), its share of the nodes
+// object's member array, which grows by half into new pool space, and its
+// text without the schedule.
+constexpr double kNodeBytes = 16 * 32 + 3 * 32 + 640;
+// Arrays larger than this take pool chunks of their own, and the node after
+// them starts a new 64 KiB chunk.
+constexpr double kLargeArrayBytes = 32 * 1024;
+constexpr double kChunkBytes = 64 * 1024;
+// The slabs under the pool leave up to one chunk unused at the end of each.
+constexpr double kSlabSlack = 1.07;
 
 }  // namespace
 
@@ -153,18 +159,30 @@ MemoryLimit memory_limit() {
 
 double estimate_scenario_bytes(const ScenarioParameters& params,
                                uint64_t periods) {
-  // A start is at most the highest cursor value plus the largest draw, and
-  // never above 2^32 - 1.
-  const int start_digits = decimal_digits(0xFFFFFFFFu);
-  const int length_digits = decimal_digits(params.wakeupfor);
+  // A start is below the period's start, itself below simtime, plus the
+  // largest offset, and never above 2^32 - 1.
+  uint64_t highest_start = 0xFFFFFFFFu;
+  if (params.simtime > 0 && params.simtime < 4294967296.0) {
+    const uint32_t range = offset_range(params.wakeupevery, params.wakeupfor);
+    const uint64_t largest_offset =
+        range == 0 ? 0 : std::min<uint64_t>(range - 1, RAND_MAX);
+    highest_start = std::min<uint64_t>(
+        highest_start,
+        static_cast<uint64_t>(std::ceil(params.simtime)) - 1 + largest_offset);
+  }
   // Each entry line: line feed, 16 blanks of indent, digits, ".0", comma.
-  const double text_per_period = (1 + 16 + start_digits + 2 + 1) +
-                                 (1 + 16 + length_digits + 2 + 1);
-  const double per_period =
-      kTreeBytesPerPeriod + kTextGrowth * text_per_period + 16;
-  const double nodes = params.n_nodes;
-  return kRunBytes + 8.0 * static_cast<double>(params.bitrate.size()) +
-         nodes * (kNodeBytes + static_cast<double>(periods) * per_period);
+  const double text_per_period = (1 + 16 + decimal_digits(highest_start) + 3) +
+                                 (1 + 16 + decimal_digits(params.wakeupfor) + 3);
+  // Tree: two values; text: two lines.
+  const double per_period = 2 * sizeof(ScenarioValue) + text_per_period;
+  const double n = static_cast<double>(periods);
+  const double node_bytes =
+      kNodeBytes + n * per_period +
+      (n * sizeof(ScenarioValue) > kLargeArrayBytes ? kChunkBytes : 0);
+  // The schedule of one node: two lists of reals, released after the node.
+  const double schedule_bytes = 2 * sizeof(double) * n;
+  return kRunBytes + 7.0 * static_cast<double>(params.bitrate.size()) +
+         schedule_bytes + kSlabSlack * params.n_nodes * node_bytes;
 }
 
 Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
