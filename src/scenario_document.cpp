@@ -5,11 +5,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -99,11 +99,26 @@ constexpr double kGiB = 1024.0 * kMiB;
 
 // Returns the number of decimal digits of value.
 int decimal_digits(uint64_t value) {
-  static constexpr uint64_t kPowers[20] = {
-      0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-      1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
-      100000000000000, 1000000000000000, 10000000000000000,
-      100000000000000000, 1000000000000000000, 10000000000000000000u};
+  static constexpr uint64_t kPowers[20] = {0,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000,
+                                           100000000000000000,
+                                           1000000000000000000,
+                                           10000000000000000000u};
   // bits * 1233 / 4096 is log10 of the highest power of two below value + 1.
   const int bits = 64 - __builtin_clzll(value | 1);
   const int guess = (bits * 1233) >> 12;
@@ -146,7 +161,8 @@ MemoryLimit memory_limit() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages > 0 && page_size > 0) {
-    limit.bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+    limit.bytes =
+        static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
   }
   struct rlimit address_space;
   if (getrlimit(RLIMIT_AS, &address_space) == 0 &&
@@ -171,8 +187,9 @@ double estimate_scenario_bytes(const ScenarioParameters& params,
         static_cast<uint64_t>(std::ceil(params.simtime)) - 1 + largest_offset);
   }
   // Each entry line: line feed, 16 blanks of indent, digits, ".0", comma.
-  const double text_per_period = (1 + 16 + decimal_digits(highest_start) + 3) +
-                                 (1 + 16 + decimal_digits(params.wakeupfor) + 3);
+  const double text_per_period =
+      (1 + 16 + decimal_digits(highest_start) + 3) +
+      (1 + 16 + decimal_digits(params.wakeupfor) + 3);
   // Tree: two values; text: two lines.
   const double per_period = 2 * sizeof(ScenarioValue) + text_per_period;
   const double n = static_cast<double>(periods);
@@ -195,8 +212,8 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
   const struct {
     const char* name;
     double value;
-  } powers[] = {{"poff", p.poff}, {"pon", p.pon}, {"prx", p.prx},
-                {"ptx", p.ptx}};
+  } powers[] = {
+      {"poff", p.poff}, {"pon", p.pon}, {"prx", p.prx}, {"ptx", p.ptx}};
   for (const auto& power : powers) {
     if (!std::isfinite(power.value)) {
       *err = std::string(power.name) +
@@ -207,8 +224,8 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
   if (schedule_is_endless(p.simtime, p.wakeupevery)) {
     *err = "simtime: the wake-up schedule never ends: with wakeupevery " +
            std::to_string(p.wakeupevery) +
-           " the period starts never reach simtime " + describe_real(p.simtime) +
-           " (the highest is " +
+           " the period starts never reach simtime " +
+           describe_real(p.simtime) + " (the highest is " +
            std::to_string(highest_period_start(p.wakeupevery)) + ")";
     return Verdict::kInvalid;
   }
@@ -228,8 +245,8 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
   const uint64_t periods = count_periods(p.simtime, p.wakeupevery, cap);
   const double bytes = estimate_scenario_bytes(p, periods);
   if (bytes > static_cast<double>(limit.bytes)) {
-    *err = "the scenario does not fit in memory: " +
-           std::to_string(p.n_nodes) + " nodes x " +
+    *err = "the scenario does not fit in memory: " + std::to_string(p.n_nodes) +
+           " nodes x " +
            (periods > cap ? "more than " + std::to_string(cap)
                           : std::to_string(periods)) +
            " periods need about " + describe_bytes(bytes) + ", above the " +
@@ -475,13 +492,27 @@ class TextLayout {
       run = p + 1;
       sink_.put('\\');
       switch (c) {
-        case '"': sink_.put('"'); break;
-        case '\\': sink_.put('\\'); break;
-        case '\b': sink_.put('b'); break;
-        case '\t': sink_.put('t'); break;
-        case '\n': sink_.put('n'); break;
-        case '\f': sink_.put('f'); break;
-        case '\r': sink_.put('r'); break;
+        case '"':
+          sink_.put('"');
+          break;
+        case '\\':
+          sink_.put('\\');
+          break;
+        case '\b':
+          sink_.put('b');
+          break;
+        case '\t':
+          sink_.put('t');
+          break;
+        case '\n':
+          sink_.put('n');
+          break;
+        case '\f':
+          sink_.put('f');
+          break;
+        case '\r':
+          sink_.put('r');
+          break;
         default:
           sink_.put("u00", 3);
           sink_.put(kHex[c >> 4]);
@@ -510,8 +541,8 @@ bool render_scenario(const ScenarioDocument& document, ScenarioText* text) {
 
 bool render_with_pretty_writer(const ScenarioDocument& document,
                                std::string* text) {
-  using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>,
-                                                ThrowingAllocator>;
+  using Buffer =
+      rapidjson::GenericStringBuffer<rapidjson::UTF8<>, ThrowingAllocator>;
   Buffer buffer;
   rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
                           ThrowingAllocator>
@@ -539,8 +570,8 @@ bool write_all(int fd, const char* data, size_t size, std::string* err) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      *err = std::string("cannot write standard output: ") +
-             std::strerror(errno);
+      *err =
+          std::string("cannot write standard output: ") + std::strerror(errno);
       return false;
     }
     if (written == 0) {

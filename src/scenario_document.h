@@ -48,8 +48,8 @@ using DocumentAllocator = rapidjson::MemoryPoolAllocator<SlabAllocator>;
 using ScenarioDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, DocumentAllocator,
                                ThrowingAllocator>;
-using ScenarioValue = rapidjson::GenericValue<rapidjson::UTF8<>,
-                                              DocumentAllocator>;
+using ScenarioValue =
+    rapidjson::GenericValue<rapidjson::UTF8<>, DocumentAllocator>;
 
 // The memory a run may use, and where that bound comes from.
 struct MemoryLimit {
@@ -106,8 +106,7 @@ bool render_with_pretty_writer(const ScenarioDocument& document,
 
 // Renders the document and writes the whole text to file descriptor `fd`.
 // Returns false and fills *err when it cannot render or write.
-bool write_scenario(const ScenarioDocument& document, int fd,
-                    std::string* err);
+bool write_scenario(const ScenarioDocument& document, int fd, std::string* err);
 
 // Writes size bytes to fd, going on after short writes and interruptions.
 // Returns false and fills *err ("cannot write standard output: ...").

@@ -7,9 +7,9 @@
 #include <cstring>
 
 const char* const kPlaceholders[kArgumentCount] = {
-    "seed", "simtime", "wakeupevery", "wakeupfor", "n_nodes",
-    "extended", "hint", "poff", "pon", "prx",
-    "ptx", "datasize", "bitrate", "hintsize", "latency"};
+    "seed",     "simtime",  "wakeupevery", "wakeupfor", "n_nodes",
+    "extended", "hint",     "poff",        "pon",       "prx",
+    "ptx",      "datasize", "bitrate",     "hintsize",  "latency"};
 
 std::string quote_text(const char* text) {
   std::string quoted = "'";

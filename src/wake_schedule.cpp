@@ -35,7 +35,8 @@ uint64_t count_periods(double simtime, uint32_t wakeupevery, uint64_t limit) {
   while (periods <= limit) {
     // Starts t, t + every, ... below the threshold, all without a wrap.
     const uint64_t remaining = threshold - t;
-    const uint64_t run = remaining <= every ? 1 : (remaining + every - 1) / every;
+    const uint64_t run =
+        remaining <= every ? 1 : (remaining + every - 1) / every;
     periods += run;
     const uint64_t next = t + run * every;
     if (next < kCursorRange) break;  // a cursor value at or past simtime

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <vector>
+
+#include "sanitizer.h"
 
 namespace {
 
@@ -42,10 +44,10 @@ std::string generate(const ScenarioParameters& params) {
 }
 
 TEST(ScenarioDocument, NoNode) {
-  EXPECT_EQ(generate(parameters({"7", "25", "10", "4", "0", "true", "false",
-                                 "0", "2.5", "0.00002", "1.5e-7", "32", "",
-                                 "16", "0.5"})),
-            R"({
+  EXPECT_EQ(
+      generate(parameters({"7", "25", "10", "4", "0", "true", "false", "0",
+                           "2.5", "0.00002", "1.5e-7", "32", "", "16", "0.5"})),
+      R"({
     "seed": 7,
     "bitrate": "",
     "latency": 0.5,
@@ -58,8 +60,8 @@ TEST(ScenarioDocument, NoNode) {
 TEST(ScenarioDocument, OneNodeWithTwoWakeUps) {
   // Seed 1904 draws 3 and 5 modulo 91 first, so the starts are 3 and 105.
   EXPECT_EQ(generate(parameters({"1904", "200", "100", "10", "1", "false",
-                                 "false", "0", "2.5", "0.00002", "1.5e-7",
-                                 "32", "250kbps", "16", "0.5"})),
+                                 "false", "0", "2.5", "0.00002", "1.5e-7", "32",
+                                 "250kbps", "16", "0.5"})),
             R"({
     "seed": 1904,
     "bitrate": "250kbps",
@@ -89,9 +91,9 @@ TEST(ScenarioDocument, OneNodeWithTwoWakeUps) {
 }
 
 TEST(ScenarioDocument, EmptySchedulesAndWrappedSizes) {
-  EXPECT_EQ(generate(parameters({"-5", "0", "10", "11", "2", "1", "true",
-                                 "-0", "1e20", "1e21", "4.43045", "-1",
-                                 "12345", "-1", "-1e-7"})),
+  EXPECT_EQ(generate(parameters({"-5", "0", "10", "11", "2", "1", "true", "-0",
+                                 "1e20", "1e21", "4.43045", "-1", "12345", "-1",
+                                 "-1e-7"})),
             R"({
     "seed": -5,
     "bitrate": "12345",
@@ -129,9 +131,9 @@ TEST(ScenarioDocument, NegativeSeedSeedsItsUnsignedBits) {
   // Seed -5 seeds the generator as 2^32 - 5; durations wrap to 2^32 - 5 too.
   std::srand(4294967291u);
   const uint32_t r1 = static_cast<uint32_t>(std::rand());
-  const std::string text = generate(parameters(
-      {"-5", "1", "10", "-5", "1", "true", "true", "0", "0", "0", "0", "0", "",
-       "0", "0"}));
+  const std::string text =
+      generate(parameters({"-5", "1", "10", "-5", "1", "true", "true", "0", "0",
+                           "0", "0", "0", "", "0", "0"}));
   std::ostringstream expected;
   expected << "            \"wake_ts\": [\n                " << r1 % 16
            << ".0\n            ],\n            \"wake_duration\": [\n"
@@ -140,9 +142,9 @@ TEST(ScenarioDocument, NegativeSeedSeedsItsUnsignedBits) {
 }
 
 TEST(ScenarioDocument, NodeKeysInIndexOrder) {
-  const std::string text = generate(parameters(
-      {"1", "0", "10", "4", "11", "true", "true", "0", "0", "0", "0", "0", "",
-       "0", "0"}));
+  const std::string text =
+      generate(parameters({"1", "0", "10", "4", "11", "true", "true", "0", "0",
+                           "0", "0", "0", "", "0", "0"}));
   std::vector<std::string> keys;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -192,8 +194,9 @@ TEST(ScenarioDocument, Reals) {
 
 TEST(ScenarioDocument, StringEscapes) {
   ScenarioParameters params;
-  params.bitrate = std::string("\x08\x09\x0a\x0c\x0d\x01\x1b\x1f\"\\/\x7f\x80\xff", 14) +
-                   std::string(1, '\0');
+  params.bitrate =
+      std::string("\x08\x09\x0a\x0c\x0d\x01\x1b\x1f\"\\/\x7f\x80\xff", 14) +
+      std::string(1, '\0');
   const std::string text = generate(params);
   EXPECT_NE(text.find("\"bitrate\": \"\\b\\t\\n\\f\\r\\u0001\\u001B\\u001F"
                       "\\\"\\\\/\x7f\x80\xff\\u0000\",\n"),
@@ -228,12 +231,14 @@ TEST(CheckScenario, Refusals) {
        Verdict::kInvalid,
        "simtime: the wake-up schedule never ends: with wakeupevery 10 the "
        "period starts never reach simtime inf (the highest is 4294967294)"},
-      {{"7", "25", "10", "4", "2", "", "", "0", "0", "0", "-inf", "0", "",
-        "0", "0"},
-       Verdict::kInvalid, "ptx: not a finite number: -inf"},
+      {{"7", "25", "10", "4", "2", "", "", "0", "0", "0", "-inf", "0", "", "0",
+        "0"},
+       Verdict::kInvalid,
+       "ptx: not a finite number: -inf"},
       {{"7", "25", "10", "4", "0", "", "", "0", "0", "0", "0", "0", "", "0",
         "nan"},
-       Verdict::kInvalid, "latency: not a finite number: nan"},
+       Verdict::kInvalid,
+       "latency: not a finite number: nan"},
       {{"7", "1e9", "1", "0", "-1", "", "", "0", "0", "0", "0", "0", "", "0",
         "0"},
        Verdict::kTooLarge,
@@ -252,18 +257,18 @@ TEST(CheckScenario, WithoutNodesOnlyLatencyMatters) {
   // An endless schedule, an empty offset range and infinite powers are never
   // reached when there is no node.
   std::string err;
-  EXPECT_EQ(check_scenario(parameters({"7", "inf", "0", "1", "0", "", "",
-                                       "nan", "inf", "-inf", "nan", "0", "",
-                                       "0", "0"}),
-                           MemoryLimit{1 << 30, "physical memory"}, &err),
-            Verdict::kAccepted)
+  EXPECT_EQ(
+      check_scenario(parameters({"7", "inf", "0", "1", "0", "", "", "nan",
+                                 "inf", "-inf", "nan", "0", "", "0", "0"}),
+                     MemoryLimit{1 << 30, "physical memory"}, &err),
+      Verdict::kAccepted)
       << err;
 }
 
 TEST(CheckScenario, ComparesTheEstimateWithTheLimit) {
-  const ScenarioParameters p = parameters({"7", "1000000", "10", "4", "100",
-                                           "", "", "0", "0", "0", "0", "0",
-                                           "", "0", "0"});
+  const ScenarioParameters p =
+      parameters({"7", "1000000", "10", "4", "100", "", "", "0", "0", "0", "0",
+                  "0", "", "0", "0"});
   const double bytes = estimate_scenario_bytes(p, 100000);
   std::string err;
   EXPECT_EQ(check_scenario(p, MemoryLimit{uint64_t(bytes) + 1, "x"}, &err),
@@ -283,13 +288,38 @@ ScenarioDocument edge_case_document() {
   DocumentAllocator& a = d.GetAllocator();
   d.SetObject();
   ScenarioValue reals(rapidjson::kArrayType);
-  const double edges[] = {0.0, -0.0, 0.5, 3.3, 0.001, 4.43045, 4.91e-6,
-                          1e-6, 1e-7, 1.5e-7, 12.34, 0.001234, 1e20, 1e21,
-                          1e22, 9007199254740991.0, 9007199254740992.0,
-                          9007199254740993.0, 18446744073709551616.0,
-                          1.7976931348623157e308, 5e-324, 2.2250738585072014e-308,
-                          4294967295.0, 4294967296.0, 4294967295.5, -4294967295.0,
-                          0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 123456789.125};
+  const double edges[] = {0.0,
+                          -0.0,
+                          0.5,
+                          3.3,
+                          0.001,
+                          4.43045,
+                          4.91e-6,
+                          1e-6,
+                          1e-7,
+                          1.5e-7,
+                          12.34,
+                          0.001234,
+                          1e20,
+                          1e21,
+                          1e22,
+                          9007199254740991.0,
+                          9007199254740992.0,
+                          9007199254740993.0,
+                          18446744073709551616.0,
+                          1.7976931348623157e308,
+                          5e-324,
+                          2.2250738585072014e-308,
+                          4294967295.0,
+                          4294967296.0,
+                          4294967295.5,
+                          -4294967295.0,
+                          0.1,
+                          0.2,
+                          0.3,
+                          1.0 / 3,
+                          2.0 / 3,
+                          123456789.125};
   for (double value : edges) {
     reals.PushBack(value, a);
     reals.PushBack(-value, a);
@@ -329,11 +359,14 @@ ScenarioDocument edge_case_document() {
   for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
   ScenarioValue text;
   text.SetString(bytes.data(), static_cast<SizeType>(bytes.size()), a);
-  d.AddMember(ScenarioValue(bytes.data(), static_cast<SizeType>(bytes.size()), a),
-              text, a);
+  d.AddMember(
+      ScenarioValue(bytes.data(), static_cast<SizeType>(bytes.size()), a), text,
+      a);
   ScenarioValue nested(rapidjson::kObjectType);
-  nested.AddMember(StringRef("empty_object"), ScenarioValue(rapidjson::kObjectType), a);
-  nested.AddMember(StringRef("empty_array"), ScenarioValue(rapidjson::kArrayType), a);
+  nested.AddMember(StringRef("empty_object"),
+                   ScenarioValue(rapidjson::kObjectType), a);
+  nested.AddMember(StringRef("empty_array"),
+                   ScenarioValue(rapidjson::kArrayType), a);
   ScenarioValue deep(rapidjson::kArrayType);
   ScenarioValue inner(rapidjson::kArrayType);
   inner.PushBack(ScenarioValue(true), a).PushBack(ScenarioValue(), a);
@@ -384,6 +417,7 @@ TEST(RenderScenario, RefusesNonFiniteReals) {
 TEST(BuildScenarioDocument, RunningOutOfMemoryThrows) {
   // In a child with little address space, a document that cannot fit ends in
   // std::bad_alloc, never in a fault through a null pointer.
+  if (kAddressSanitizer) GTEST_SKIP() << "no small address space under ASan";
   const pid_t pid = fork();
   if (pid == 0) {
     const struct rlimit limit = {256u << 20, 256u << 20};

@@ -13,9 +13,17 @@ TEST(Conversions, LenientInteger) {
     const char* text;
     int32_t value;
   } rows[] = {
-      {"12abc", 12}, {" +7", 7},  {"3.9", 3},  {"0x10", 0},
-      {"abc", 0},    {"-", 0},    {"", 0},     {"-5", -5},
-      {"\t\n 42", 42}, {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX},
+      {"12abc", 12},
+      {" +7", 7},
+      {"3.9", 3},
+      {"0x10", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"", 0},
+      {"-5", -5},
+      {"\t\n 42", 42},
+      {"-2147483648", INT32_MIN},
+      {"2147483647", INT32_MAX},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(convert_lenient_integer(row.text), row.value) << row.text;
@@ -112,8 +120,8 @@ TEST(Conversions, Flag) {
 // The example command line, with `position` (1 to 15) replaced by `text`.
 std::vector<const char*> arguments(int position = 0, const char* text = "") {
   std::vector<const char*> argv = {
-      "scenarios", "7",     "25",  "10",     "4",  "2",       "true", "false",
-      "0",         "2.5",   "2e-5", "1.5e-7", "32", "250kbps", "16",   "0.5"};
+      "scenarios", "7",   "25",   "10",     "4",  "2",       "true", "false",
+      "0",         "2.5", "2e-5", "1.5e-7", "32", "250kbps", "16",   "0.5"};
   if (position > 0) argv[position] = text;
   return argv;
 }

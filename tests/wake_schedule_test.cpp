@@ -51,15 +51,19 @@ TEST(MakeWakeSchedule, FollowsTheCLibrarySequence) {
        {0, 3000000000u, 1705032704u, 410065408u, 3410065408u, 2115098112u,
         820130816u, 3820130816u, 2525163520u, 1230196224u},
        3000000002u},
-      {"highest cursor reached", 4294967295.0, 4294967295u, 4294967290u,
-       {0}, 6},
+      {"highest cursor reached",
+       4294967295.0,
+       4294967295u,
+       4294967290u,
+       {0},
+       6},
   };
   for (const Row& row : rows) {
     const size_t n = row.period_starts.size();
     const std::vector<uint32_t> r = draws(42, n + 1);
     std::srand(42);
-    const WakeSchedule s = make_wake_schedule(row.simtime, row.every,
-                                              row.length);
+    const WakeSchedule s =
+        make_wake_schedule(row.simtime, row.every, row.length);
     ASSERT_EQ(s.wake_ts.size(), n) << row.name;
     ASSERT_EQ(s.wake_duration.size(), n) << row.name;
     for (size_t k = 0; k < n; ++k) {
@@ -79,12 +83,12 @@ TEST(MakeWakeSchedule, NodesContinueTheSequence) {
   std::srand(7);
   const WakeSchedule first = make_wake_schedule(25, 10, 4);
   const WakeSchedule second = make_wake_schedule(25, 10, 4);
-  EXPECT_EQ(first.wake_ts, (std::vector<double>{
-                               double(r[0] % 7), 10.0 + r[1] % 7,
-                               20.0 + r[2] % 7}));
-  EXPECT_EQ(second.wake_ts, (std::vector<double>{
-                                double(r[3] % 7), 10.0 + r[4] % 7,
-                                20.0 + r[5] % 7}));
+  EXPECT_EQ(first.wake_ts,
+            (std::vector<double>{double(r[0] % 7), 10.0 + r[1] % 7,
+                                 20.0 + r[2] % 7}));
+  EXPECT_EQ(second.wake_ts,
+            (std::vector<double>{double(r[3] % 7), 10.0 + r[4] % 7,
+                                 20.0 + r[5] % 7}));
 }
 
 TEST(MakeWakeSchedule, EmptySchedulesDrawNothing) {
@@ -93,13 +97,13 @@ TEST(MakeWakeSchedule, EmptySchedulesDrawNothing) {
     double simtime;
     uint32_t every;
     uint32_t length;
-  } rows[] = {{0, 10, 4}, {-3, 10, 4}, {kNaN, 10, 4}, {-kInf, 0, 0},
-              {0, 10, 11}};
+  } rows[] = {
+      {0, 10, 4}, {-3, 10, 4}, {kNaN, 10, 4}, {-kInf, 0, 0}, {0, 10, 11}};
   for (const auto& row : rows) {
     const std::vector<uint32_t> r = draws(3, 1);
     std::srand(3);
-    const WakeSchedule s = make_wake_schedule(row.simtime, row.every,
-                                              row.length);
+    const WakeSchedule s =
+        make_wake_schedule(row.simtime, row.every, row.length);
     EXPECT_TRUE(s.wake_ts.empty()) << row.simtime;
     EXPECT_TRUE(s.wake_duration.empty()) << row.simtime;
     EXPECT_EQ(static_cast<uint32_t>(std::rand()), r[0]) << row.simtime;
@@ -152,11 +156,19 @@ TEST(CountPeriods, MatchesTheCursorStepByStep) {
     double simtime;
     uint32_t every;
   } rows[] = {
-      {25, 10},          {30, 10},         {30.5, 10},
-      {0.5, 10},         {1, 1},           {1e6, 10},
-      {4e9, 3000000000u}, {4294967295.0, 4294967295u},
-      {2147483658.0, 2147483649u}, {4294967294.0, 4294967294u},
-      {4294967000.0, 4294967291u}, {-1, 10}, {kNaN, 10},
+      {25, 10},
+      {30, 10},
+      {30.5, 10},
+      {0.5, 10},
+      {1, 1},
+      {1e6, 10},
+      {4e9, 3000000000u},
+      {4294967295.0, 4294967295u},
+      {2147483658.0, 2147483649u},
+      {4294967294.0, 4294967294u},
+      {4294967000.0, 4294967291u},
+      {-1, 10},
+      {kNaN, 10},
   };
   for (const auto& row : rows) {
     const uint64_t expected = periods_by_stepping(row.simtime, row.every);
@@ -167,9 +179,9 @@ TEST(CountPeriods, MatchesTheCursorStepByStep) {
           << "capped just below " << row.simtime << " " << row.every;
     }
   }
-  EXPECT_EQ(count_periods(1, 0, 1000), 1001u);        // endless
-  EXPECT_EQ(count_periods(kInf, 10, 1000), 1001u);    // endless
-  EXPECT_EQ(count_periods(1e9, 1, 1000), 1001u);      // capped
+  EXPECT_EQ(count_periods(1, 0, 1000), 1001u);      // endless
+  EXPECT_EQ(count_periods(kInf, 10, 1000), 1001u);  // endless
+  EXPECT_EQ(count_periods(1e9, 1, 1000), 1001u);    // capped
 }
 
 }  // namespace
