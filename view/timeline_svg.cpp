@@ -1,0 +1,222 @@
+#include "timeline_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kLabelWidth = 110;
+constexpr double kPlotWidth = 1000;
+constexpr double kRowHeight = 18;
+constexpr double kBarHeight = 12;
+constexpr double kTop = 48;  // below the title and caption
+
+// Text for an SVG element: XML's special characters escaped, bytes that XML
+// cannot carry (control bytes, invalid UTF-8) shown as '?'.
+std::string xml_text(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        default:
+          out += (c < 0x20 && c != '\t') || c == 0x7F ? '?' : char(c);
+      }
+      ++i;
+      continue;
+    }
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    bool valid = length > 0 && c < 0xF5 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+std::string time_label(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.12g", value);
+  return text;
+}
+
+std::string grouped(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<size_t>(i), ",");
+  }
+  return digits;
+}
+
+// Whether the wake-up [begin, end) has a bar in [from, until); one of length
+// 0 has one when it lies within.
+bool shows(double begin, double end, double from, double until) {
+  return begin < until && (end > from || begin >= from);
+}
+
+}  // namespace
+
+TimeWindow choose_window(const std::vector<NodeWakeups>& shown,
+                         const PlotOptions& options) {
+  TimeWindow window;
+  double earliest = 0;
+  double latest = 0;
+  for (const NodeWakeups& node : shown) {
+    for (size_t k = 0; k < node.starts.size(); ++k) {
+      earliest = std::min(earliest, node.starts[k]);
+      latest = std::max(latest, node.starts[k] + node.lengths[k]);
+    }
+  }
+  window.from = options.has_from ? options.from : earliest;
+  if (options.has_until) {
+    window.until = options.until;
+  } else {
+    // The starts of the bars that reach past `from`, in order: the window
+    // ends at the first start that would be one bar too many.
+    std::vector<double> starts;
+    for (const NodeWakeups& node : shown) {
+      for (size_t k = 0; k < node.starts.size(); ++k) {
+        if (shows(node.starts[k], node.starts[k] + node.lengths[k], window.from,
+                  INFINITY)) {
+          starts.push_back(std::max(node.starts[k], window.from));
+        }
+      }
+    }
+    window.until = latest;
+    if (starts.size() > options.max_bars) {
+      std::nth_element(starts.begin(), starts.begin() + options.max_bars,
+                       starts.end());
+      window.until = starts[options.max_bars];
+    }
+  }
+  if (!(window.until > window.from)) window.until = window.from + 1;
+  for (const NodeWakeups& node : shown) {
+    for (size_t k = 0; k < node.starts.size(); ++k) {
+      if (shows(node.starts[k], node.starts[k] + node.lengths[k], window.from,
+                window.until)) {
+        ++window.bars;
+      }
+    }
+  }
+  return window;
+}
+
+std::vector<double> round_ticks(double from, double until, int count) {
+  const double raw = (until - from) / count;
+  const double magnitude = std::pow(10, std::floor(std::log10(raw)));
+  double step = magnitude;
+  for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+    step = factor * magnitude;
+    if (step >= raw) break;
+  }
+  std::vector<double> ticks;
+  for (double t = std::ceil(from / step) * step; t <= until + step * 1e-9;
+       t += step) {
+    ticks.push_back(std::fabs(t) < step * 1e-9 ? 0 : t);
+  }
+  return ticks;
+}
+
+std::string plot_timeline(const PlotInput& input, const PlotOptions& options) {
+  const TimeWindow w = choose_window(input.shown, options);
+  const double rows = static_cast<double>(input.shown.size());
+  const double axis_y = kTop + rows * kRowHeight + 6;
+  const double width = kLabelWidth + kPlotWidth + 30;
+  const double height = axis_y + 40;
+  const double scale = kPlotWidth / (w.until - w.from);
+  auto x_of = [&](double t) { return kLabelWidth + (t - w.from) * scale; };
+
+  std::string svg;
+  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) +
+         "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) +
+         " " + number(height) +
+         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  svg +=
+      "<text x=\"10\" y=\"18\" font-size=\"14\" font-weight=\"bold\">"
+      "Wake-ups by node</text>\n";
+  const std::string caption =
+      "Nodes " + std::to_string(input.shown.size()) + " of " +
+      std::to_string(input.total_nodes) + ", time " + time_label(w.from) +
+      " to " + time_label(w.until) + ": " + grouped(w.bars) + " of " +
+      grouped(input.total_wakeups) +
+      " wake-ups shown (--nodes, --from and --until choose others); the "
+      "sender's row is shaded.";
+  svg += "<text x=\"10\" y=\"36\" fill=\"#444\">" + xml_text(caption) +
+         "</text>\n";
+
+  for (size_t r = 0; r < input.shown.size(); ++r) {
+    const NodeWakeups& node = input.shown[r];
+    const double y = kTop + static_cast<double>(r) * kRowHeight;
+    if (node.is_sender) {
+      svg += "<rect x=\"0\" y=\"" + number(y) + "\" width=\"" + number(width) +
+             "\" height=\"" + number(kRowHeight) + "\" fill=\"#fdeccf\"/>\n";
+    }
+    svg += "<text x=\"10\" y=\"" + number(y + kBarHeight) + "\">" +
+           xml_text(node.key) + (node.is_sender ? " (sender)" : "") +
+           "</text>\n";
+    svg += std::string("<g fill=\"") +
+           (node.is_sender ? "#d9480f" : "#1c7ed6") + "\">\n";
+    for (size_t k = 0; k < node.starts.size(); ++k) {
+      const double begin = node.starts[k];
+      const double end = begin + node.lengths[k];
+      if (!shows(begin, end, w.from, w.until)) continue;
+      const double x0 = x_of(std::max(begin, w.from));
+      const double x1 = x_of(std::min(end, w.until));
+      // A bar too short to see is drawn a quarter of a pixel wide.
+      svg += "<rect x=\"" + number(x0) + "\" y=\"" + number(y + 3) +
+             "\" width=\"" + number(std::max(x1 - x0, 0.25)) + "\" height=\"" +
+             number(kBarHeight) + "\"/>\n";
+    }
+    svg += "</g>\n";
+  }
+
+  svg += "<g stroke=\"#888\">\n<line x1=\"" + number(kLabelWidth) + "\" y1=\"" +
+         number(axis_y) + "\" x2=\"" + number(kLabelWidth + kPlotWidth) +
+         "\" y2=\"" + number(axis_y) + "\"/>\n";
+  const std::vector<double> ticks = round_ticks(w.from, w.until, 8);
+  for (double t : ticks) {
+    svg += "<line x1=\"" + number(x_of(t)) + "\" y1=\"" + number(axis_y) +
+           "\" x2=\"" + number(x_of(t)) + "\" y2=\"" + number(axis_y + 5) +
+           "\"/>\n";
+  }
+  svg += "</g>\n<g text-anchor=\"middle\">\n";
+  for (double t : ticks) {
+    svg += "<text x=\"" + number(x_of(t)) + "\" y=\"" + number(axis_y + 18) +
+           "\">" + time_label(t) + "</text>\n";
+  }
+  svg += "</g>\n<text x=\"" + number(kLabelWidth + kPlotWidth / 2) + "\" y=\"" +
+         number(axis_y + 34) +
+         "\" text-anchor=\"middle\" fill=\"#444\">time</text>\n</svg>\n";
+  return svg;
+}
