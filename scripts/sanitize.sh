@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, any report fatal, and runs the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh clang libclang-rt-14-dev cmake make rapidjson-dev libgtest-dev python3-jsonschema mandoc
+scripts/install-deps.sh clang libclang-rt-14-dev cmake make rapidjson-dev libgtest-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 flags+=" -fsanitize-ignorelist=$PWD/tests/ubsan-ignore.txt"
 CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,0 +1,89 @@
+#include "scenario_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads `text` as a document; returns the nodes, or the error in *err.
+std::vector<NodeWakeups> read_text(const std::string& text, std::string* err,
+                                   bool* ok) {
+  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  std::vector<NodeWakeups> nodes;
+  *ok = read_scenario(
+      in, [&](NodeWakeups& node) { nodes.push_back(node); }, err);
+  std::fclose(in);
+  return nodes;
+}
+
+TEST(ReadScenario, ReadsNodesInOrderAndSkipsTheRest) {
+  std::string err;
+  bool ok = false;
+  const std::vector<NodeWakeups> nodes = read_text(
+      R"({"seed": 1, "other": {"nodes": 5}, "nodes": {
+           "on0": {"power_on": 2.5, "is_sender": true, "wake_ts": [3.0, 105],
+                   "wake_duration": [10.0, 10]},
+           "x/y~": {"wake_duration": [], "wake_ts": [], "is_sender": false,
+                    "deep": [[{"a": [1]}]]}}})",
+      &err, &ok);
+  ASSERT_TRUE(ok) << err;
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[0].key, "on0");
+  EXPECT_TRUE(nodes[0].is_sender);
+  EXPECT_EQ(nodes[0].starts, (std::vector<double>{3, 105}));
+  EXPECT_EQ(nodes[0].lengths, (std::vector<double>{10, 10}));
+  EXPECT_EQ(nodes[1].key, "x/y~");
+  EXPECT_FALSE(nodes[1].is_sender);
+  EXPECT_TRUE(nodes[1].starts.empty());
+}
+
+TEST(ReadScenario, NamesThePlaceOfBadInput) {
+  const struct {
+    const char* text;
+    const char* err;
+  } rows[] = {
+      {"", "not JSON at byte 0: The document is empty."},
+      {"not json", "not JSON at byte 1: Invalid value."},
+      {"[1]", "the document is an array, expected an object"},
+      {"7", "the document is a number, expected an object"},
+      {"{}", "no member \"nodes\""},
+      {R"({"nodes": []})", "/nodes: an array, expected an object"},
+      {R"({"nodes": {"on0": 3}})", "/nodes/on0: a number, expected an object"},
+      {R"({"nodes": {"a/b": {"wake_ts": [], "wake_duration": []}}})",
+       "/nodes/a~1b: no member \"is_sender\""},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [1]}}})",
+       "/nodes/on0: no member \"wake_duration\""},
+      {R"({"nodes": {"on0": {"is_sender": 1}}})",
+       "/nodes/on0/is_sender: a number, expected a boolean"},
+      {R"({"nodes": {"on3": {"is_sender": true, "wake_ts": [1, "7"]}}})",
+       "/nodes/on3/wake_ts/1: a string, expected a number"},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": {}}}})",
+       "/nodes/on0/wake_ts: an object, expected an array"},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [[1]]}}})",
+       "/nodes/on0/wake_ts/0: an array, expected a number"},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [1, 2],
+                             "wake_duration": [4]}}})",
+       "/nodes/on0/wake_duration: 1 entries, but wake_ts has 2"},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [1],
+                             "wake_duration": [-4]}}})",
+       "/nodes/on0/wake_duration/0: a negative wake-up length"},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [1, 2)",
+       "not JSON at byte 54 (/nodes/on0/wake_ts/2): Missing a comma or ']' "
+       "after an array element."},
+      {R"({"nodes": {}} x)",
+       "not JSON at byte 14: The document root must not be followed by other "
+       "values."},
+  };
+  for (const auto& row : rows) {
+    std::string err;
+    bool ok = true;
+    read_text(row.text, &err, &ok);
+    EXPECT_FALSE(ok) << row.text;
+    EXPECT_EQ(err, row.err) << row.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# End-to-end runs of scenario-view: stats of a fixture worked out by hand,
+# SVG that is well-formed and renders, and each kind of bad input.
+# Usage: tests/view_cli_test.sh SCENARIO_VIEW SCENARIOS FIXTURE_DIR
+set -uo pipefail
+view=$1
+scenarios=$2
+fixtures=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # name, then a command that must succeed
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+  fi
+}
+
+# on1's wake-ups [2,8) and [5,11) overlap and merge into [2,11); it shares
+# [2,4) and [10,11) with the sender. on2 never meets the sender.
+expected='node   sender  wakeups  awake  duty_cycle  shared_with_sender  meetings
+on0    *             3     12      0.5000                  12         3
+on1                  3     11      0.3438                   3         2
+on2                  2      8      0.4211                   0         0
+total                8     31      0.4216                  15         5'
+check "stats table" test "$("$view" stats "$fixtures/view_small.json")" = "$expected"
+check "stats from standard input" test \
+  "$("$view" stats - <"$fixtures/view_small.json")" = "$expected"
+check "stats csv" test "$("$view" stats --format csv "$fixtures/view_small.json" | sed -n 3p)" = \
+  "on1,false,3,11,0.3438,3,2"
+check "stats json" test "$("$view" stats --format json <"$fixtures/view_small.json" |
+  /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(d["total"]["meetings"], d["nodes"][2]["shared_with_sender"])')" = "5 0.0"
+
+"$view" plot "$fixtures/view_small.json" >"$work/small.svg"
+check "plot is well-formed" xmllint --noout "$work/small.svg"
+check "plot renders" rsvg-convert "$work/small.svg" -o "$work/small.png"
+check "plot png" test -s "$work/small.png"
+
+# 100 nodes x 1,000 wake-ups: 32 rows, at most 20,000 bars by default.
+"$scenarios" 7 10000 10 4 100 true false 0 2.5 0.00002 1.5e-7 32 250kbps 16 0.5 >"$work/big.json"
+"$view" plot "$work/big.json" >"$work/big.svg"
+check "big plot is well-formed" xmllint --noout "$work/big.svg"
+check "big plot renders" rsvg-convert "$work/big.svg" -o "$work/big.png"
+check "big plot rows" test "$(grep -c '</text>' <(grep '^<text x="10"' "$work/big.svg"))" = 34
+bars=$(grep -c 'height="12"/>' "$work/big.svg")
+check "big plot bars" test "$bars" -le 20000 -a "$bars" -ge 19000
+check "big plot caption" grep -q 'Nodes 32 of 100, time 0 to 6250: 20,000 of 100,000 wake-ups shown' "$work/big.svg"
+"$view" plot --nodes 3 --from 100 --until 200 "$work/big.json" >"$work/window.svg"
+check "chosen window" grep -q 'Nodes 3 of 100, time 100 to 200: 30 of 100,000' "$work/window.svg"
+
+bad() {  # name, expected status, expected message, input text
+  local name=$1 status=$2 message=$3 text=$4
+  printf '%s' "$text" >"$work/bad.json"
+  "$view" stats "$work/bad.json" >"$work/out" 2>"$work/err"
+  local got=$?
+  check "$name: status" test "$got" = "$status"
+  check "$name: nothing on standard output" test ! -s "$work/out"
+  check "$name: message" test "$(cat "$work/err")" = "scenario-view: $work/bad.json: $message"
+}
+bad "not JSON" 2 "not JSON at byte 1: Invalid value." "not json"
+bad "missing member" 2 '/nodes/on0: no member "wake_duration"' \
+  '{"nodes": {"on0": {"is_sender": true, "wake_ts": [1]}}}'
+bad "wrong kind" 2 "/nodes/on3/wake_ts/7: a string, expected a number" \
+  '{"nodes": {"on3": {"is_sender": false, "wake_ts": [0,1,2,3,4,5,6,"7"]}}}'
+bad "different lengths" 2 "/nodes/on0/wake_duration: 1 entries, but wake_ts has 2" \
+  '{"nodes": {"on0": {"is_sender": true, "wake_ts": [1, 2], "wake_duration": [4]}}}'
+
+"$view" stats "$work/missing.json" >"$work/out" 2>"$work/err"
+check "missing file" test $? = 2 -a ! -s "$work/out"
+"$view" stats --format yaml "$fixtures/view_small.json" >"$work/out" 2>"$work/err"
+check "bad option" test $? = 1 -a ! -s "$work/out"
+"$view" >"$work/out" 2>"$work/err"
+check "no command" test $? = 1
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,63 @@
+#include "wake_stats.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+NodeWakeups node(std::vector<double> starts, std::vector<double> lengths) {
+  NodeWakeups n;
+  n.starts = std::move(starts);
+  n.lengths = std::move(lengths);
+  return n;
+}
+
+TEST(WakeStats, FiguresWorkedOutByHand) {
+  // Sender [0,4) [10,14) [20,24).
+  const NodeWakeups sender = node({0, 10, 20}, {4, 4, 4});
+  const std::vector<Interval> merged_sender = merge_wakeups(sender);
+  const struct {
+    const char* name;
+    NodeWakeups node;
+    NodeStats expected;
+  } rows[] = {
+      // Itself: everything shared.
+      {"sender", sender, {3, 12, 0.5, 12, 3}},
+      // [30,32) [2,8) [5,11): the last two merge into [2,11); shared [2,4)
+      // and [10,11); [2,8) and [5,11) meet the sender, [30,32) does not.
+      {"overlapping own wake-ups",
+       node({30, 2, 5}, {2, 6, 6}),
+       {3, 11, 11.0 / 32, 3, 2}},
+      // [5,9) [15,19): never with the sender.
+      {"never meets", node({5, 15}, {4, 4}), {2, 8, 8.0 / 19, 0, 0}},
+      // Touching the sender's wake-ups is no overlap; a zero length neither.
+      {"touching", node({4, 14, 12}, {6, 6, 0}), {3, 12, 12.0 / 20, 0, 0}},
+      {"empty", node({}, {}), {0, 0, 0, 0, 0}},
+  };
+  for (const auto& row : rows) {
+    const NodeStats s = node_stats(row.node, merged_sender);
+    EXPECT_EQ(s.wakeups, row.expected.wakeups) << row.name;
+    EXPECT_DOUBLE_EQ(s.awake, row.expected.awake) << row.name;
+    EXPECT_DOUBLE_EQ(s.duty_cycle, row.expected.duty_cycle) << row.name;
+    EXPECT_DOUBLE_EQ(s.shared, row.expected.shared) << row.name;
+    EXPECT_EQ(s.meetings, row.expected.meetings) << row.name;
+  }
+}
+
+TEST(WakeStats, MergesOverlappingAndTouchingWakeUps) {
+  const std::vector<Interval> merged =
+      merge_wakeups(node({20, 0, 3, 10, 14}, {2, 5, 1, 4, 1}));
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0].begin, 0);
+  EXPECT_EQ(merged[0].end, 5);
+  EXPECT_EQ(merged[1].begin, 10);  // [10,14) and [14,15) touch
+  EXPECT_EQ(merged[1].end, 15);
+  EXPECT_EQ(merged[2].begin, 20);
+}
+
+TEST(WakeStats, WithoutASenderNothingIsShared) {
+  const NodeStats s = node_stats(node({0, 10}, {4, 4}), {});
+  EXPECT_EQ(s.shared, 0);
+  EXPECT_EQ(s.meetings, 0u);
+}
+
+}  // namespace
