@@ -7,7 +7,8 @@ build=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/scenarios share/man/man1/scenarios.1 share/scenarios/scenario.schema.json; do
+for file in bin/scenarios bin/scenario-view share/man/man1/scenarios.1 \
+            share/scenarios/scenario.schema.json; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 expected='{
@@ -20,4 +21,6 @@ expected='{
 }'
 actual=$("$prefix/bin/scenarios" 7 25 10 4 0 true false 0 2.5 0.00002 1.5e-7 32 '' 16 0.5)
 [ "$actual" = "$expected" ] || { echo "installed binary wrote: $actual"; exit 1; }
+"$prefix/bin/scenarios" 7 25 10 4 2 true false 0 2.5 0.00002 1.5e-7 32 x 16 0.5 |
+  "$prefix/bin/scenario-view" stats >/dev/null || { echo "installed scenario-view failed"; exit 1; }
 echo "installed and ran from $prefix"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "sanitizer.h"
@@ -204,51 +205,45 @@ TEST(ScenarioDocument, StringEscapes) {
       << text;
 }
 
+// Plain arguments with the given positions (1 to 15) set to other texts.
+ScenarioParameters changed(
+    const std::vector<std::pair<int, const char*>>& changes) {
+  std::vector<const char*> args = {"7", "25", "10", "4", "2", "",  "", "0",
+                                   "0", "0",  "0",  "0", "",  "0", "0"};
+  for (const auto& [position, text] : changes) args[position - 1] = text;
+  return parameters(args);
+}
+
 TEST(CheckScenario, Refusals) {
   const MemoryLimit plenty{uint64_t{1} << 40, "physical memory"};
   const struct {
-    std::vector<const char*> args;
+    ScenarioParameters params;
     Verdict verdict;
     const char* err;
   } rows[] = {
-      {{"7", "25", "10", "11", "2", "", "", "0", "0", "0", "0", "0", "", "0",
-        "0"},
-       Verdict::kInvalid,
+      {changed({{4, "11"}}), Verdict::kInvalid,
        "wakeupfor: the offset range is empty: wakeupfor 11 is wakeupevery 10 "
        "+ 1 modulo 2^32"},
-      {{"7", "25", "-1", "0", "2", "", "", "0", "0", "0", "0", "0", "", "0",
-        "0"},
-       Verdict::kInvalid,
+      {changed({{3, "-1"}, {4, "0"}}), Verdict::kInvalid,
        "wakeupfor: the offset range is empty: wakeupfor 0 is wakeupevery "
        "4294967295 + 1 modulo 2^32"},
-      {{"7", "25", "0", "0", "2", "", "", "0", "0", "0", "0", "0", "", "0",
-        "0"},
-       Verdict::kInvalid,
+      {changed({{3, "0"}, {4, "0"}}), Verdict::kInvalid,
        "simtime: the wake-up schedule never ends: with wakeupevery 0 the "
        "period starts never reach simtime 25 (the highest is 0)"},
-      {{"7", "inf", "10", "4", "2", "", "", "0", "0", "0", "0", "0", "", "0",
-        "0"},
-       Verdict::kInvalid,
+      {changed({{2, "inf"}}), Verdict::kInvalid,
        "simtime: the wake-up schedule never ends: with wakeupevery 10 the "
        "period starts never reach simtime inf (the highest is 4294967294)"},
-      {{"7", "25", "10", "4", "2", "", "", "0", "0", "0", "-inf", "0", "", "0",
-        "0"},
-       Verdict::kInvalid,
+      {changed({{11, "-inf"}}), Verdict::kInvalid,
        "ptx: not a finite number: -inf"},
-      {{"7", "25", "10", "4", "0", "", "", "0", "0", "0", "0", "0", "", "0",
-        "nan"},
-       Verdict::kInvalid,
+      {changed({{5, "0"}, {15, "nan"}}), Verdict::kInvalid,
        "latency: not a finite number: nan"},
-      {{"7", "1e9", "1", "0", "-1", "", "", "0", "0", "0", "0", "0", "", "0",
-        "0"},
-       Verdict::kTooLarge,
+      {changed({{2, "1e9"}, {3, "1"}, {4, "0"}, {5, "-1"}}), Verdict::kTooLarge,
        "the scenario does not fit in memory: 4294967295 nodes x 1000000000 "
        "periods need about"},
   };
   for (const auto& row : rows) {
     std::string err;
-    EXPECT_EQ(check_scenario(parameters(row.args), plenty, &err), row.verdict)
-        << row.err;
+    EXPECT_EQ(check_scenario(row.params, plenty, &err), row.verdict) << row.err;
     EXPECT_EQ(err.substr(0, std::string(row.err).size()), row.err);
   }
 }
