@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +65,7 @@ SlabAllocator::~SlabAllocator() {
 
 void* SlabAllocator::Malloc(size_t size) {
   if (size == 0) return nullptr;
+  if (size > SIZE_MAX - 15) throw std::bad_alloc();
   size = (size + 15) & ~size_t{15};
   if (size > left_) {
     constexpr size_t kLargestSlab = size_t{64} << 20;
@@ -97,29 +99,18 @@ using rapidjson::StringRef;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kGiB = 1024.0 * kMiB;
 
+// Powers of ten from 10^0 to 10^19, with 0 in place of 10^0.
+constexpr std::array<uint64_t, 20> powers_of_ten() {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (size_t i = 1; i < powers.size(); ++i) powers[i] = power *= 10;
+  return powers;
+}
+
 // Returns the number of decimal digits of value.
 int decimal_digits(uint64_t value) {
-  static constexpr uint64_t kPowers[20] = {0,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000,
-                                           100000000000000,
-                                           1000000000000000,
-                                           10000000000000000,
-                                           100000000000000000,
-                                           1000000000000000000,
-                                           10000000000000000000u};
-  // bits * 1233 / 4096 is log10 of the highest power of two below value + 1.
+  static constexpr std::array<uint64_t, 20> kPowers = powers_of_ten();
+  // guess is floor(bits * log10(2)): the value has guess or guess + 1 digits.
   const int bits = 64 - __builtin_clzll(value | 1);
   const int guess = (bits * 1233) >> 12;
   return guess + 1 - (value < kPowers[guess]);
@@ -315,7 +306,7 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p) {
 
 namespace {
 
-// Text sinks for TextHandler: one that only counts bytes, one that writes
+// Text sinks for TextLayout: one that only counts bytes, one that writes
 // them into memory sized by the count.
 class CountingSink {
  public:

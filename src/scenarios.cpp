@@ -22,7 +22,10 @@ int fail(const std::string& message, int status) {
 
 int main(int argc, char** argv) {
   if (argc != kArgumentCount + 1) {
-    print_usage(argc > 0 && argv[0] != nullptr ? argv[0] : "scenarios");
+    // Without a program name (Linux passes an empty one then) the usage line
+    // names the program by its own name.
+    const bool named = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0';
+    print_usage(named ? argv[0] : "scenarios");
     return 1;
   }
   try {

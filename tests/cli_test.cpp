@@ -42,7 +42,9 @@ Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
   char err_path[] = "/tmp/scenarios_err_XXXXXX";
   const int out_fd = mkstemp(out_path);
   const int err_fd = mkstemp(err_path);
-  std::vector<char*> argv = {const_cast<char*>(program)};
+  // No program name at all when `program` is null.
+  std::vector<char*> argv;
+  if (program != nullptr) argv.push_back(const_cast<char*>(program));
   for (const std::string& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -147,6 +149,9 @@ TEST(CommandLine, WrongCountPrintsUsage) {
   const Outcome named = run({"a"}, Output::kFile, 0, "./some/where/scenarios");
   EXPECT_EQ(named.err,
             std::string("Usage: ./some/where/scenarios") + kUsageTail);
+  const Outcome nameless = run({}, Output::kFile, 0, nullptr);
+  EXPECT_EQ(nameless.status, 1);
+  EXPECT_EQ(nameless.err, std::string("Usage: scenarios") + kUsageTail);
 }
 
 TEST(CommandLine, Refusals) {
