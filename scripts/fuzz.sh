@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and fuzzes from the seed corpus for a bounded
-# time; any finding fails. Usage: scripts/fuzz.sh [SECONDS]
+# Builds the libFuzzer targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and fuzzes each from its seed corpus for a
+# bounded time: the generator for SECONDS, scenario-view's reader for half
+# of it. Any finding fails. Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -10,23 +11,32 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-po
 flags+=" -fsanitize-ignorelist=$PWD/tests/ubsan-ignore.txt"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSCENARIOS_TESTS=OFF -DSCENARIOS_FUZZ=ON -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target scenarios_fuzz
+cmake --build build-fuzz -j "$(nproc)" --target scenarios_fuzz view_fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus"
-# New inputs go to a scratch folder; the committed corpus is only read.
-set +e
-ASAN_OPTIONS=detect_leaks=1 build-fuzz/scenarios_fuzz -max_total_time="$seconds" \
-  -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$work/" "$work/corpus" fuzz/corpus >"$work/log" 2>&1
-status=$?
-set -e
-tail -n 20 "$work/log"
-if [ "$status" -ne 0 ] || ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* >/dev/null 2>&1; then
-  echo "fuzz: finding; the input is above" >&2
-  for f in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
-    [ -e "$f" ] && base64 -w0 "$f" && echo
-  done
-  exit 1
-fi
-echo "fuzz: no finding in $seconds s"
+
+# fuzz TARGET SEED_CORPUS SECONDS
+fuzz() {
+  local target=$1 seeds=$2 time=$3
+  local dir="$work/$target"
+  mkdir -p "$dir/corpus"
+  # New inputs go to a scratch folder; the committed corpus is only read.
+  set +e
+  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/$target" -max_total_time="$time" \
+    -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$dir/" "$dir/corpus" "$seeds" >"$dir/log" 2>&1
+  local status=$?
+  set -e
+  tail -n 12 "$dir/log"
+  local findings
+  findings=$(find "$dir" -maxdepth 1 -name 'crash-*' -o -maxdepth 1 -name 'leak-*' \
+    -o -maxdepth 1 -name 'timeout-*' -o -maxdepth 1 -name 'oom-*')
+  if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
+    echo "fuzz: $target found a fault; its input in base64:" >&2
+    for f in $findings; do base64 -w0 "$f"; echo; done
+    return 1
+  fi
+  echo "fuzz: $target: no finding in $time s"
+}
+fuzz scenarios_fuzz fuzz/corpus "$seconds"
+fuzz view_fuzz fuzz/view_corpus $((seconds / 2))

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 NodeWakeups node(const char* key, bool sender, std::vector<double> starts,
@@ -38,6 +41,14 @@ TEST(ChooseWindow, DefaultHoldsAtMostMaxBars) {
   }
 }
 
+TEST(ChooseWindow, ExtremeRealsGiveAUsableWindow) {
+  const std::vector<NodeWakeups> shown = {node("on0", true, {1e308}, 1e308)};
+  const TimeWindow w = choose_window(shown, PlotOptions());
+  EXPECT_EQ(w.from, 0);
+  EXPECT_EQ(w.until, std::numeric_limits<double>::max());
+  EXPECT_EQ(w.bars, 1u);
+}
+
 TEST(RoundTicks, Steps) {
   // The smallest step of 1, 2 or 5 times a power of ten that is no less
   // than an eighth of the window.
@@ -45,6 +56,10 @@ TEST(RoundTicks, Steps) {
   EXPECT_EQ(round_ticks(11, 31, 8), (std::vector<double>{15, 20, 25, 30}));
   EXPECT_EQ(round_ticks(-3, 3, 8),
             (std::vector<double>{-3, -2, -1, 0, 1, 2, 3}));
+  // A step below the spacing of reals this large neither stalls nor repeats.
+  EXPECT_EQ(round_ticks(1e17, 1e17 + 16, 8),
+            (std::vector<double>{1e17, 1e17 + 16}));
+  EXPECT_TRUE(round_ticks(0, INFINITY, 8).empty());
   EXPECT_EQ(round_ticks(0, 6250, 8),
             (std::vector<double>{0, 1000, 2000, 3000, 4000, 5000, 6000}));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -118,7 +119,17 @@ TimeWindow choose_window(const std::vector<NodeWakeups>& shown,
       window.until = starts[options.max_bars];
     }
   }
-  if (!(window.until > window.from)) window.until = window.from + 1;
+  // A window that is empty, or too wide for a real, is made usable.
+  const double largest = std::numeric_limits<double>::max();
+  window.from = std::max(window.from, -largest);
+  window.until = std::min(window.until, largest);
+  if (!(window.until - window.from > 0) ||
+      !std::isfinite(window.until - window.from)) {
+    window.until = window.from + std::max(1.0, std::fabs(window.from) * 1e-6);
+    if (!std::isfinite(window.until - window.from)) {
+      window.from = window.until - largest;
+    }
+  }
   for (const NodeWakeups& node : shown) {
     for (size_t k = 0; k < node.starts.size(); ++k) {
       if (shows(node.starts[k], node.starts[k] + node.lengths[k], window.from,
@@ -131,6 +142,10 @@ TimeWindow choose_window(const std::vector<NodeWakeups>& shown,
 }
 
 std::vector<double> round_ticks(double from, double until, int count) {
+  std::vector<double> ticks;
+  if (!(std::isfinite(from) && std::isfinite(until) && until > from)) {
+    return ticks;
+  }
   const double raw = (until - from) / count;
   const double magnitude = std::pow(10, std::floor(std::log10(raw)));
   double step = magnitude;
@@ -138,10 +153,14 @@ std::vector<double> round_ticks(double from, double until, int count) {
     step = factor * magnitude;
     if (step >= raw) break;
   }
-  std::vector<double> ticks;
-  for (double t = std::ceil(from / step) * step; t <= until + step * 1e-9;
-       t += step) {
-    ticks.push_back(std::fabs(t) < step * 1e-9 ? 0 : t);
+  // Ticks by index, so that a step below the spacing of large reals cannot
+  // stall; equal neighbours are dropped.
+  const double first = std::ceil(from / step);
+  for (int k = 0; k <= 2 * count + 1; ++k) {
+    double t = (first + k) * step;
+    if (t > until + step * 1e-9) break;
+    if (std::fabs(t) < step * 1e-9) t = 0;
+    if (ticks.empty() || t != ticks.back()) ticks.push_back(t);
   }
   return ticks;
 }
