@@ -3,7 +3,7 @@
 # declared dependencies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh g++ cmake make rapidjson-dev dpkg-dev
+scripts/install-deps.sh g++ cmake make rapidjson-dev dpkg-dev file
 cmake -S . -B build-package -DSCENARIOS_TESTS=OFF >/dev/null
 cmake --build build-package -j "$(nproc)" >/dev/null
 (cd build-package && cpack -G DEB >/dev/null)
