@@ -138,6 +138,8 @@ class ScenarioHandler {
     return true;
   }
 
+  bool failed() const { return failed_; }
+
   // The JSON Pointer of the place being read.
   std::string pointer() const {
     switch (place_) {
@@ -254,9 +256,7 @@ class ScenarioHandler {
   bool has_sender_ = false;
   bool has_starts_ = false;
   bool has_lengths_ = false;
-
- public:
-  bool failed_ = false;
+  bool failed_ = false;  // the handler, not the syntax, stopped the reader
 };
 
 }  // namespace
@@ -269,7 +269,7 @@ bool read_scenario(std::FILE* in,
   ScenarioHandler handler(visit, err);
   rapidjson::Reader reader;
   const rapidjson::ParseResult result = reader.Parse(stream, handler);
-  if (handler.failed_) return false;
+  if (handler.failed()) return false;
   if (result.IsError()) {
     const std::string where = handler.pointer();
     *err = "not JSON at byte " + std::to_string(result.Offset()) +
