@@ -97,7 +97,6 @@ using rapidjson::SizeType;
 using rapidjson::StringRef;
 
 constexpr double kMiB = 1024.0 * 1024.0;
-constexpr double kGiB = 1024.0 * kMiB;
 
 // Powers of ten from 10^0 to 10^19, with 0 in place of 10^0.
 constexpr std::array<uint64_t, 20> powers_of_ten() {
@@ -117,12 +116,15 @@ int decimal_digits(uint64_t value) {
 }
 
 std::string describe_bytes(double bytes) {
-  char text[64];
-  if (bytes >= kGiB) {
-    std::snprintf(text, sizeof text, "%.2f GiB", bytes / kGiB);
-  } else {
-    std::snprintf(text, sizeof text, "%.2f MiB", bytes / kMiB);
+  static const char* const kUnits[] = {"MiB", "GiB", "TiB", "PiB", "EiB"};
+  double amount = bytes / kMiB;
+  size_t unit = 0;
+  for (; amount >= 1024 && unit + 1 < sizeof kUnits / sizeof kUnits[0];
+       ++unit) {
+    amount /= 1024;
   }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %s", amount, kUnits[unit]);
   return text;
 }
 
@@ -236,8 +238,8 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
   const uint64_t periods = count_periods(p.simtime, p.wakeupevery, cap);
   const double bytes = estimate_scenario_bytes(p, periods);
   if (bytes > static_cast<double>(limit.bytes)) {
-    *err = "the scenario does not fit in memory: " + std::to_string(p.n_nodes) +
-           " nodes x " +
+    *err = "n_nodes: the scenario does not fit in memory: " +
+           std::to_string(p.n_nodes) + " nodes x " +
            (periods > cap ? "more than " + std::to_string(cap)
                           : std::to_string(periods)) +
            " periods need about " + describe_bytes(bytes) + ", above the " +

@@ -207,7 +207,8 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
   } rows[] = {
       {"large scenario in 512 MiB of address space",
        example({{2, "1000000"}, {5, "100"}}), rlim_t{512} << 20, 3,
-       "scenarios: the scenario does not fit in memory: 100 nodes x 100000 "
+       "scenarios: n_nodes: the scenario does not fit in memory: 100 nodes x "
+       "100000 "
        "periods need about 856.69 MiB, above the 512.00 MiB of address-space "
        "limit\n"},
       {"2^32 - 1 nodes without a schedule", example({{2, "0"}, {5, "-1"}}), 0,
@@ -238,10 +239,11 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     if (row.err != nullptr) {
       EXPECT_EQ(result.err, row.err) << row.name;
     } else {
-      EXPECT_EQ(result.err.rfind("scenarios: the scenario does not fit in "
-                                 "memory: 4294967295 nodes x ",
-                                 0),
-                0u)
+      EXPECT_EQ(
+          result.err.rfind("scenarios: n_nodes: the scenario does not fit in "
+                           "memory: 4294967295 nodes x ",
+                           0),
+          0u)
           << row.name << ": " << result.err;
     }
     EXPECT_LT(seconds, 5.0) << row.name;

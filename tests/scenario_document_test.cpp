@@ -238,7 +238,8 @@ TEST(CheckScenario, Refusals) {
       {changed({{5, "0"}, {15, "nan"}}), Verdict::kInvalid,
        "latency: not a finite number: nan"},
       {changed({{2, "1e9"}, {3, "1"}, {4, "0"}, {5, "-1"}}), Verdict::kTooLarge,
-       "the scenario does not fit in memory: 4294967295 nodes x 1000000000 "
+       "n_nodes: the scenario does not fit in memory: 4294967295 nodes x "
+       "1000000000 "
        "periods need about"},
   };
   for (const auto& row : rows) {
