@@ -48,7 +48,9 @@ bool convert_flag(const char* text);
 
 // Converts argv[1..15] in position order into *params. Returns false and fills
 // *err ("wakeupfor: not an integer: 'x'") at the first refused text; later
-// positions are not converted. REQUIRES: argc == kArgumentCount + 1.
+// positions are not converted. A count other than kArgumentCount + 1 is
+// refused before anything is converted; the caller answers it with the usage
+// line.
 bool parse_scenario_parameters(int argc, const char* const* argv,
                                ScenarioParameters* params, std::string* err);
 
