@@ -72,6 +72,8 @@ bad "different lengths" 2 "/nodes/on0/wake_duration: 1 entries, but wake_ts has 
 
 "$view" stats "$work/missing.json" >"$work/out" 2>"$work/err"
 check "missing file" test $? = 2 -a ! -s "$work/out"
+"$view" stats "$work" >"$work/out" 2>"$work/err"
+check "directory" test $? = 2 -a "$(cat "$work/err")" = "scenario-view: $work: cannot read the input: Is a directory"
 "$view" stats --format yaml "$fixtures/view_small.json" >"$work/out" 2>"$work/err"
 check "bad option" test $? = 1 -a ! -s "$work/out"
 "$view" >"$work/out" 2>"$work/err"

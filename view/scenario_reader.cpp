@@ -1,7 +1,9 @@
 #include "scenario_reader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "rapidjson/error/en.h"
 #include "rapidjson/filereadstream.h"
@@ -270,15 +272,15 @@ bool read_scenario(std::FILE* in,
   rapidjson::Reader reader;
   const rapidjson::ParseResult result = reader.Parse(stream, handler);
   if (handler.failed()) return false;
+  if (std::ferror(in)) {  // a read error ends the stream early: say so
+    *err = std::string("cannot read the input: ") + std::strerror(errno);
+    return false;
+  }
   if (result.IsError()) {
     const std::string where = handler.pointer();
     *err = "not JSON at byte " + std::to_string(result.Offset()) +
            (where.empty() ? "" : " (" + where + ")") + ": " +
            rapidjson::GetParseError_En(result.Code());
-    return false;
-  }
-  if (std::ferror(in)) {
-    *err = "cannot read the input";
     return false;
   }
   return true;
