@@ -11,6 +11,7 @@ deb=$(ls build-package/scenarios_*.deb)
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
 for file in ./usr/bin/scenarios ./usr/bin/scenario-view ./usr/share/man/man1/scenarios.1 \
+            ./usr/share/man/man1/scenario-view.1 \
             ./usr/share/scenarios/scenario.schema.json; do
   grep -q " $file\$" <<<"$contents" || { echo "package: $file missing" >&2; exit 1; }
 done

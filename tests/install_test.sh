@@ -7,7 +7,7 @@ build=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/scenarios bin/scenario-view share/man/man1/scenarios.1 \
+for file in bin/scenarios bin/scenario-view share/man/man1/scenarios.1 share/man/man1/scenario-view.1 \
             share/scenarios/scenario.schema.json; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
