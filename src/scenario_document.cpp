@@ -483,33 +483,15 @@ class TextLayout {
       if (c >= 0x20 && c != '"' && c != '\\') continue;
       sink_.put(run, static_cast<size_t>(p - run));
       run = p + 1;
+      // The letter after the backslash; 'u' stands for \u00XX.
+      static constexpr char kControl[] = "uuuuuuuubtnufruuuuuuuuuuuuuuuuuu";
+      const char letter = c == '"' ? '"' : c == '\\' ? '\\' : kControl[c];
       sink_.put('\\');
-      switch (c) {
-        case '"':
-          sink_.put('"');
-          break;
-        case '\\':
-          sink_.put('\\');
-          break;
-        case '\b':
-          sink_.put('b');
-          break;
-        case '\t':
-          sink_.put('t');
-          break;
-        case '\n':
-          sink_.put('n');
-          break;
-        case '\f':
-          sink_.put('f');
-          break;
-        case '\r':
-          sink_.put('r');
-          break;
-        default:
-          sink_.put("u00", 3);
-          sink_.put(kHex[c >> 4]);
-          sink_.put(kHex[c & 0xF]);
+      sink_.put(letter);
+      if (letter == 'u') {
+        sink_.put("00", 2);
+        sink_.put(kHex[c >> 4]);
+        sink_.put(kHex[c & 0xF]);
       }
     }
     sink_.put(run, static_cast<size_t>(text + size - run));
