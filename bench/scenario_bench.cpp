@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "json_text.h"
 #include "scenario_document.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "json_text.h"
+#include "scenario_check.h"
 #include "scenario_document.h"
 #include "scenario_parameters.h"
 

@@ -1,46 +1,41 @@
 // libFuzzer target for scenario-view: the input is read as a scenario
-// document; every node's figures, the three reports and the timeline are
-// made from whatever the reader accepts.
+// document by the command line's own path, once for stats in each format and
+// once for the timeline.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "scenario_reader.h"
-#include "stats_report.h"
-#include "timeline_svg.h"
-#include "wake_stats.h"
+#include "view_command.h"
+#include "view_run.h"
+
+namespace {
+
+// Runs `command` over the input; a refusal must say why.
+void run(const ViewCommand& command, const uint8_t* data, size_t size) {
+  std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
+  if (in == nullptr) return;
+  std::string text;
+  std::string err;
+  const bool done = run_view_command(command, in, &text, &err);
+  std::fclose(in);
+  if (!done && err.empty()) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
-  if (in == nullptr) return 0;
-  std::vector<StatsRow> rows;
-  std::vector<Interval> sender;
-  PlotInput plot;
-  std::string err;
-  const bool read = read_scenario(
-      in,
-      [&](NodeWakeups& node) {
-        if (node.is_sender && sender.empty()) sender = merge_wakeups(node);
-        rows.push_back({node.key, node.is_sender, node_stats(node, sender)});
-        ++plot.total_nodes;
-        plot.total_wakeups += node.starts.size();
-        if (plot.shown.size() < 4) plot.shown.push_back(node);
-      },
-      &err);
-  std::fclose(in);
-  if (!read) {
-    if (err.empty()) __builtin_trap();  // a refusal always says why
-    return 0;
-  }
+  ViewCommand command;
+  command.action = ViewAction::kStats;
   for (ReportFormat format :
        {ReportFormat::kTable, ReportFormat::kCsv, ReportFormat::kJson}) {
-    format_report(rows, format);
+    command.format = format;
+    run(command, data, size);
   }
-  PlotOptions options;
-  options.max_bars = 50;
-  plot_timeline(plot, options);
+  command.action = ViewAction::kPlot;
+  command.plot.nodes = 4;
+  command.plot.max_bars = 50;
+  run(command, data, size);
   return 0;
 }

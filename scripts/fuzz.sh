@@ -6,11 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-scripts/install-deps.sh clang libclang-rt-14-dev cmake make rapidjson-dev
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-flags+=" -fsanitize-ignorelist=$PWD/tests/ubsan-ignore.txt"
+source scripts/settings.sh
+scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${CLANG_PACKAGES[@]}"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSCENARIOS_TESTS=OFF -DSCENARIOS_FUZZ=ON -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  -DSCENARIOS_TESTS=OFF -DSCENARIOS_FUZZ=ON -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target scenarios_fuzz view_fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

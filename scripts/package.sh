@@ -3,7 +3,8 @@
 # declared dependencies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh g++ cmake make rapidjson-dev dpkg-dev file
+source scripts/settings.sh
+scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 cmake -S . -B build-package -DSCENARIOS_TESTS=OFF >/dev/null
 cmake --build build-package -j "$(nproc)" >/dev/null
 (cd build-package && cpack -G DEB >/dev/null)
@@ -12,7 +13,7 @@ contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
 for file in ./usr/bin/scenarios ./usr/bin/scenario-view ./usr/share/man/man1/scenarios.1 \
             ./usr/share/man/man1/scenario-view.1 \
-            ./usr/share/scenarios/scenario.schema.json; do
+            ./usr/share/scenarios/scenario.schema.json ./usr/share/doc/scenarios/copyright; do
   grep -q " $file\$" <<<"$contents" || { echo "package: $file missing" >&2; exit 1; }
 done
 depends=$(dpkg-deb --field "$deb" Depends)

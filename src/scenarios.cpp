@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "scenario_check.h"
 #include "scenario_document.h"
 #include "scenario_parameters.h"
 

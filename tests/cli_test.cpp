@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "example_arguments.h"
 #include "sanitizer.h"
+#include "scenario_check.h"
 
 namespace {
 
@@ -82,14 +84,18 @@ Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
   return result;
 }
 
-// The example command line, with positions (1 to 15) set to other texts.
-std::vector<std::string> example(
-    const std::vector<std::pair<int, std::string>>& changes = {}) {
-  std::vector<std::string> args = {
-      "7",   "25",      "10",     "4",  "2",       "true", "false", "0",
-      "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16",   "0.5"};
-  for (const auto& [position, text] : changes) args[position - 1] = text;
-  return args;
+// The message the run gives for arguments that parsing or the check refuses,
+// worked out in-process: its wording is pinned by the units' own tables.
+std::string unit_message(const std::vector<std::string>& args,
+                         const MemoryLimit& limit) {
+  const std::vector<const char*> argv = argument_vector(args);
+  ScenarioParameters params;
+  std::string err;
+  if (parse_scenario_parameters(static_cast<int>(argv.size()), argv.data(),
+                                &params, &err)) {
+    check_scenario(params, limit, &err);
+  }
+  return "scenarios: " + err + "\n";
 }
 
 const char kUsageTail[] =
@@ -101,7 +107,7 @@ TEST(CommandLine, WritesTheDocument) {
   std::vector<unsigned> r;
   for (int i = 0; i < 6; ++i)
     r.push_back(static_cast<unsigned>(std::rand()) % 7);
-  const Outcome result = run(example());
+  const Outcome result = run(example_arguments());
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
@@ -154,38 +160,34 @@ TEST(CommandLine, WrongCountPrintsUsage) {
   EXPECT_EQ(nameless.err, std::string("Usage: scenarios") + kUsageTail);
 }
 
+// Each refusal is one line with the program's prefix, the unit's message,
+// the status of its kind and nothing on standard output.
 TEST(CommandLine, Refusals) {
+  const MemoryLimit plenty{uint64_t{1} << 40, "physical memory"};
   const struct {
     std::vector<std::string> args;
     int status;
-    const char* err;
   } rows[] = {
-      {example({{4, "2147483648"}}), 2,
-       "scenarios: wakeupfor: not an integer in the signed 32-bit range: "
-       "'2147483648'\n"},
-      {example({{2, "abc"}}), 2, "scenarios: simtime: not a number: 'abc'\n"},
-      {example({{15, "1e400"}}), 2,
-       "scenarios: latency: overflows the range of a double: '1e400'\n"},
-      {example({{4, "11"}}), 2,
-       "scenarios: wakeupfor: the offset range is empty: wakeupfor 11 is "
-       "wakeupevery 10 + 1 modulo 2^32\n"},
-      {example({{3, "0"}}), 2,
-       "scenarios: simtime: the wake-up schedule never ends: with wakeupevery "
-       "0 the period starts never reach simtime 25 (the highest is 0)\n"},
-      {example({{9, "nan"}}), 2, "scenarios: pon: not a finite number: nan\n"},
+      {example_arguments({{4, "2147483648"}}), 2},
+      {example_arguments({{2, "abc"}}), 2},
+      {example_arguments({{15, "1e400"}}), 2},
+      {example_arguments({{4, "11"}}), 2},
+      {example_arguments({{3, "0"}}), 2},
+      {example_arguments({{9, "nan"}}), 2},
   };
   for (const auto& row : rows) {
+    const std::string err = unit_message(row.args, plenty);
     const Outcome result = run(row.args);
-    EXPECT_TRUE(result.exited) << row.err;
-    EXPECT_EQ(result.status, row.status) << row.err;
-    EXPECT_EQ(result.out, "") << row.err;
-    EXPECT_EQ(result.err, row.err);
+    EXPECT_TRUE(result.exited) << err;
+    EXPECT_EQ(result.status, row.status) << err;
+    EXPECT_EQ(result.out, "") << err;
+    EXPECT_EQ(result.err, err);
   }
 }
 
 TEST(CommandLine, UnwritableOutput) {
   for (Output output : {Output::kDevFull, Output::kClosed}) {
-    const Outcome result = run(example(), output);
+    const Outcome result = run(example_arguments(), output);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.err, output == Output::kDevFull
@@ -203,31 +205,24 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     std::vector<std::string> args;
     rlim_t address_space;
     int status;
-    const char* err;
   } rows[] = {
       {"large scenario in 512 MiB of address space",
-       example({{2, "1000000"}, {5, "100"}}), rlim_t{512} << 20, 3,
-       "scenarios: n_nodes: the scenario does not fit in memory: 100 nodes x "
-       "100000 "
-       "periods need about 856.69 MiB, above the 512.00 MiB of address-space "
-       "limit\n"},
-      {"2^32 - 1 nodes without a schedule", example({{2, "0"}, {5, "-1"}}), 0,
-       3, nullptr},
-      {"2^32 - 1 nodes with a schedule", example({{5, "-1"}}), 0, 3, nullptr},
-      {"endless schedule", example({{2, "inf"}}), 0, 2,
-       "scenarios: simtime: the wake-up schedule never ends: with wakeupevery "
-       "10 the period starts never reach simtime inf (the highest is "
-       "4294967294)\n"},
-      {"offset range 0 with wakeupevery -1", example({{3, "-1"}, {4, "0"}}), 0,
-       2,
-       "scenarios: wakeupfor: the offset range is empty: wakeupfor 0 is "
-       "wakeupevery 4294967295 + 1 modulo 2^32\n"},
+       example_arguments({{2, "1000000"}, {5, "100"}}), rlim_t{512} << 20, 3},
+      {"2^32 - 1 nodes without a schedule",
+       example_arguments({{2, "0"}, {5, "-1"}}), 0, 3},
+      {"2^32 - 1 nodes with a schedule", example_arguments({{5, "-1"}}), 0, 3},
+      {"endless schedule", example_arguments({{2, "inf"}}), 0, 2},
+      {"offset range 0 with wakeupevery -1",
+       example_arguments({{3, "-1"}, {4, "0"}}), 0, 2},
       {"infinite figure with 2^32 - 1 nodes",
-       example({{5, "-1"}, {11, "-inf"}}), 0, 2,
-       "scenarios: ptx: not a finite number: -inf\n"},
+       example_arguments({{5, "-1"}, {11, "-inf"}}), 0, 2},
   };
   for (const auto& row : rows) {
     if (row.address_space != 0 && kAddressSanitizer) continue;
+    const MemoryLimit limit =
+        row.address_space != 0
+            ? MemoryLimit{row.address_space, "address-space limit"}
+            : memory_limit();
     const auto start = std::chrono::steady_clock::now();
     const Outcome result = run(row.args, Output::kFile, row.address_space);
     const double seconds =
@@ -236,16 +231,7 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     EXPECT_TRUE(result.exited) << row.name << ": signal " << result.status;
     EXPECT_EQ(result.status, row.status) << row.name;
     EXPECT_EQ(result.out, "") << row.name;
-    if (row.err != nullptr) {
-      EXPECT_EQ(result.err, row.err) << row.name;
-    } else {
-      EXPECT_EQ(
-          result.err.rfind("scenarios: n_nodes: the scenario does not fit in "
-                           "memory: 4294967295 nodes x ",
-                           0),
-          0u)
-          << row.name << ": " << result.err;
-    }
+    EXPECT_EQ(result.err, unit_message(row.args, limit)) << row.name;
     EXPECT_LT(seconds, 5.0) << row.name;
   }
 }

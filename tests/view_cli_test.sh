@@ -53,21 +53,22 @@ check "big plot caption" grep -q 'Nodes 32 of 100, time 0 to 6250: 20,000 of 100
 "$view" plot --nodes 3 --from 100 --until 200 "$work/big.json" >"$work/window.svg"
 check "chosen window" grep -q 'Nodes 3 of 100, time 100 to 200: 30 of 100,000' "$work/window.svg"
 
-bad() {  # name, expected status, expected message, input text
-  local name=$1 status=$2 message=$3 text=$4
+# Bad input: status 2, nothing on standard output, one line on standard error
+# that names the program and the file (the reader's tests pin the wording).
+bad() {  # name, expected status, input text
+  local name=$1 status=$2 text=$3
   printf '%s' "$text" >"$work/bad.json"
   "$view" stats "$work/bad.json" >"$work/out" 2>"$work/err"
   local got=$?
   check "$name: status" test "$got" = "$status"
   check "$name: nothing on standard output" test ! -s "$work/out"
-  check "$name: message" test "$(cat "$work/err")" = "scenario-view: $work/bad.json: $message"
+  check "$name: one line" test "$(wc -l <"$work/err")" = 1
+  check "$name: prefix" grep -q "^scenario-view: $work/bad.json: " "$work/err"
 }
-bad "not JSON" 2 "not JSON at byte 1: Invalid value." "not json"
-bad "missing member" 2 '/nodes/on0: no member "wake_duration"' \
-  '{"nodes": {"on0": {"is_sender": true, "wake_ts": [1]}}}'
-bad "wrong kind" 2 "/nodes/on3/wake_ts/7: a string, expected a number" \
-  '{"nodes": {"on3": {"is_sender": false, "wake_ts": [0,1,2,3,4,5,6,"7"]}}}'
-bad "different lengths" 2 "/nodes/on0/wake_duration: 1 entries, but wake_ts has 2" \
+bad "not JSON" 2 "not json"
+bad "missing member" 2 '{"nodes": {"on0": {"is_sender": true, "wake_ts": [1]}}}'
+bad "wrong kind" 2 '{"nodes": {"on3": {"is_sender": false, "wake_ts": [0,1,2,3,4,5,6,"7"]}}}'
+bad "different lengths" 2 \
   '{"nodes": {"on0": {"is_sender": true, "wake_ts": [1, 2], "wake_duration": [4]}}}'
 
 "$view" stats "$work/missing.json" >"$work/out" 2>"$work/err"

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "example_arguments.h"
+
 namespace {
 
 TEST(Conversions, LenientInteger) {
@@ -117,21 +119,10 @@ TEST(Conversions, Flag) {
   }
 }
 
-// The example command line, with `position` (1 to 15) replaced by `text`.
-std::vector<const char*> arguments(int position = 0, const char* text = "") {
-  std::vector<const char*> argv = {
-      "scenarios", "7",   "25",   "10",     "4",  "2",       "true", "false",
-      "0",         "2.5", "2e-5", "1.5e-7", "32", "250kbps", "16",   "0.5"};
-  if (position > 0) argv[position] = text;
-  return argv;
-}
-
 TEST(ParseScenarioParameters, FillsEveryField) {
-  std::vector<const char*> argv = arguments();
-  argv[1] = "-5";
-  argv[5] = "-1";
-  argv[12] = "-1";
-  argv[13] = "a \"b\"\\";
+  const std::vector<std::string> args =
+      example_arguments({{1, "-5"}, {5, "-1"}, {12, "-1"}, {13, "a \"b\"\\"}});
+  const std::vector<const char*> argv = argument_vector(args);
   ScenarioParameters p;
   std::string err;
   ASSERT_TRUE(parse_scenario_parameters(16, argv.data(), &p, &err)) << err;
@@ -158,7 +149,8 @@ TEST(ParseScenarioParameters, NegativeWakeupforWraps) {
     uint32_t value;
   } rows[] = {{"-1", 4294967295u}, {"-2147483648", 2147483648u}, {"0", 0}};
   for (const auto& row : rows) {
-    std::vector<const char*> argv = arguments(4, row.text);
+    const std::vector<std::string> args = example_arguments({{4, row.text}});
+    const std::vector<const char*> argv = argument_vector(args);
     ScenarioParameters p;
     std::string err;
     ASSERT_TRUE(parse_scenario_parameters(16, argv.data(), &p, &err));
@@ -166,34 +158,43 @@ TEST(ParseScenarioParameters, NegativeWakeupforWraps) {
   }
 }
 
+// Each strict position refuses with its own name and its conversion's
+// message, whose wording the conversion tables above pin.
 TEST(ParseScenarioParameters, RefusesAtEachStrictPosition) {
   const struct {
     int position;
     const char* text;
-    const char* err;
+    bool real;
   } rows[] = {
-      {2, "", "simtime: not a number: ''"},
-      {4, "2147483648",
-       "wakeupfor: not an integer in the signed 32-bit range: '2147483648'"},
-      {8, "x", "poff: not a number: 'x'"},
-      {9, "1e999", "pon: overflows the range of a double: '1e999'"},
-      {10, ".", "prx: not a number: '.'"},
-      {11, "-", "ptx: not a number: '-'"},
-      {15, "abc", "latency: not a number: 'abc'"},
+      {2, "", true},      {4, "2147483648", false}, {8, "x", true},
+      {9, "1e999", true}, {10, ".", true},          {11, "-", true},
+      {15, "abc", true},
   };
   for (const auto& row : rows) {
-    std::vector<const char*> argv = arguments(row.position, row.text);
+    const std::vector<std::string> args =
+        example_arguments({{row.position, row.text}});
+    const std::vector<const char*> argv = argument_vector(args);
     ScenarioParameters p;
     std::string err;
     EXPECT_FALSE(parse_scenario_parameters(16, argv.data(), &p, &err));
-    EXPECT_EQ(err, row.err) << row.position;
+    std::string conversion;
+    double real = 0;
+    int32_t integer = 0;
+    if (row.real) {
+      convert_strict_real(row.text, &real, &conversion);
+    } else {
+      convert_strict_integer(row.text, &integer, &conversion);
+    }
+    EXPECT_EQ(err,
+              std::string(kPlaceholders[row.position - 1]) + ": " + conversion)
+        << row.position;
   }
 }
 
 TEST(ParseScenarioParameters, StopsAtTheFirstRefusal) {
-  std::vector<const char*> argv = arguments(2, "bad");
-  argv[15] = "also bad";
-  argv[12] = "99";
+  const std::vector<std::string> args =
+      example_arguments({{2, "bad"}, {15, "also bad"}, {12, "99"}});
+  const std::vector<const char*> argv = argument_vector(args);
   ScenarioParameters p;
   std::string err;
   EXPECT_FALSE(parse_scenario_parameters(16, argv.data(), &p, &err));
@@ -202,7 +203,8 @@ TEST(ParseScenarioParameters, StopsAtTheFirstRefusal) {
 }
 
 TEST(ParseScenarioParameters, RefusesAWrongCount) {
-  std::vector<const char*> argv = arguments();
+  const std::vector<std::string> args = example_arguments();
+  const std::vector<const char*> argv = argument_vector(args);
   ScenarioParameters p;
   std::string err;
   EXPECT_FALSE(parse_scenario_parameters(15, argv.data(), &p, &err));

@@ -1,0 +1,16 @@
+# Package lists and compiler flags shared by the scripts; sourced, not run.
+
+# What building the programs needs.
+BUILD_PACKAGES=(g++ cmake make rapidjson-dev)
+# What the test suite needs besides: GoogleTest, the schema validator, the
+# manual-page linter, the SVG checker and renderer.
+TEST_PACKAGES=(libgtest-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin)
+# clang with its runtime libraries, for the sanitizer and fuzzing builds.
+CLANG_PACKAGES=(clang libclang-rt-14-dev)
+# What packaging needs: dpkg-shlibdeps and file(1), which CPack uses to find
+# the binaries' libraries.
+PACKAGE_PACKAGES=(dpkg-dev file)
+
+# AddressSanitizer and UndefinedBehaviorSanitizer, any report fatal.
+SANITIZER_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+SANITIZER_FLAGS+=" -fsanitize-ignorelist=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/ubsan-ignore.txt"

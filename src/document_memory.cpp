@@ -1,0 +1,72 @@
+#include "document_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+void advise_huge_pages(void* memory, size_t size) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (size < 2 * kHugePage) return;
+  const uintptr_t begin =
+      (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHugePage - 1);
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+}
+
+void* ThrowingAllocator::Malloc(size_t size) {
+  if (size == 0) return nullptr;
+  void* memory = std::malloc(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  advise_huge_pages(memory, size);
+  return memory;
+}
+
+void* ThrowingAllocator::Realloc(void* original, size_t, size_t new_size) {
+  if (new_size == 0) {
+    std::free(original);
+    return nullptr;
+  }
+  void* memory = std::realloc(original, new_size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void ThrowingAllocator::Free(void* pointer) { std::free(pointer); }
+
+SlabAllocator::~SlabAllocator() {
+  for (void* slab : slabs_) std::free(slab);
+}
+
+void* SlabAllocator::Malloc(size_t size) {
+  if (size == 0) return nullptr;
+  if (size > SIZE_MAX - 15) throw std::bad_alloc();
+  size = (size + 15) & ~size_t{15};
+  if (size > left_) {
+    constexpr size_t kLargestSlab = size_t{64} << 20;
+    const size_t slab_size = size > slab_size_ ? size : slab_size_;
+    slabs_.reserve(slabs_.size() + 1);
+    void* slab = ThrowingAllocator().Malloc(slab_size);
+    slabs_.push_back(slab);
+    next_ = static_cast<char*>(slab);
+    left_ = slab_size;
+    if (slab_size_ < kLargestSlab) slab_size_ *= 2;
+  }
+  void* memory = next_;
+  next_ += size;
+  left_ -= size;
+  return memory;
+}
+
+void* SlabAllocator::Realloc(void* original, size_t original_size,
+                             size_t new_size) {
+  if (new_size <= original_size) return new_size == 0 ? nullptr : original;
+  void* memory = Malloc(new_size);
+  if (original_size > 0) std::memcpy(memory, original, original_size);
+  return memory;
+}

@@ -1,0 +1,55 @@
+// The memory of a scenario document: the allocators under its JSON tree, the
+// huge-page advice for large blocks, and the document and value types.
+#ifndef SCENARIOS_DOCUMENT_MEMORY_H_
+#define SCENARIOS_DOCUMENT_MEMORY_H_
+
+#include <cstddef>
+#include <vector>
+
+#include "rapidjson/document.h"
+
+// The C library's allocator, but one that throws std::bad_alloc instead of
+// returning a null pointer, through which the JSON library would write.
+struct ThrowingAllocator {
+  static const bool kNeedFree = true;
+  void* Malloc(size_t size);
+  void* Realloc(void* original, size_t original_size, size_t new_size);
+  static void Free(void* pointer);
+};
+
+// The base allocator of the document's pool. It hands out the pool's chunks
+// from slabs that double in size up to 64 MiB, so that a large tree lies in
+// few large blocks, and frees the slabs when it is destroyed. Throws
+// std::bad_alloc.
+class SlabAllocator {
+ public:
+  static const bool kNeedFree = false;
+  SlabAllocator() = default;
+  SlabAllocator(const SlabAllocator&) = delete;
+  SlabAllocator& operator=(const SlabAllocator&) = delete;
+  ~SlabAllocator();
+  void* Malloc(size_t size);
+  void* Realloc(void* original, size_t original_size, size_t new_size);
+  static void Free(void*) {}  // slabs go with the allocator
+
+ private:
+  std::vector<void*> slabs_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+  size_t slab_size_ = size_t{256} << 10;
+};
+
+using DocumentAllocator = rapidjson::MemoryPoolAllocator<SlabAllocator>;
+using ScenarioDocument =
+    rapidjson::GenericDocument<rapidjson::UTF8<>, DocumentAllocator,
+                               ThrowingAllocator>;
+using ScenarioValue =
+    rapidjson::GenericValue<rapidjson::UTF8<>, DocumentAllocator>;
+
+// Asks the kernel to back the whole 2 MiB pages inside [memory, memory +
+// size) with huge pages: a scenario's tree and text are touched once, and a
+// fault per 4 KiB page costs more than the writes themselves. Blocks under
+// 4 MiB are left as they are; a refusal changes nothing.
+void advise_huge_pages(void* memory, size_t size);
+
+#endif  // SCENARIOS_DOCUMENT_MEMORY_H_

@@ -1,0 +1,252 @@
+#include "json_text.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "rapidjson/internal/dtoa.h"
+#include "rapidjson/prettywriter.h"
+#include "rapidjson/stringbuffer.h"
+
+namespace {
+
+using rapidjson::SizeType;
+
+// Powers of ten from 10^0 to 10^19, with 0 in place of 10^0.
+constexpr std::array<uint64_t, 20> powers_of_ten() {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (size_t i = 1; i < powers.size(); ++i) powers[i] = power *= 10;
+  return powers;
+}
+
+}  // namespace
+
+int decimal_digits(uint64_t value) {
+  static constexpr std::array<uint64_t, 20> kPowers = powers_of_ten();
+  // guess is floor(bits * log10(2)): the value has guess or guess + 1 digits.
+  const int bits = 64 - __builtin_clzll(value | 1);
+  const int guess = (bits * 1233) >> 12;
+  return guess + 1 - (value < kPowers[guess]);
+}
+
+namespace {
+
+// Text sinks for TextLayout: one that only counts bytes, one that writes
+// them into memory sized by the count.
+class CountingSink {
+ public:
+  void put(char) { ++size_; }
+  void put(const char*, size_t size) { size_ += size; }
+  void put_line_and_indent(size_t depth) { size_ += 1 + 4 * depth; }
+  void put_decimal(uint64_t value) { size_ += decimal_digits(value); }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_ = 0;
+};
+
+class MemorySink {
+ public:
+  explicit MemorySink(char* out) : out_(out) {}
+  void put(char c) { *out_++ = c; }
+  void put(const char* text, size_t size) {
+    std::memcpy(out_, text, size);
+    out_ += size;
+  }
+  void put_line_and_indent(size_t depth) {
+    // A line feed and up to sixteen levels of indent in one copy.
+    static constexpr char kLine[] =
+        "\n                                "
+        "                                ";
+    constexpr size_t kBlanks = sizeof kLine - 2;
+    size_t blanks = 4 * depth;
+    if (blanks <= kBlanks) {
+      put(kLine, 1 + blanks);
+      return;
+    }
+    put('\n');
+    for (; blanks > kBlanks; blanks -= kBlanks) put(kLine + 1, kBlanks);
+    put(kLine + 1, blanks);
+  }
+  void put_decimal(uint64_t value) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233"
+        "34353637383940414243444546474849505152535455565758596061626364656667"
+        "6869707172737475767778798081828384858687888990919293949596979899";
+    const int digits = decimal_digits(value);
+    char* p = out_ + digits;
+    out_ = p;
+    while (value >= 100) {
+      const size_t pair = static_cast<size_t>(value % 100) * 2;
+      value /= 100;
+      *--p = kPairs[pair + 1];
+      *--p = kPairs[pair];
+    }
+    if (value >= 10) {
+      *--p = kPairs[value * 2 + 1];
+      *--p = kPairs[value * 2];
+    } else {
+      *--p = static_cast<char>('0' + value);
+    }
+  }
+  char* end() const { return out_; }
+
+ private:
+  char* out_;
+};
+
+// Lays a value out as the library's PrettyWriter does with its defaults, into
+// a sink: four blanks of indent per level, every member and entry on a line
+// of its own.
+template <typename Sink>
+class TextLayout {
+ public:
+  explicit TextLayout(Sink* sink) : sink_(*sink) {}
+
+  // Returns false at a real that has no text form.
+  bool value(const ScenarioValue& v, size_t depth) {
+    switch (v.GetType()) {
+      case rapidjson::kNullType:
+        sink_.put("null", 4);
+        return true;
+      case rapidjson::kFalseType:
+        sink_.put("false", 5);
+        return true;
+      case rapidjson::kTrueType:
+        sink_.put("true", 4);
+        return true;
+      case rapidjson::kStringType:
+        string(v.GetString(), v.GetStringLength());
+        return true;
+      case rapidjson::kNumberType:
+        if (v.IsDouble()) return real(v.GetDouble());
+        if (v.IsUint64()) {
+          sink_.put_decimal(v.GetUint64());
+        } else {
+          sink_.put('-');
+          sink_.put_decimal(0 - static_cast<uint64_t>(v.GetInt64()));
+        }
+        return true;
+      case rapidjson::kObjectType:
+        return object(v, depth);
+      case rapidjson::kArrayType:
+        return array(v, depth);
+    }
+    return true;
+  }
+
+ private:
+  bool object(const ScenarioValue& v, size_t depth) {
+    sink_.put('{');
+    if (v.MemberCount() == 0) {
+      sink_.put('}');
+      return true;
+    }
+    bool first = true;
+    for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
+      if (!first) sink_.put(',');
+      first = false;
+      sink_.put_line_and_indent(depth + 1);
+      string(m->name.GetString(), m->name.GetStringLength());
+      sink_.put(": ", 2);
+      if (!value(m->value, depth + 1)) return false;
+    }
+    sink_.put_line_and_indent(depth);
+    sink_.put('}');
+    return true;
+  }
+
+  bool array(const ScenarioValue& v, size_t depth) {
+    sink_.put('[');
+    if (v.Empty()) {
+      sink_.put(']');
+      return true;
+    }
+    bool first = true;
+    for (const ScenarioValue* e = v.Begin(); e != v.End(); ++e) {
+      if (!first) sink_.put(',');
+      first = false;
+      sink_.put_line_and_indent(depth + 1);
+      // Schedules are arrays of reals: those skip the general dispatch.
+      if (!(e->IsDouble() ? real(e->GetDouble()) : value(*e, depth + 1))) {
+        return false;
+      }
+    }
+    sink_.put_line_and_indent(depth);
+    sink_.put(']');
+    return true;
+  }
+
+  bool real(double value) {
+    // Whole numbers below 2^53 come out of the library's conversion as their
+    // own digits and ".0"; they are most of a scenario and take a shortcut.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 9007199254740992.0) {
+      const uint64_t whole = static_cast<uint64_t>(magnitude);
+      if (static_cast<double>(whole) == magnitude) {
+        if (std::signbit(value)) sink_.put('-');
+        sink_.put_decimal(whole);
+        sink_.put(".0", 2);
+        return true;
+      }
+    }
+    if (!std::isfinite(value)) return false;
+    char digits[32];
+    const char* end = rapidjson::internal::dtoa(value, digits);
+    sink_.put(digits, static_cast<size_t>(end - digits));
+    return true;
+  }
+
+  void string(const char* text, SizeType size) {
+    static const char kHex[] = "0123456789ABCDEF";
+    sink_.put('"');
+    const char* run = text;  // bytes copied unchanged, in one piece
+    for (const char* p = text; p != text + size; ++p) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      sink_.put(run, static_cast<size_t>(p - run));
+      run = p + 1;
+      // The letter after the backslash; 'u' stands for \u00XX.
+      static constexpr char kControl[] = "uuuuuuuubtnufruuuuuuuuuuuuuuuuuu";
+      const char letter = c == '"' ? '"' : c == '\\' ? '\\' : kControl[c];
+      sink_.put('\\');
+      sink_.put(letter);
+      if (letter == 'u') {
+        sink_.put("00", 2);
+        sink_.put(kHex[c >> 4]);
+        sink_.put(kHex[c & 0xF]);
+      }
+    }
+    sink_.put(run, static_cast<size_t>(text + size - run));
+    sink_.put('"');
+  }
+
+  Sink& sink_;
+};
+
+}  // namespace
+
+bool render_scenario(const ScenarioDocument& document, ScenarioText* text) {
+  CountingSink counter;
+  if (!TextLayout<CountingSink>(&counter).value(document, 0)) return false;
+  text->data.reset(new char[counter.size()]);
+  text->size = counter.size();
+  advise_huge_pages(text->data.get(), text->size);
+  MemorySink sink(text->data.get());
+  TextLayout<MemorySink>(&sink).value(document, 0);
+  return true;
+}
+
+bool render_with_pretty_writer(const ScenarioDocument& document,
+                               std::string* text) {
+  using Buffer =
+      rapidjson::GenericStringBuffer<rapidjson::UTF8<>, ThrowingAllocator>;
+  Buffer buffer;
+  rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
+                          ThrowingAllocator>
+      writer(buffer);
+  if (!document.Accept(writer)) return false;
+  text->assign(buffer.GetString(), buffer.GetSize());
+  return true;
+}

@@ -1,0 +1,12 @@
+// Writing a whole block of bytes to a file descriptor.
+#ifndef SCENARIOS_WRITE_ALL_H_
+#define SCENARIOS_WRITE_ALL_H_
+
+#include <cstddef>
+#include <string>
+
+// Writes size bytes to fd, going on after short writes and interruptions.
+// Returns false and fills *err ("cannot write standard output: ...").
+bool write_all(int fd, const char* data, size_t size, std::string* err);
+
+#endif  // SCENARIOS_WRITE_ALL_H_

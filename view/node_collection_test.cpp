@@ -1,0 +1,74 @@
+#include "node_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Collects the stats rows of the document `text`.
+std::vector<StatsRow> stats_of(const std::string& text) {
+  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  std::vector<StatsRow> rows;
+  std::string err;
+  EXPECT_TRUE(collect_stats(in, &rows, &err)) << err;
+  std::fclose(in);
+  return rows;
+}
+
+TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
+  // a [0,4) shares [2,4) with the sender [2,6); b [10,12) shares nothing;
+  // c after the sender shares [5,6). A second sender is only a node.
+  const std::vector<StatsRow> rows = stats_of(R"({"nodes": {
+      "a": {"is_sender": false, "wake_ts": [0], "wake_duration": [4]},
+      "b": {"is_sender": false, "wake_ts": [10], "wake_duration": [2]},
+      "s": {"is_sender": true, "wake_ts": [2], "wake_duration": [4]},
+      "c": {"is_sender": false, "wake_ts": [5], "wake_duration": [3]},
+      "t": {"is_sender": true, "wake_ts": [], "wake_duration": []}}})");
+  const struct {
+    const char* key;
+    bool sender;
+    double shared;
+    uint64_t meetings;
+  } expected[] = {{"a", false, 2, 1},
+                  {"b", false, 0, 0},
+                  {"s", true, 4, 1},
+                  {"c", false, 1, 1},
+                  {"t", true, 0, 0}};
+  ASSERT_EQ(rows.size(), 5u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].key, expected[i].key) << i;
+    EXPECT_EQ(rows[i].sender, expected[i].sender) << i;
+    EXPECT_EQ(rows[i].stats.shared, expected[i].shared) << i;
+    EXPECT_EQ(rows[i].stats.meetings, expected[i].meetings) << i;
+  }
+}
+
+TEST(CollectStats, WithoutASenderEveryNodeHasItsOwnFigures) {
+  const std::vector<StatsRow> rows = stats_of(R"({"nodes": {
+      "a": {"is_sender": false, "wake_ts": [0, 5], "wake_duration": [4, 1]}}})");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].stats.wakeups, 2u);
+  EXPECT_EQ(rows[0].stats.awake, 5);
+  EXPECT_EQ(rows[0].stats.shared, 0);
+}
+
+TEST(CollectPlotInput, KeepsTheFirstNodesAndCountsAll) {
+  const std::string text = R"({"nodes": {
+      "a": {"is_sender": true, "wake_ts": [0, 5], "wake_duration": [1, 1]},
+      "b": {"is_sender": false, "wake_ts": [1], "wake_duration": [1]},
+      "c": {"is_sender": false, "wake_ts": [2, 3, 4], "wake_duration": [1, 1, 1]}}})";
+  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  PlotInput input;
+  std::string err;
+  ASSERT_TRUE(collect_plot_input(in, 2, &input, &err)) << err;
+  std::fclose(in);
+  ASSERT_EQ(input.shown.size(), 2u);
+  EXPECT_EQ(input.shown[1].key, "b");
+  EXPECT_EQ(input.total_nodes, 3u);
+  EXPECT_EQ(input.total_wakeups, 6u);
+}
+
+}  // namespace
