@@ -7,9 +7,9 @@ BUILD_PACKAGES=(g++ cmake make rapidjson-dev)
 TEST_PACKAGES=(libgtest-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin)
 # clang with its runtime libraries, for the sanitizer and fuzzing builds.
 CLANG_PACKAGES=(clang libclang-rt-14-dev)
-# What packaging needs: dpkg-shlibdeps and file(1), which CPack uses to find
-# the binaries' libraries.
-PACKAGE_PACKAGES=(dpkg-dev file)
+# What packaging needs: dpkg-shlibdeps and dpkg-buildflags, file(1), which
+# CPack uses to find the binaries' libraries, and Debian's package checker.
+PACKAGE_PACKAGES=(dpkg-dev file lintian)
 
 # AddressSanitizer and UndefinedBehaviorSanitizer, any report fatal.
 SANITIZER_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
