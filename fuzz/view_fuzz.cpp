@@ -1,41 +1,87 @@
 // libFuzzer target for scenario-view: the input is read as a scenario
 // document by the command line's own path, once for stats in each format and
-// once for the timeline.
+// once for the timeline, and what comes out is checked: the JSON report
+// parses, the table has a line per node, the picture's attributes hold only
+// finite numbers, and a refusal is one line that says why.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "display_text.h"
+#include "rapidjson/document.h"
 #include "view_command.h"
 #include "view_run.h"
 
 namespace {
 
-// Runs `command` over the input; a refusal must say why.
-void run(const ViewCommand& command, const uint8_t* data, size_t size) {
+// Runs `command` over the input; returns whether it made a text.
+bool run(const ViewCommand& command, const uint8_t* data, size_t size,
+         std::string* text) {
   std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
-  if (in == nullptr) return;
-  std::string text;
+  if (in == nullptr) return false;
   std::string err;
-  const bool done = run_view_command(command, in, &text, &err);
+  const bool done = run_view_command(command, in, text, &err);
   std::fclose(in);
-  if (!done && err.empty()) __builtin_trap();
+  if (!done && (err.empty() ||
+                escape_control_bytes(err).find('\n') != std::string::npos)) {
+    __builtin_trap();  // a refusal is one line that says why
+  }
+  return done;
+}
+
+size_t lines(const std::string& text) {
+  size_t count = 0;
+  for (char c : text) count += c == '\n';
+  return count;
+}
+
+// Whether every attribute value of the SVG is free of "nan" and "inf".
+bool finite_attributes(const std::string& svg) {
+  for (size_t at = svg.find("=\""); at != std::string::npos;
+       at = svg.find("=\"", at + 2)) {
+    const size_t end = svg.find('"', at + 2);
+    const std::string value = svg.substr(at + 2, end - at - 2);
+    if (value.find("nan") != std::string::npos ||
+        value.find("inf") != std::string::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
   ViewCommand command;
   command.action = ViewAction::kStats;
-  for (ReportFormat format :
-       {ReportFormat::kTable, ReportFormat::kCsv, ReportFormat::kJson}) {
-    command.format = format;
-    run(command, data, size);
+  command.format = ReportFormat::kJson;
+  std::string json;
+  if (run(command, data, size, &json)) {
+    rapidjson::Document report;
+    report.Parse(json.c_str(), json.size());
+    if (report.HasParseError()) __builtin_trap();
+    command.format = ReportFormat::kTable;
+    std::string table;
+    // A line per node, the header and the total: keys cannot break a line.
+    if (!run(command, data, size, &table) ||
+        lines(table) != report["nodes"].Size() + 2) {
+      __builtin_trap();
+    }
+    command.format = ReportFormat::kCsv;
+    std::string csv;
+    if (!run(command, data, size, &csv)) __builtin_trap();
   }
   command.action = ViewAction::kPlot;
   command.plot.nodes = 4;
   command.plot.max_bars = 50;
-  run(command, data, size);
+  for (bool until : {false, true}) {
+    command.plot.has_until = until;
+    command.plot.until = 100;
+    std::string svg;
+    if (run(command, data, size, &svg) && !finite_attributes(svg)) {
+      __builtin_trap();
+    }
+  }
   return 0;
 }

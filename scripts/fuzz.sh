@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and fuzzes each from its seed corpus for a
-# bounded time: the generator for SECONDS, scenario-view's reader for half
-# of it. Any finding fails. Usage: scripts/fuzz.sh [SECONDS]
+# bounded time: the generator for SECONDS, then scenario-view for SECONDS.
+# Any finding fails. Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -14,15 +14,15 @@ cmake --build build-fuzz -j "$(nproc)" --target scenarios_fuzz view_fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# fuzz TARGET SEED_CORPUS SECONDS
+# fuzz TARGET SEED_CORPUS SECONDS MAX_LEN
 fuzz() {
-  local target=$1 seeds=$2 time=$3
+  local target=$1 seeds=$2 time=$3 max_len=$4
   local dir="$work/$target"
   mkdir -p "$dir/corpus"
   # New inputs go to a scratch folder; the committed corpus is only read.
   set +e
   ASAN_OPTIONS=detect_leaks=1 "build-fuzz/$target" -max_total_time="$time" \
-    -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/" "$dir/corpus" "$seeds" >"$dir/log" 2>&1
   local status=$?
   set -e
@@ -37,5 +37,6 @@ fuzz() {
   fi
   echo "fuzz: $target: no finding in $time s"
 }
-fuzz scenarios_fuzz fuzz/corpus "$seconds"
-fuzz view_fuzz fuzz/view_corpus $((seconds / 2))
+fuzz scenarios_fuzz fuzz/corpus "$seconds" 512
+# Documents need room: the corpus holds nesting past the depth limit.
+fuzz view_fuzz fuzz/view_corpus "$seconds" 4096

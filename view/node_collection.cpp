@@ -1,16 +1,96 @@
 #include "node_collection.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "scenario_reader.h"
 #include "wake_stats.h"
 
+namespace {
+
+// Whether `in` is a regular file that can be read again from *start.
+bool readable_again(std::FILE* in, long* start) {
+  struct stat status;
+  if (fstat(fileno(in), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  *start = std::ftell(in);
+  return *start >= 0;
+}
+
+// Gives the rows of the first `count` nodes their figures against the
+// sender, reading the document again from `start`.
+bool fill_rows_again(std::FILE* in, long start, size_t count,
+                     const std::vector<Interval>& sender,
+                     std::vector<StatsRow>* rows, std::string* err) {
+  if (std::fseek(in, start, SEEK_SET) != 0) {
+    *err = std::string("cannot read the input again: ") + std::strerror(errno);
+    return false;
+  }
+  size_t filled = 0;
+  bool same = true;
+  if (!read_scenario(
+          in,
+          [&](NodeWakeups& node) {
+            if (filled == count) return false;
+            same = node.key == (*rows)[filled].key;
+            if (!same) return false;
+            (*rows)[filled++].stats = node_stats(node, sender);
+            return true;
+          },
+          err)) {
+    return false;
+  }
+  if (!same || filled != count) {
+    *err = "the input changed while it was read";
+    return false;
+  }
+  return true;
+}
+
+// Refuses a figure, or a sum of figures as the report adds them up, that is
+// beyond the range of a double.
+bool figures_are_finite(const std::vector<StatsRow>& rows, std::string* err) {
+  NodeStats sum;
+  for (const StatsRow& row : rows) {
+    sum.awake += row.stats.awake;
+    sum.duty_cycle += row.stats.duty_cycle;
+    sum.shared += row.stats.shared;
+    const struct {
+      const char* name;
+      double value;
+      double total;
+    } figures[] = {
+        {"awake time", row.stats.awake, sum.awake},
+        {"duty cycle", row.stats.duty_cycle, sum.duty_cycle},
+        {"time shared with the sender", row.stats.shared, sum.shared}};
+    for (const auto& figure : figures) {
+      if (std::isfinite(figure.value) && std::isfinite(figure.total)) continue;
+      *err = "/nodes/" + pointer_token(row.key) + ": " +
+             (std::isfinite(figure.value) ? "the total " : "its ") +
+             figure.name + " is beyond the range of a double";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
                    std::string* err) {
+  long start = 0;
+  const bool again = readable_again(in, &start);
   std::vector<Interval> sender;
   bool sender_seen = false;
-  std::vector<NodeWakeups> waiting;
-  std::vector<size_t> waiting_rows;
+  // Nodes before the sender: their rows wait for its wake-ups, and on input
+  // that cannot be read again, so do their own.
+  size_t waiting = 0;
+  std::vector<NodeWakeups> kept;
   const bool read = read_scenario(
       in,
       [&](NodeWakeups& node) {
@@ -18,35 +98,37 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
         if (node.is_sender && !sender_seen) {
           sender_seen = true;
           sender = merge_wakeups(node);
-          for (size_t i = 0; i < waiting.size(); ++i) {
-            (*rows)[waiting_rows[i]].stats = node_stats(waiting[i], sender);
+          for (size_t i = 0; i < kept.size(); ++i) {
+            (*rows)[i].stats = node_stats(kept[i], sender);
           }
-          waiting.clear();
-          waiting_rows.clear();
+          std::vector<NodeWakeups>().swap(kept);
         }
-        if (sender_seen) {
-          rows->back().stats = node_stats(node, sender);
-        } else {
-          waiting_rows.push_back(rows->size() - 1);
-          waiting.push_back(std::move(node));
+        // Before the sender, the figures that do not depend on it.
+        rows->back().stats = node_stats(node, sender);
+        if (!sender_seen) {
+          ++waiting;
+          if (!again) kept.push_back(std::move(node));
         }
+        return true;
       },
       err);
-  for (size_t i = 0; i < waiting.size(); ++i) {  // no sender at all
-    (*rows)[waiting_rows[i]].stats = node_stats(waiting[i], sender);
+  if (!read) return false;
+  if (sender_seen && again && waiting > 0 &&
+      !fill_rows_again(in, start, waiting, sender, rows, err)) {
+    return false;
   }
-  return read;
+  return figures_are_finite(*rows, err);
 }
 
-bool collect_plot_input(std::FILE* in, size_t nodes, PlotInput* input,
-                        std::string* err) {
+bool collect_timeline(std::FILE* in, const PlotOptions& options,
+                      Timeline* timeline, std::string* err) {
+  TimelineBuilder builder(options);
   return read_scenario(
-      in,
-      [&](NodeWakeups& node) {
-        ++input->total_nodes;
-        input->total_wakeups += node.starts.size();
-        if (input->shown.size() < nodes)
-          input->shown.push_back(std::move(node));
-      },
-      err);
+             in,
+             [&](NodeWakeups& node) {
+               builder.add(node);
+               return true;
+             },
+             err) &&
+         builder.finish(timeline, err);
 }

@@ -10,20 +10,24 @@
 #include <vector>
 
 #include "stats_report.h"
-#include "timeline_svg.h"
+#include "timeline_window.h"
 
 // Reads the document from `in` and fills *rows with one row per node in
 // document order, each against the merged wake-ups of the first sender
-// (none when no node is one). Nodes before the sender are kept until it
-// comes; after it, each node's wake-ups are released once its row is made.
-// Returns false and fills *err as read_scenario does.
+// (none when no node is one). Each node's wake-ups are released once its row
+// is made; rows of nodes before the sender are finished by reading a regular
+// file a second time, and on other input those nodes' wake-ups are kept
+// until the sender comes. Returns false and fills *err as read_scenario
+// does, when the file changed between the two readings, or when a figure or
+// a total is beyond the range of a double.
 bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
                    std::string* err);
 
-// Reads the document from `in` and fills *input with its first `nodes` nodes
-// and the counts of all of them. Returns false and fills *err as
-// read_scenario does.
-bool collect_plot_input(std::FILE* in, size_t nodes, PlotInput* input,
-                        std::string* err);
+// Reads the document from `in` and fills *timeline with what the options
+// ask to draw: rows of the first nodes, the window and its bars, in memory
+// bounded by the options, not by the document. Returns false and fills *err
+// as read_scenario does, or when the window asked for is empty.
+bool collect_timeline(std::FILE* in, const PlotOptions& options,
+                      Timeline* timeline, std::string* err);
 
 #endif  // SCENARIOS_VIEW_NODE_COLLECTION_H_

@@ -55,20 +55,23 @@ TEST(CollectStats, WithoutASenderEveryNodeHasItsOwnFigures) {
   EXPECT_EQ(rows[0].stats.shared, 0);
 }
 
-TEST(CollectPlotInput, KeepsTheFirstNodesAndCountsAll) {
+TEST(CollectTimeline, ReadsTheTimelineThatTheOptionsAskFor) {
   const std::string text = R"({"nodes": {
       "a": {"is_sender": true, "wake_ts": [0, 5], "wake_duration": [1, 1]},
       "b": {"is_sender": false, "wake_ts": [1], "wake_duration": [1]},
       "c": {"is_sender": false, "wake_ts": [2, 3, 4], "wake_duration": [1, 1, 1]}}})";
   std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  PlotInput input;
+  PlotOptions options;
+  options.nodes = 2;
+  Timeline timeline;
   std::string err;
-  ASSERT_TRUE(collect_plot_input(in, 2, &input, &err)) << err;
+  ASSERT_TRUE(collect_timeline(in, options, &timeline, &err)) << err;
   std::fclose(in);
-  ASSERT_EQ(input.shown.size(), 2u);
-  EXPECT_EQ(input.shown[1].key, "b");
-  EXPECT_EQ(input.total_nodes, 3u);
-  EXPECT_EQ(input.total_wakeups, 6u);
+  ASSERT_EQ(timeline.rows.size(), 2u);
+  EXPECT_EQ(timeline.rows[1].key, "b");
+  EXPECT_EQ(timeline.total_nodes, 3u);
+  EXPECT_EQ(timeline.total_wakeups, 6u);
+  EXPECT_EQ(timeline.window.until, 6);
 }
 
 }  // namespace

@@ -3,11 +3,25 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unordered_set>
+#include <utility>
 
+#include "json_input.h"
 #include "rapidjson/error/en.h"
-#include "rapidjson/filereadstream.h"
 #include "rapidjson/reader.h"
+
+namespace rapidjson {
+
+// White space in runs: most of a scenario's bytes are its indent.
+template <>
+inline void SkipWhitespace(JsonInput& input) {
+  input.skip_white_space();
+}
+
+}  // namespace rapidjson
 
 std::string pointer_token(const std::string& token) {
   std::string escaped;
@@ -27,6 +41,28 @@ namespace {
 
 using rapidjson::SizeType;
 
+// The reader's stack allocator: the C library's, throwing std::bad_alloc
+// instead of handing the reader a null pointer to write through.
+struct ReaderAllocator {
+  static const bool kNeedFree = true;
+  void* Malloc(size_t size) {
+    if (size == 0) return nullptr;
+    void* memory = std::malloc(size);
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+  }
+  void* Realloc(void* original, size_t, size_t new_size) {
+    if (new_size == 0) {
+      std::free(original);
+      return nullptr;
+    }
+    void* memory = std::realloc(original, new_size);
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+  }
+  static void Free(void* pointer) { std::free(pointer); }
+};
+
 // Where the reader stands in the document.
 enum class Place {
   kStart,     // before the root
@@ -41,9 +77,9 @@ enum class Place {
 // are skipped whatever their kind; the ones it uses are checked.
 class ScenarioHandler {
  public:
-  ScenarioHandler(const std::function<void(NodeWakeups&)>& visit,
-                  std::string* err)
-      : visit_(visit), err_(*err) {}
+  ScenarioHandler(const std::function<bool(NodeWakeups&)>& visit,
+                  const JsonInput& input, std::string* err)
+      : visit_(visit), input_(input), err_(*err) {}
 
   bool Null() { return scalar("null"); }
   bool Bool(bool value) {
@@ -58,21 +94,47 @@ class ScenarioHandler {
   bool Uint(unsigned value) { return number(value); }
   bool Int64(int64_t value) { return number(static_cast<double>(value)); }
   bool Uint64(uint64_t value) { return number(static_cast<double>(value)); }
-  bool Double(double value) { return number(value); }
+  bool Double(double value) {
+    // Digits that round past the largest double come out infinite.
+    if (!std::isfinite(value)) {
+      return fail(pointer(), "a number beyond the range of a double");
+    }
+    return number(value);
+  }
   bool RawNumber(const char*, SizeType, bool) { return scalar("a number"); }
   bool String(const char*, SizeType, bool) { return scalar("a string"); }
 
   bool Key(const char* text, SizeType size, bool) {
     if (skip_ > 0) return true;
-    if (place_ == Place::kNode) {
-      member_.assign(text, size);
-    } else {
-      key_.assign(text, size);
+    switch (place_) {
+      case Place::kRoot:
+        root_key_.assign(text, size);
+        if (root_key_ == "nodes" && has_nodes_) return repeated("", root_key_);
+        return true;
+      case Place::kNodes:
+        if (input_.last_string_cut() || size > kMaxNodeKeyBytes) {
+          return fail("/nodes", "a node key longer than " +
+                                    std::to_string(kMaxNodeKeyBytes) +
+                                    " bytes");
+        }
+        node_key_.assign(text, size);
+        if (!node_keys_.insert(node_key_).second) {
+          return repeated("/nodes", node_key_);
+        }
+        return true;
+      default:  // in a node
+        member_.assign(text, size);
+        if ((member_ == "is_sender" && has_sender_) ||
+            (member_ == "wake_ts" && has_starts_) ||
+            (member_ == "wake_duration" && has_lengths_)) {
+          return repeated(node_pointer(), member_);
+        }
+        return true;
     }
-    return true;
   }
 
   bool StartObject() {
+    if (!deeper()) return false;
     if (skip_ > 0 || (place_ != Place::kStart && !wanted())) {
       ++skip_;
       return true;
@@ -88,7 +150,7 @@ class ScenarioHandler {
       case Place::kNodes:
         place_ = Place::kNode;
         node_ = NodeWakeups();
-        node_.key = key_;
+        node_.key = node_key_;
         member_.clear();
         has_sender_ = has_starts_ = has_lengths_ = false;
         return true;
@@ -98,6 +160,7 @@ class ScenarioHandler {
   }
 
   bool EndObject(SizeType) {
+    --depth_;
     if (skip_ > 0) return end_skip();
     switch (place_) {
       case Place::kRoot:
@@ -116,11 +179,14 @@ class ScenarioHandler {
   }
 
   bool StartArray() {
+    if (!deeper()) return false;
     if (skip_ > 0 || (place_ != Place::kStart && !wanted())) {
       ++skip_;
       return true;
     }
-    if (place_ != Place::kNode) return wrong_kind("an array");
+    if (place_ != Place::kNode || member_ == "is_sender") {
+      return wrong_kind("an array");
+    }
     place_ = Place::kSchedule;
     index_ = 0;
     if (member_ == "wake_ts") {
@@ -135,28 +201,36 @@ class ScenarioHandler {
   }
 
   bool EndArray(SizeType) {
+    --depth_;
     if (skip_ > 0) return end_skip();
     place_ = Place::kNode;
     return true;
   }
 
   bool failed() const { return failed_; }
+  bool stopped() const { return stopped_; }
 
-  // The JSON Pointer of the place being read.
-  std::string pointer() const {
+  // The JSON Pointer of the place being read. After a syntax error
+  // (`syntax`), the last value that was read whole or begun, so that the
+  // place exists in what was read.
+  std::string pointer(bool syntax = false) const {
     switch (place_) {
       case Place::kStart:
       case Place::kDone:
         return "";
       case Place::kRoot:
-        return key_.empty() ? "" : "/" + pointer_token(key_);
+        return root_key_.empty() ? "" : "/" + pointer_token(root_key_);
       case Place::kNodes:
-        return "/nodes" + (key_.empty() ? "" : "/" + pointer_token(key_));
+        return "/nodes" +
+               (node_key_.empty() ? "" : "/" + pointer_token(node_key_));
       case Place::kNode:
         return node_pointer() +
                (member_.empty() ? "" : "/" + pointer_token(member_));
-      case Place::kSchedule:
-        return node_pointer() + "/" + member_ + "/" + std::to_string(index_);
+      case Place::kSchedule: {
+        const std::string array = node_pointer() + "/" + member_;
+        if (!syntax) return array + "/" + std::to_string(index_);
+        return index_ == 0 ? array : array + "/" + std::to_string(index_ - 1);
+      }
     }
     return "";
   }
@@ -170,7 +244,7 @@ class ScenarioHandler {
   bool wanted() const {
     switch (place_) {
       case Place::kRoot:
-        return key_ == "nodes";
+        return root_key_ == "nodes";
       case Place::kNodes:
       case Place::kSchedule:
         return true;
@@ -180,6 +254,12 @@ class ScenarioHandler {
       default:
         return false;
     }
+  }
+
+  bool deeper() {
+    if (++depth_ <= kMaxDepth) return true;
+    return fail(pointer(),
+                "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
   }
 
   bool scalar(const char* kind) {
@@ -212,12 +292,15 @@ class ScenarioHandler {
     if (place_ == Place::kNode) {
       expected = member_ == "is_sender" ? "a boolean" : "an array";
     }
-    std::string where = pointer();
     if (place_ == Place::kStart) {
       return fail(
           "", std::string("the document is ") + kind + ", expected an object");
     }
-    return fail(where, std::string(kind) + ", expected " + expected);
+    return fail(pointer(), std::string(kind) + ", expected " + expected);
+  }
+
+  bool repeated(const std::string& object, const std::string& key) {
+    return fail(object, "the key \"" + key + "\" is repeated");
   }
 
   bool finish_node() {
@@ -235,7 +318,16 @@ class ScenarioHandler {
                       " entries, but wake_ts has " +
                       std::to_string(node_.starts.size()));
     }
-    visit_(node_);
+    for (size_t k = 0; k < node_.starts.size(); ++k) {
+      if (!std::isfinite(node_.starts[k] + node_.lengths[k])) {
+        return fail(where + "/wake_duration/" + std::to_string(k),
+                    "the wake-up ends beyond the range of a double");
+      }
+    }
+    if (!visit_(node_)) {
+      stopped_ = true;
+      return false;
+    }
     return true;
   }
 
@@ -245,12 +337,16 @@ class ScenarioHandler {
     return false;
   }
 
-  const std::function<void(NodeWakeups&)>& visit_;
+  const std::function<bool(NodeWakeups&)>& visit_;
+  const JsonInput& input_;
   std::string& err_;
   Place place_ = Place::kStart;
-  int skip_ = 0;        // depth inside a value that is skipped
-  std::string key_;     // the last key read outside a node
-  std::string member_;  // the last key read in the node
+  int depth_ = 0;         // objects and arrays open
+  int skip_ = 0;          // depth inside a value that is skipped
+  std::string root_key_;  // the last key read in the root
+  std::string node_key_;  // the last key read in "nodes"
+  std::string member_;    // the last key read in the node
+  std::unordered_set<std::string> node_keys_;
   NodeWakeups node_;
   std::vector<double>* entries_ = nullptr;
   size_t index_ = 0;
@@ -258,29 +354,40 @@ class ScenarioHandler {
   bool has_sender_ = false;
   bool has_starts_ = false;
   bool has_lengths_ = false;
-  bool failed_ = false;  // the handler, not the syntax, stopped the reader
+  bool failed_ = false;   // the handler, not the syntax, stopped the reader
+  bool stopped_ = false;  // the visitor asked to stop
 };
 
 }  // namespace
 
 bool read_scenario(std::FILE* in,
-                   const std::function<void(NodeWakeups& node)>& visit,
+                   const std::function<bool(NodeWakeups& node)>& visit,
                    std::string* err) {
-  std::vector<char> buffer(size_t{1} << 16);
-  rapidjson::FileReadStream stream(in, buffer.data(), buffer.size());
-  ScenarioHandler handler(visit, err);
-  rapidjson::Reader reader;
-  const rapidjson::ParseResult result = reader.Parse(stream, handler);
+  JsonInput input(in);
+  ScenarioHandler handler(visit, input, err);
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,
+                           ReaderAllocator>
+      reader;
+  // The reader recurses once per level, and the handler refuses a level past
+  // kMaxDepth before the reader goes into it: the stack stays small. (The
+  // library's iterative mode parses a scenario markedly slower.)
+  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag;
+  const rapidjson::ParseResult result = reader.Parse<kFlags>(input, handler);
+  if (handler.stopped()) return true;
   if (handler.failed()) return false;
-  if (std::ferror(in)) {  // a read error ends the stream early: say so
-    *err = std::string("cannot read the input: ") + std::strerror(errno);
+  if (input.read_failed()) {  // a read error ends the stream early: say so
+    *err = std::string("cannot read the input: ") +
+           std::strerror(input.read_errno());
     return false;
   }
   if (result.IsError()) {
-    const std::string where = handler.pointer();
-    *err = "not JSON at byte " + std::to_string(result.Offset()) +
+    const bool fault = !input.fault().empty();
+    const std::string where = handler.pointer(true);
+    *err = "not JSON at byte " +
+           std::to_string(fault ? input.fault_offset() : result.Offset()) +
            (where.empty() ? "" : " (" + where + ")") + ": " +
-           rapidjson::GetParseError_En(result.Code());
+           (fault ? input.fault()
+                  : std::string(rapidjson::GetParseError_En(result.Code())));
     return false;
   }
   return true;

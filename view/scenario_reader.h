@@ -4,10 +4,16 @@
 #ifndef SCENARIOS_VIEW_SCENARIO_READER_H_
 #define SCENARIOS_VIEW_SCENARIO_READER_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+// Objects and arrays may nest this deep at most.
+constexpr int kMaxDepth = 512;
+// A node's key may hold this many bytes at most.
+constexpr size_t kMaxNodeKeyBytes = 4096;
 
 // One node as the document gives it.
 struct NodeWakeups {
@@ -18,12 +24,19 @@ struct NodeWakeups {
 };
 
 // Reads the document from `in` and calls visit(node) for each node object, in
-// document order, once its members are complete; visit may take the vectors.
-// Returns false and fills *err at the first bad input: text that is not JSON,
-// a missing "nodes", "is_sender", "wake_ts" or "wake_duration", a member of
-// the wrong kind, a negative length, or arrays of different lengths.
+// document order, once its members are complete; visit may take the vectors,
+// and returns false to stop reading there (read_scenario then returns true).
+// Returns false and fills *err at the first bad input: text that is not JSON
+// (invalid UTF-8, a NUL byte or anything but white space after the document
+// included), nesting deeper than kMaxDepth, a number beyond the range of a
+// double, a missing or repeated "nodes", "is_sender", "wake_ts" or
+// "wake_duration", a repeated node key or one longer than kMaxNodeKeyBytes, a
+// member of the wrong kind, a negative length, a wake-up that ends beyond the
+// range of a double, or arrays of different lengths. Strings that the view
+// does not use are checked and skipped, never held whole. Throws
+// std::bad_alloc when memory runs out.
 bool read_scenario(std::FILE* in,
-                   const std::function<void(NodeWakeups& node)>& visit,
+                   const std::function<bool(NodeWakeups& node)>& visit,
                    std::string* err);
 
 // Returns `token` escaped for a JSON Pointer: '~' as "~0", '/' as "~1".

@@ -14,7 +14,12 @@ std::vector<NodeWakeups> read_text(const std::string& text, std::string* err,
   std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   std::vector<NodeWakeups> nodes;
   *ok = read_scenario(
-      in, [&](NodeWakeups& node) { nodes.push_back(node); }, err);
+      in,
+      [&](NodeWakeups& node) {
+        nodes.push_back(node);
+        return true;
+      },
+      err);
   std::fclose(in);
   return nodes;
 }
@@ -42,7 +47,7 @@ TEST(ReadScenario, ReadsNodesInOrderAndSkipsTheRest) {
 
 TEST(ReadScenario, NamesThePlaceOfBadInput) {
   const struct {
-    const char* text;
+    std::string text;
     const char* err;
   } rows[] = {
       {"", "not JSON at byte 0: The document is empty."},
@@ -71,11 +76,57 @@ TEST(ReadScenario, NamesThePlaceOfBadInput) {
                              "wake_duration": [-4]}}})",
        "/nodes/on0/wake_duration/0: a negative wake-up length"},
       {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [1, 2)",
-       "not JSON at byte 54 (/nodes/on0/wake_ts/2): Missing a comma or ']' "
+       "not JSON at byte 54 (/nodes/on0/wake_ts/1): Missing a comma or ']' "
        "after an array element."},
-      {R"({"nodes": {}} x)",
-       "not JSON at byte 14: The document root must not be followed by other "
+      // Syntax errors name the last place read, which exists.
+      {R"({"nodes":{"on0":{"is_sender":true,"wake_ts":[0],"wake_duration":[1]}} 5})",
+       "not JSON at byte 70 (/nodes): Missing a comma or '}' after an object "
+       "member."},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [], "wake_duration": []},
+                     "on1": {"is_sender": false, "wake_ts": [], "wake_duration": []}})",
+       "not JSON at byte 160 (/nodes): Missing a comma or '}' after an object "
+       "member."},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [], "wake_duration": []},
+                     "on1": {"is_sender": false, "wake_ts": [], "wake_duration": []})",
+       "not JSON at byte 159 (/nodes/on1): Missing a comma or '}' after an "
+       "object member."},
+      // Members of the wrong kind are named as such.
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [0, 10],
+                             "is_sender": [4, 4]}}})",
+       "/nodes/on0: the key \"is_sender\" is repeated"},
+      {R"({"nodes": {"on0": {"is_sender": [1], "wake_ts": [0]}}})",
+       "/nodes/on0/is_sender: an array, expected a boolean"},
+      {R"({"nodes": {"on0": {"is_sender": {}}}})",
+       "/nodes/on0/is_sender: an object, expected a boolean"},
+      // Repeated keys where the view reads them.
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [1], "wake_ts": [2],
+                             "wake_duration": [1]}}})",
+       "/nodes/on0: the key \"wake_ts\" is repeated"},
+      {R"({"nodes": {"a": {"is_sender": true, "wake_ts": [], "wake_duration": []},
+                     "a": {}}})",
+       "/nodes: the key \"a\" is repeated"},
+      {R"({"nodes": {}, "nodes": {}})", "the key \"nodes\" is repeated"},
+      // Numbers and ends beyond the range of a double.
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [0],
+                             "wake_duration": [1.8e308]}}})",
+       "/nodes/on0/wake_duration/0: a number beyond the range of a double"},
+      {R"({"seed": -1.8e308, "nodes": {}})",
+       "/seed: a number beyond the range of a double"},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [0, 1e308],
+                             "wake_duration": [1, 1e308]}}})",
+       "/nodes/on0/wake_duration/1: the wake-up ends beyond the range of a "
+       "double"},
+      {"{\"nodes\": {}, \"x\": 1e400}",
+       "not JSON at byte 19 (/x): Number too big to be stored in double."},
+      // What follows the document, NUL bytes and encodings.
+      {std::string("{\"nodes\":{}}\0garbage", 20),
+       "not JSON at byte 12: A NUL byte is not JSON."},
+      {std::string("\0\0\0", 3), "not JSON at byte 0: A NUL byte is not JSON."},
+      {"{\"nodes\":{}} x",
+       "not JSON at byte 13: The document root must not be followed by other "
        "values."},
+      {"{\"nodes\": {\"a\xff\": 1}}",
+       "not JSON at byte 13 (/nodes): Invalid encoding in string."},
   };
   for (const auto& row : rows) {
     std::string err;

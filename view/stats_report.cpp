@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display_text.h"
 #include "rapidjson/prettywriter.h"
 #include "rapidjson/stringbuffer.h"
 
@@ -70,6 +71,8 @@ std::vector<std::vector<std::string>> lines(const std::vector<StatsRow>& rows,
 
 std::string table(const std::vector<StatsRow>& rows) {
   std::vector<std::vector<std::string>> body = lines(rows, "*", "");
+  // A key's control bytes would break its line or drive the terminal.
+  for (auto& line : body) line[0] = escape_control_bytes(line[0]);
   body.insert(body.begin(),
               std::vector<std::string>(kColumns, kColumns + kColumnCount));
   size_t width[kColumnCount] = {};

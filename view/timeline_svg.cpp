@@ -8,7 +8,7 @@
 namespace {
 
 constexpr double kLabelWidth = 110;
-constexpr double kPlotWidth = 1000;
+constexpr double kPlotWidth = kPlotPixels;
 constexpr double kRowHeight = 18;
 constexpr double kBarHeight = 12;
 constexpr double kTop = 48;  // below the title and caption
@@ -78,67 +78,12 @@ std::string grouped(uint64_t value) {
   return digits;
 }
 
-// Whether the wake-up [begin, end) has a bar in [from, until); one of length
-// 0 has one when it lies within.
-bool shows(double begin, double end, double from, double until) {
-  return begin < until && (end > from || begin >= from);
-}
-
 }  // namespace
 
-TimeWindow choose_window(const std::vector<NodeWakeups>& shown,
-                         const PlotOptions& options) {
-  TimeWindow window;
-  double earliest = 0;
-  double latest = 0;
-  for (const NodeWakeups& node : shown) {
-    for (size_t k = 0; k < node.starts.size(); ++k) {
-      earliest = std::min(earliest, node.starts[k]);
-      latest = std::max(latest, node.starts[k] + node.lengths[k]);
-    }
-  }
-  window.from = options.has_from ? options.from : earliest;
-  if (options.has_until) {
-    window.until = options.until;
-  } else {
-    // The starts of the bars that reach past `from`, in order: the window
-    // ends at the first start that would be one bar too many.
-    std::vector<double> starts;
-    for (const NodeWakeups& node : shown) {
-      for (size_t k = 0; k < node.starts.size(); ++k) {
-        if (shows(node.starts[k], node.starts[k] + node.lengths[k], window.from,
-                  INFINITY)) {
-          starts.push_back(std::max(node.starts[k], window.from));
-        }
-      }
-    }
-    window.until = latest;
-    if (starts.size() > options.max_bars) {
-      std::nth_element(starts.begin(), starts.begin() + options.max_bars,
-                       starts.end());
-      window.until = starts[options.max_bars];
-    }
-  }
-  // A window that is empty, or too wide for a real, is made usable.
-  const double largest = std::numeric_limits<double>::max();
-  window.from = std::max(window.from, -largest);
-  window.until = std::min(window.until, largest);
-  if (!(window.until - window.from > 0) ||
-      !std::isfinite(window.until - window.from)) {
-    window.until = window.from + std::max(1.0, std::fabs(window.from) * 1e-6);
-    if (!std::isfinite(window.until - window.from)) {
-      window.from = window.until - largest;
-    }
-  }
-  for (const NodeWakeups& node : shown) {
-    for (size_t k = 0; k < node.starts.size(); ++k) {
-      if (shows(node.starts[k], node.starts[k] + node.lengths[k], window.from,
-                window.until)) {
-        ++window.bars;
-      }
-    }
-  }
-  return window;
+double window_position(double t, const TimeWindow& window) {
+  const double span = window.until - window.from;
+  if (std::isfinite(span)) return (t - window.from) / span;
+  return (t / 2 - window.from / 2) / (window.until / 2 - window.from / 2);
 }
 
 std::vector<double> round_ticks(double from, double until, int count) {
@@ -146,8 +91,12 @@ std::vector<double> round_ticks(double from, double until, int count) {
   if (!(std::isfinite(from) && std::isfinite(until) && until > from)) {
     return ticks;
   }
-  const double raw = (until - from) / count;
-  const double magnitude = std::pow(10, std::floor(std::log10(raw)));
+  // An eighth of the window, without overflow; at the bottom of the reals it
+  // may round to 0, and then the window's ends are the ticks.
+  const double raw = until / count - from / count;
+  if (!(raw > 0)) return {from, until};
+  double magnitude = std::pow(10, std::floor(std::log10(raw)));
+  if (!(magnitude > 0)) magnitude = raw;  // below the smallest power of ten
   double step = magnitude;
   for (double factor : {1.0, 2.0, 5.0, 10.0}) {
     step = factor * magnitude;
@@ -158,21 +107,22 @@ std::vector<double> round_ticks(double from, double until, int count) {
   const double first = std::ceil(from / step);
   for (int k = 0; k <= 2 * count + 1; ++k) {
     double t = (first + k) * step;
-    if (t > until + step * 1e-9) break;
+    if (!std::isfinite(t) || t > until + step * 1e-9) break;
     if (std::fabs(t) < step * 1e-9) t = 0;
     if (ticks.empty() || t != ticks.back()) ticks.push_back(t);
   }
   return ticks;
 }
 
-std::string plot_timeline(const PlotInput& input, const PlotOptions& options) {
-  const TimeWindow w = choose_window(input.shown, options);
-  const double rows = static_cast<double>(input.shown.size());
+std::string plot_timeline(const Timeline& timeline) {
+  const TimeWindow& w = timeline.window;
+  const double rows = static_cast<double>(timeline.rows.size());
   const double axis_y = kTop + rows * kRowHeight + 6;
   const double width = kLabelWidth + kPlotWidth + 30;
   const double height = axis_y + 40;
-  const double scale = kPlotWidth / (w.until - w.from);
-  auto x_of = [&](double t) { return kLabelWidth + (t - w.from) * scale; };
+  auto x_of = [&](double t) {
+    return kLabelWidth + window_position(t, w) * kPlotWidth;
+  };
 
   std::string svg;
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -185,37 +135,39 @@ std::string plot_timeline(const PlotInput& input, const PlotOptions& options) {
       "<text x=\"10\" y=\"18\" font-size=\"14\" font-weight=\"bold\">"
       "Wake-ups by node</text>\n";
   const std::string caption =
-      "Nodes " + std::to_string(input.shown.size()) + " of " +
-      std::to_string(input.total_nodes) + ", time " + time_label(w.from) +
+      "Nodes " + std::to_string(timeline.rows.size()) + " of " +
+      std::to_string(timeline.total_nodes) + ", time " + time_label(w.from) +
       " to " + time_label(w.until) + ": " + grouped(w.bars) + " of " +
-      grouped(input.total_wakeups) +
+      grouped(timeline.total_wakeups) +
       " wake-ups shown (--nodes, --from and --until choose others); the "
       "sender's row is shaded.";
   svg += "<text x=\"10\" y=\"36\" fill=\"#444\">" + xml_text(caption) +
          "</text>\n";
 
-  for (size_t r = 0; r < input.shown.size(); ++r) {
-    const NodeWakeups& node = input.shown[r];
+  for (size_t r = 0; r < timeline.rows.size(); ++r) {
+    const TimelineRow& row = timeline.rows[r];
     const double y = kTop + static_cast<double>(r) * kRowHeight;
-    if (node.is_sender) {
+    if (row.is_sender) {
       svg += "<rect x=\"0\" y=\"" + number(y) + "\" width=\"" + number(width) +
              "\" height=\"" + number(kRowHeight) + "\" fill=\"#fdeccf\"/>\n";
     }
     svg += "<text x=\"10\" y=\"" + number(y + kBarHeight) + "\">" +
-           xml_text(node.key) + (node.is_sender ? " (sender)" : "") +
-           "</text>\n";
-    svg += std::string("<g fill=\"") +
-           (node.is_sender ? "#d9480f" : "#1c7ed6") + "\">\n";
-    for (size_t k = 0; k < node.starts.size(); ++k) {
-      const double begin = node.starts[k];
-      const double end = begin + node.lengths[k];
-      if (!shows(begin, end, w.from, w.until)) continue;
-      const double x0 = x_of(std::max(begin, w.from));
-      const double x1 = x_of(std::min(end, w.until));
-      // A bar too short to see is drawn a quarter of a pixel wide.
+           xml_text(row.key) + (row.is_sender ? " (sender)" : "") + "</text>\n";
+    svg += std::string("<g fill=\"") + (row.is_sender ? "#d9480f" : "#1c7ed6") +
+           "\">\n";
+    for (const Bar& bar : row.bars) {
+      const double x0 = x_of(bar.begin);
+      const double x1 = x_of(bar.end);
+      // A bar too short to see is drawn a quarter of a pixel wide; joined
+      // wake-ups are as opaque as the share of the bar they cover.
+      std::string opacity;
+      if (bar.wakeups > 1 && bar.covered < bar.end - bar.begin) {
+        const double share = bar.covered / (bar.end - bar.begin);
+        opacity = " fill-opacity=\"" + number(std::max(share, 0.2)) + "\"";
+      }
       svg += "<rect x=\"" + number(x0) + "\" y=\"" + number(y + 3) +
              "\" width=\"" + number(std::max(x1 - x0, 0.25)) + "\" height=\"" +
-             number(kBarHeight) + "\"/>\n";
+             number(kBarHeight) + "\"" + opacity + "/>\n";
     }
     svg += "</g>\n";
   }

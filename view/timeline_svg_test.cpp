@@ -4,50 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
-
-NodeWakeups node(const char* key, bool sender, std::vector<double> starts,
-                 double length) {
-  NodeWakeups n;
-  n.key = key;
-  n.is_sender = sender;
-  n.lengths.assign(starts.size(), length);
-  n.starts = std::move(starts);
-  return n;
-}
-
-TEST(ChooseWindow, DefaultHoldsAtMostMaxBars) {
-  // Two nodes with starts every 10: the 5th smallest start ends the window.
-  const std::vector<NodeWakeups> shown = {
-      node("on0", true, {0, 10, 20, 30, 40}, 4),
-      node("on1", false, {2, 12, 22, 32, 42}, 4)};
-  const struct {
-    const char* name;
-    PlotOptions options;
-    double from, until;
-    uint64_t bars;
-  } rows[] = {
-      {"everything fits", {}, 0, 46, 10},
-      {"four bars", {32, false, 0, false, 0, 4}, 0, 20, 4},
-      {"from 15", {32, true, 15, false, 0, 3}, 15, 30, 3},
-      {"from and until", {32, true, 11, true, 31, 20000}, 11, 31, 5},
-  };
-  for (const auto& row : rows) {
-    const TimeWindow w = choose_window(shown, row.options);
-    EXPECT_EQ(w.from, row.from) << row.name;
-    EXPECT_EQ(w.until, row.until) << row.name;
-    EXPECT_EQ(w.bars, row.bars) << row.name;
-  }
-}
-
-TEST(ChooseWindow, ExtremeRealsGiveAUsableWindow) {
-  const std::vector<NodeWakeups> shown = {node("on0", true, {1e308}, 1e308)};
-  const TimeWindow w = choose_window(shown, PlotOptions());
-  EXPECT_EQ(w.from, 0);
-  EXPECT_EQ(w.until, std::numeric_limits<double>::max());
-  EXPECT_EQ(w.bars, 1u);
-}
 
 TEST(RoundTicks, Steps) {
   // The smallest step of 1, 2 or 5 times a power of ten that is no less
@@ -60,19 +20,47 @@ TEST(RoundTicks, Steps) {
   EXPECT_EQ(round_ticks(1e17, 1e17 + 16, 8),
             (std::vector<double>{1e17, 1e17 + 16}));
   EXPECT_TRUE(round_ticks(0, INFINITY, 8).empty());
+  // Windows at the ends of the reals: finite ticks within them.
+  for (const auto& [from, until] : {std::pair<double, double>{-1e308, 1e308},
+                                    {0, 2.2250738585072014e-308},
+                                    {0, 5e-324},
+                                    {1e-320, 3e-320}}) {
+    const std::vector<double> ticks = round_ticks(from, until, 8);
+    EXPECT_FALSE(ticks.empty()) << from << " " << until;
+    for (double t : ticks) {
+      EXPECT_TRUE(std::isfinite(t) && t >= from && t <= until) << t;
+    }
+  }
   EXPECT_EQ(round_ticks(0, 6250, 8),
             (std::vector<double>{0, 1000, 2000, 3000, 4000, 5000, 6000}));
 }
 
+TEST(WindowPosition, FiniteForEveryFiniteWindow) {
+  const double largest = std::numeric_limits<double>::max();
+  const struct {
+    TimeWindow window;
+    double t;
+    double position;
+  } rows[] = {
+      {{0, 20, 0}, 5, 0.25},
+      {{-largest, largest, 0}, 0, 0.5},
+      {{-largest, largest, 0}, largest, 1},
+      {{0, 2.2250738585072014e-308, 0}, 1.1125369292536007e-308, 0.5},
+      {{0, 1e-310, 0}, 1e-310, 1},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(window_position(row.t, row.window), row.position) << row.t;
+  }
+}
+
 TEST(PlotTimeline, SmallPlot) {
-  PlotInput input;
-  input.shown = {node("on0", true, {0, 10}, 4), node("a<&>", false, {5}, 0)};
-  input.total_nodes = 3;
-  input.total_wakeups = 5;
-  PlotOptions options;
-  options.has_until = true;
-  options.until = 20;
-  const std::string svg = plot_timeline(input, options);
+  Timeline timeline;
+  timeline.rows = {{"on0", true, {{0, 4, 4}, {10, 14, 4}}},
+                   {"a<&>", false, {{5, 5, 0}}}};
+  timeline.window = TimeWindow{0, 20, 3};
+  timeline.total_nodes = 3;
+  timeline.total_wakeups = 5;
+  const std::string svg = plot_timeline(timeline);
   EXPECT_NE(svg.find("Nodes 2 of 3, time 0 to 20: 3 of 5 wake-ups shown"),
             std::string::npos);
   // The sender's row is shaded and labelled; bars at x = 110 + t * 50.

@@ -11,11 +11,21 @@ const char kViewUsage[] =
 
 namespace {
 
-bool parse_real(const char* text, double* value) {
+// Reads a finite real; subnormal numbers are finite too, though strtod
+// reports them as a range error. Fills *why when it refuses.
+bool parse_real(const char* text, double* value, std::string* why) {
   char* end = nullptr;
   errno = 0;
   *value = std::strtod(text, &end);
-  return end != text && *end == '\0' && errno == 0 && std::isfinite(*value);
+  if (end == text || *end != '\0' || !std::isfinite(*value)) {
+    *why = "";
+    return false;
+  }
+  if (errno == ERANGE && *value == 0) {
+    *why = " underflows to 0";
+    return false;
+  }
+  return true;
 }
 
 bool parse_format(const std::string& name, ReportFormat* format) {
@@ -80,8 +90,9 @@ bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
     } else if (!stats && (arg == "--from" || arg == "--until") && has_value) {
       const char* text = argv[++i];
       const bool from = arg == "--from";
-      if (!parse_real(text, from ? &plot.from : &plot.until)) {
-        *err = arg + " takes a finite number: '" + text + "'";
+      std::string why;
+      if (!parse_real(text, from ? &plot.from : &plot.until, &why)) {
+        *err = arg + " takes a finite number: '" + text + "'" + why;
         return false;
       }
       (from ? plot.has_from : plot.has_until) = true;

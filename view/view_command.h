@@ -5,7 +5,7 @@
 #include <string>
 
 #include "stats_report.h"
-#include "timeline_svg.h"
+#include "timeline_window.h"
 
 enum class ViewAction { kHelp, kStats, kPlot };
 

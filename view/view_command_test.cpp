@@ -34,6 +34,10 @@ TEST(ParseViewCommand, ReadsEachCommand) {
   EXPECT_EQ(c.plot.until, 1000);
   EXPECT_EQ(c.path, "-");  // standard input
 
+  c = ViewCommand();
+  ASSERT_TRUE(parse({"plot", "--from", "1e-320"}, &c, &err)) << err;
+  EXPECT_EQ(c.plot.from, 1e-320);  // subnormal, and finite
+
   for (const char* help : {"--help", "-h"}) {
     c = ViewCommand();
     ASSERT_TRUE(parse({help}, &c, &err));
@@ -54,6 +58,9 @@ TEST(ParseViewCommand, Refusals) {
       {{"plot", "--nodes", "0"}, "--nodes takes a whole number from 1: '0'"},
       {{"plot", "--nodes", "2x"}, "--nodes takes a whole number from 1: '2x'"},
       {{"plot", "--from", "inf"}, "--from takes a finite number: 'inf'"},
+      {{"plot", "--until", "1e400"}, "--until takes a finite number: '1e400'"},
+      {{"plot", "--from", "1e-400"},
+       "--from takes a finite number: '1e-400' underflows to 0"},
       {{"plot", "--from", "5", "--until", "5"}, "--from must be below --until"},
       {{"stats", "a", "b"}, "more than one file"},
   };

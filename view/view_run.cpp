@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "node_collection.h"
+#include "timeline_svg.h"
 
 bool run_view_command(const ViewCommand& command, std::FILE* in,
                       std::string* text, std::string* err) {
@@ -12,8 +13,8 @@ bool run_view_command(const ViewCommand& command, std::FILE* in,
     *text = format_report(rows, command.format);
     return true;
   }
-  PlotInput input;
-  if (!collect_plot_input(in, command.plot.nodes, &input, err)) return false;
-  *text = plot_timeline(input, command.plot);
+  Timeline timeline;
+  if (!collect_timeline(in, command.plot, &timeline, err)) return false;
+  *text = plot_timeline(timeline);
   return true;
 }

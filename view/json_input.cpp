@@ -1,0 +1,164 @@
+#include "json_input.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+bool is_hex_digit(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') ||
+         (byte >= 'A' && byte <= 'F');
+}
+
+// For a UTF-8 lead byte: how many continuation bytes follow, and the range
+// of the first one (which excludes overlong forms, surrogates and code
+// points above U+10FFFF). Returns false for a byte that leads nothing.
+bool utf8_lead(unsigned char byte, int* continuations, unsigned char* low,
+               unsigned char* high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    *continuations = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    *continuations = 2;
+    if (byte == 0xE0) *low = 0xA0;
+    if (byte == 0xED) *high = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    *continuations = 3;
+    if (byte == 0xF0) *low = 0x90;
+    if (byte == 0xF4) *high = 0x8F;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+JsonInput::JsonInput(std::FILE* in) : in_(in), buffer_(size_t{1} << 16) {
+  next_ = end_ = buffer_.data();
+  load();
+}
+
+bool JsonInput::refill() {
+  if (at_end_) return false;
+  const size_t size = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+  if (size == 0) {
+    if (std::ferror(in_)) read_errno_ = errno != 0 ? errno : EIO;
+    at_end_ = true;
+    return false;
+  }
+  next_ = buffer_.data();
+  end_ = next_ + size;
+  return true;
+}
+
+void JsonInput::load() {
+  if (next_ == end_ && !refill()) {
+    current_ = '\0';  // the end, as the reader knows it
+    return;
+  }
+  current_ = *next_;
+  if (current_ == '\0') mark_nul();
+}
+
+void JsonInput::skip_white_space() {
+  if (!fault_.empty()) return;
+  for (;;) {
+    const char* p = next_;
+    while (p != end_ && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+      ++p;
+    }
+    offset_ += static_cast<size_t>(p - next_);
+    next_ = p;
+    if (p != end_ || !refill()) break;
+  }
+  load();
+}
+
+void JsonInput::mark_nul() { set_fault("A NUL byte is not JSON."); }
+
+void JsonInput::set_fault(const char* what) {
+  if (fault_.empty()) {
+    fault_ = what;
+    fault_offset_ = offset_;
+  }
+  current_ = '\x01';  // never valid JSON: the reader stops here
+}
+
+JsonInput::Ch JsonInput::take_slowly() {
+  const Ch c = current_;
+  if (!fault_.empty() || next_ == end_) return c;  // stays at a fault or end
+  ++next_;
+  ++offset_;
+  if (in_string_) {
+    if (escape_left_ < 0) {  // the escape's letter
+      escape_left_ = c == 'u' ? 4 : 0;
+    } else if (escape_left_ > 0) {
+      --escape_left_;
+    } else if (c == '\\') {
+      escape_left_ = -1;
+    } else if (c == '"') {
+      in_string_ = false;
+      last_cut_ = cut_;
+    }
+    if (in_string_) ++kept_;
+  } else if (c == '"') {
+    in_string_ = true;
+    escape_left_ = 0;
+    kept_ = 0;
+    cut_ = false;
+  }
+  load();
+  if (in_string_ && kept_ >= kKeptStringBytes && escape_left_ == 0 &&
+      fault_.empty() &&
+      !is_continuation(static_cast<unsigned char>(current_))) {
+    drop_string_rest();
+  }
+  return c;
+}
+
+void JsonInput::drop_string_rest() {
+  cut_ = true;
+  int escape = 0;  // -1: the letter is next; above 0: hex digits to come
+  int continuations = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  for (;;) {
+    if (next_ == end_ && !refill()) {
+      current_ = '\0';  // the end, inside a string: the reader says so
+      return;
+    }
+    const unsigned char byte = raw();
+    if (continuations > 0) {
+      if (byte < low || byte > high)
+        return set_fault("Invalid encoding in string.");
+      --continuations;
+      low = 0x80;
+      high = 0xBF;
+    } else if (escape < 0) {
+      if (byte == 'u') {
+        escape = 4;
+      } else if (byte != 0 && std::strchr("\"\\/bfnrt", byte) != nullptr) {
+        escape = 0;
+      } else {
+        return set_fault("Invalid escape character in string.");
+      }
+    } else if (escape > 0) {
+      if (!is_hex_digit(byte))
+        return set_fault("Invalid escape character in string.");
+      --escape;
+    } else if (byte == '"' || byte < 0x20) {
+      load();  // the reader ends the string, or refuses the control byte
+      return;
+    } else if (byte == '\\') {
+      escape = -1;
+    } else if (byte >= 0x80 && !utf8_lead(byte, &continuations, &low, &high)) {
+      return set_fault("Invalid encoding in string.");
+    }
+    ++next_;
+    ++offset_;
+  }
+}

@@ -1,0 +1,160 @@
+#include "timeline_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// Whether the wake-up [begin, end) has a bar in [from, until); one of length
+// 0 has one when it lies within.
+bool shows(double begin, double end, double from, double until) {
+  return begin < until && (end > from || begin >= from);
+}
+
+// Half a pixel of the window [from, until), computed without overflow.
+double half_pixel(double from, double until) {
+  return (until / 2 - from / 2) / kPlotPixels;
+}
+
+// A row's bars holds this many before they are joined again.
+constexpr size_t kJoinAt = 4 * static_cast<size_t>(kPlotPixels);
+
+std::string real_text(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+}  // namespace
+
+void TimelineBuilder::add(const NodeWakeups& node) {
+  ++total_nodes_;
+  total_wakeups_ += node.starts.size();
+  if (rows_.size() >= options_.nodes) return;
+  const size_t row = rows_.size();
+  rows_.push_back(TimelineRow{node.key, node.is_sender, {}});
+  const size_t cap = options_.max_bars + 1;
+  const auto smaller_key = [](const Candidate& a, const Candidate& b) {
+    return a.key < b.key;
+  };
+  for (size_t k = 0; k < node.starts.size(); ++k) {
+    const Interval wakeup{node.starts[k], node.starts[k] + node.lengths[k]};
+    earliest_ = std::min(earliest_, wakeup.begin);
+    latest_ = std::max(latest_, wakeup.end);
+    if (options_.has_until) {
+      // By default the window starts at or before every start.
+      const bool in_window =
+          options_.has_from
+              ? shows(wakeup.begin, wakeup.end, options_.from, options_.until)
+              : wakeup.begin < options_.until;
+      if (!in_window) continue;
+      ++bars_;
+      add_bar(row, wakeup);
+      continue;
+    }
+    if (options_.has_from &&
+        !shows(wakeup.begin, wakeup.end, options_.from, INFINITY)) {
+      continue;
+    }
+    const Candidate candidate{options_.has_from
+                                  ? std::max(wakeup.begin, options_.from)
+                                  : wakeup.begin,
+                              wakeup, row, k};
+    if (smallest_.size() < cap) {
+      smallest_.push_back(candidate);
+      std::push_heap(smallest_.begin(), smallest_.end(), smaller_key);
+    } else if (candidate.key < smallest_.front().key) {
+      std::pop_heap(smallest_.begin(), smallest_.end(), smaller_key);
+      smallest_.back() = candidate;
+      std::push_heap(smallest_.begin(), smallest_.end(), smaller_key);
+    }
+  }
+}
+
+void TimelineBuilder::add_bar(size_t row, Interval wakeup) {
+  Bar bar{std::max(wakeup.begin, from()), std::min(wakeup.end, options_.until),
+          0, 1};
+  bar.covered = bar.end - bar.begin;
+  std::vector<Bar>& bars = rows_[row].bars;
+  const double gap = half_pixel(from(), options_.until);
+  if (!bars.empty() && bar.begin >= bars.back().begin &&
+      bar.begin - bars.back().end < gap) {
+    join(&bars.back(), bar);
+    return;
+  }
+  bars.push_back(bar);
+  if (bars.size() >= kJoinAt) join_bars(&rows_[row]);
+}
+
+void TimelineBuilder::join(Bar* bar, const Bar& next) {
+  bar->end = std::max(bar->end, next.end);
+  bar->covered = std::min(bar->covered + next.covered, bar->end - bar->begin);
+  bar->wakeups += next.wakeups;
+}
+
+void TimelineBuilder::join_bars(TimelineRow* row) const {
+  std::vector<Bar>& bars = row->bars;
+  std::sort(bars.begin(), bars.end(),
+            [](const Bar& a, const Bar& b) { return a.begin < b.begin; });
+  const double gap = half_pixel(from(), options_.until);
+  size_t joined = 0;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    if (joined > 0 && bars[i].begin - bars[joined - 1].end < gap) {
+      join(&bars[joined - 1], bars[i]);
+    } else {
+      bars[joined++] = bars[i];
+    }
+  }
+  bars.resize(joined);
+}
+
+bool TimelineBuilder::finish(Timeline* timeline, std::string* err) {
+  TimeWindow& window = timeline->window;
+  window.from = from();
+  if (options_.has_until) {
+    window.until = options_.until;
+    if (!(window.until > window.from)) {
+      *err = "the time window is empty: --until " + real_text(options_.until) +
+             " is not after its start " + real_text(window.from) +
+             " (the earliest start, or 0)";
+      return false;
+    }
+    for (TimelineRow& row : rows_) join_bars(&row);
+    window.bars = bars_;
+  } else {
+    window.until =
+        smallest_.size() > options_.max_bars ? smallest_.front().key : latest_;
+    if (!(window.until > window.from)) {  // nothing to show after `from`
+      window.until = window.from + std::max(1.0, std::fabs(window.from) * 1e-6);
+      if (!std::isfinite(window.until)) {
+        window.until = std::numeric_limits<double>::max();
+      }
+      if (!(window.until > window.from)) {
+        *err = "--from " + real_text(window.from) +
+               " leaves no room for a time window";
+        return false;
+      }
+    }
+    // Bars row by row, in the document's order.
+    std::sort(smallest_.begin(), smallest_.end(),
+              [](const Candidate& a, const Candidate& b) {
+                return a.row != b.row ? a.row < b.row : a.index < b.index;
+              });
+    for (const Candidate& c : smallest_) {
+      if (!shows(c.wakeup.begin, c.wakeup.end, window.from, window.until)) {
+        continue;
+      }
+      ++window.bars;
+      Bar bar{std::max(c.wakeup.begin, window.from),
+              std::min(c.wakeup.end, window.until), 0, 1};
+      bar.covered = bar.end - bar.begin;
+      rows_[c.row].bars.push_back(bar);
+    }
+  }
+  timeline->rows = std::move(rows_);
+  timeline->total_nodes = total_nodes_;
+  timeline->total_wakeups = total_wakeups_;
+  return true;
+}

@@ -1,0 +1,100 @@
+// What a timeline draws, gathered node by node in bounded memory: the rows of
+// the first nodes, the time window, and only the bars that the window holds.
+#ifndef SCENARIOS_VIEW_TIMELINE_WINDOW_H_
+#define SCENARIOS_VIEW_TIMELINE_WINDOW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scenario_reader.h"
+#include "wake_stats.h"
+
+struct PlotOptions {
+  size_t nodes = 32;       // rows at most
+  bool has_from = false;   // otherwise from 0, or the earliest start if
+  double from = 0;         //   that is negative
+  bool has_until = false;  // otherwise as far as max_bars bars reach
+  double until = 0;
+  size_t max_bars = 20000;
+};
+
+// The time window [from, until), from < until, both finite, and the number
+// of wake-ups of the shown rows that have a bar in it.
+struct TimeWindow {
+  double from = 0;
+  double until = 1;
+  uint64_t bars = 0;
+};
+
+// A bar: one wake-up within the window, or wake-ups joined into one, with
+// how much of the bar they cover.
+struct Bar {
+  double begin;
+  double end;
+  double covered;  // the wake-ups' total length within the bar
+  uint64_t wakeups = 1;
+};
+
+// One row: a node, and its bars within the window in order of start. Bars
+// closer than half a pixel of a 1,000-pixel plot are joined, so that a row
+// holds a few thousand bars at most however many wake-ups it has.
+struct TimelineRow {
+  std::string key;
+  bool is_sender = false;
+  std::vector<Bar> bars;
+};
+
+struct Timeline {
+  std::vector<TimelineRow> rows;  // the first PlotOptions::nodes nodes
+  TimeWindow window;
+  size_t total_nodes = 0;
+  uint64_t total_wakeups = 0;
+};
+
+// The width of the plot in pixels, which sets how close bars may be.
+constexpr double kPlotPixels = 1000;
+
+// Gathers a timeline from the nodes handed to add(), keeping at most
+// max_bars + 1 wake-ups while the window is not known and, once it is, the
+// joined bars of each row.
+class TimelineBuilder {
+ public:
+  explicit TimelineBuilder(const PlotOptions& options) : options_(options) {}
+
+  // Counts the node and, for one of the first options.nodes nodes, keeps its
+  // row and the wake-ups that may have a bar. REQUIRES: every wake-up of
+  // the node ends at a finite time.
+  void add(const NodeWakeups& node);
+
+  // Chooses the window: the one the options give, or by default the one from
+  // `from` that holds at most max_bars bars (wake-ups that start at or after
+  // it are left out). Returns false and fills *err when the window asked for
+  // is empty for this document.
+  bool finish(Timeline* timeline, std::string* err);
+
+ private:
+  // A wake-up that may have a bar, by the start its bar has.
+  struct Candidate {
+    double key;
+    Interval wakeup;
+    size_t row;
+    size_t index;  // in the node's wake-ups
+  };
+  void add_bar(size_t row, Interval wakeup);
+  void join_bars(TimelineRow* row) const;
+  static void join(Bar* bar, const Bar& next);
+  double from() const { return options_.has_from ? options_.from : earliest_; }
+
+  PlotOptions options_;
+  std::vector<TimelineRow> rows_;
+  size_t total_nodes_ = 0;
+  uint64_t total_wakeups_ = 0;
+  double earliest_ = 0;              // the earliest start of the rows, or 0
+  double latest_ = 0;                // the latest end of the rows, or 0
+  std::vector<Candidate> smallest_;  // a max-heap on key, without --until
+  uint64_t bars_ = 0;                // bars in the window, with --until
+};
+
+#endif  // SCENARIOS_VIEW_TIMELINE_WINDOW_H_

@@ -1,0 +1,131 @@
+#include "timeline_window.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+NodeWakeups node(const char* key, bool sender, std::vector<double> starts,
+                 double length) {
+  NodeWakeups n;
+  n.key = key;
+  n.is_sender = sender;
+  n.lengths.assign(starts.size(), length);
+  n.starts = std::move(starts);
+  return n;
+}
+
+// The timeline of `nodes` under `options`; a refusal fails the test.
+Timeline timeline_of(const std::vector<NodeWakeups>& nodes,
+                     const PlotOptions& options) {
+  TimelineBuilder builder(options);
+  for (const NodeWakeups& n : nodes) builder.add(n);
+  Timeline timeline;
+  std::string err;
+  EXPECT_TRUE(builder.finish(&timeline, &err)) << err;
+  return timeline;
+}
+
+TEST(TimelineBuilder, DefaultWindowHoldsAtMostMaxBars) {
+  // Two nodes with starts every 10: the 5th smallest start ends the window.
+  const std::vector<NodeWakeups> shown = {
+      node("on0", true, {0, 10, 20, 30, 40}, 4),
+      node("on1", false, {2, 12, 22, 32, 42}, 4)};
+  const struct {
+    const char* name;
+    PlotOptions options;
+    double from, until;
+    uint64_t bars;
+  } rows[] = {
+      {"everything fits", {}, 0, 46, 10},
+      {"four bars", {32, false, 0, false, 0, 4}, 0, 20, 4},
+      {"from 15", {32, true, 15, false, 0, 3}, 15, 30, 3},
+      {"from and until", {32, true, 11, true, 31, 20000}, 11, 31, 5},
+      {"until alone", {32, false, 0, true, 12, 20000}, 0, 12, 3},
+  };
+  for (const auto& row : rows) {
+    const Timeline t = timeline_of(shown, row.options);
+    EXPECT_EQ(t.window.from, row.from) << row.name;
+    EXPECT_EQ(t.window.until, row.until) << row.name;
+    EXPECT_EQ(t.window.bars, row.bars) << row.name;
+    size_t drawn = 0;
+    for (const TimelineRow& r : t.rows) drawn += r.bars.size();
+    EXPECT_EQ(drawn, row.bars) << row.name;
+  }
+}
+
+TEST(TimelineBuilder, KeepsRowsOfTheFirstNodesAndCountsAll) {
+  PlotOptions options;
+  options.nodes = 1;
+  const Timeline t = timeline_of(
+      {node("a", true, {0, 5}, 1), node("b", false, {1, 2, 3}, 1)}, options);
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].key, "a");
+  EXPECT_EQ(t.total_nodes, 2u);
+  EXPECT_EQ(t.total_wakeups, 5u);
+  // Clipped to the window: [0,1) and [5,6).
+  ASSERT_EQ(t.rows[0].bars.size(), 2u);
+  EXPECT_EQ(t.rows[0].bars[1].begin, 5);
+  EXPECT_EQ(t.rows[0].bars[1].end, 6);
+}
+
+TEST(TimelineBuilder, AWideWindowJoinsBarsCloserThanHalfAPixel) {
+  // A million wake-ups of length 1 every 10 in [0, 10^7): a pixel is 10^4,
+  // so they join into one bar, and a lone one far away stays apart.
+  NodeWakeups n = node("on0", true, {}, 0);
+  for (int k = 0; k < 1000000; ++k) {
+    n.starts.push_back(10.0 * k);
+    n.lengths.push_back(1);
+  }
+  n.starts.push_back(2e7);
+  n.lengths.push_back(1);
+  PlotOptions options;
+  options.has_until = true;
+  options.until = 3e7;
+  const Timeline t = timeline_of({n}, options);
+  EXPECT_EQ(t.window.bars, 1000001u);
+  ASSERT_EQ(t.rows[0].bars.size(), 2u);
+  EXPECT_EQ(t.rows[0].bars[0].begin, 0);
+  EXPECT_EQ(t.rows[0].bars[0].end, 9999991);
+  EXPECT_EQ(t.rows[0].bars[0].wakeups, 1000000u);
+  EXPECT_EQ(t.rows[0].bars[0].covered, 1000000);  // a tenth of it is awake
+  EXPECT_EQ(t.rows[0].bars[1].begin, 2e7);
+  EXPECT_EQ(t.rows[0].bars[1].wakeups, 1u);
+}
+
+TEST(TimelineBuilder, EmptyWindowsAreRefusedOrWidened) {
+  const double largest = std::numeric_limits<double>::max();
+  // --until before the default start: refused, saying why.
+  PlotOptions until;
+  until.has_until = true;
+  until.until = -1e308;
+  TimelineBuilder refused(until);
+  refused.add(node("on0", true, {0}, 1));
+  Timeline t;
+  std::string err;
+  EXPECT_FALSE(refused.finish(&t, &err));
+  EXPECT_EQ(err,
+            "the time window is empty: --until -1e+308 is not after its start "
+            "0 (the earliest start, or 0)");
+  // --from past every wake-up: the default end leaves room after it.
+  PlotOptions from;
+  from.has_from = true;
+  from.from = largest;
+  TimelineBuilder none(from);
+  EXPECT_FALSE(none.finish(&t, &err));
+  EXPECT_EQ(err,
+            "--from 1.7976931348623157e+308 leaves no room for a time window");
+  from.from = 1e308;
+  const Timeline widened = timeline_of({node("on0", true, {0}, 1)}, from);
+  EXPECT_EQ(widened.window.from, 1e308);
+  EXPECT_GT(widened.window.until, 1e308);
+  // Nothing at all: [0, 1).
+  const Timeline empty = timeline_of({}, PlotOptions());
+  EXPECT_EQ(empty.window.from, 0);
+  EXPECT_EQ(empty.window.until, 1);
+}
+
+}  // namespace
