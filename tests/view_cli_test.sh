@@ -71,6 +71,39 @@ bad "wrong kind" 2 '{"nodes": {"on3": {"is_sender": false, "wake_ts": [0,1,2,3,4
 bad "different lengths" 2 \
   '{"nodes": {"on0": {"is_sender": true, "wake_ts": [1, 2], "wake_duration": [4]}}}'
 
+bad "NUL after the document" 2 "$(printf '{"nodes":{}}\\0x')"
+bad "nesting too deep" 2 "{\"nodes\":{},\"a\":$(printf '[%.0s' $(seq 600))"
+bad "control bytes in a key" 2 '{"nodes": {"on\n\u001b0": 5}}'
+check "control bytes escaped" grep -q 'on\\x0A\\x1B0' "$work/err"
+
+# A late sender: the same rows from a file (read twice) and from a pipe.
+late='{"nodes": {"a": {"is_sender": false, "wake_ts": [0, 20], "wake_duration": [4, 4]},
+  "s": {"is_sender": true, "wake_ts": [2, 21], "wake_duration": [4, 1]}}}'
+printf '%s' "$late" >"$work/late.json"
+check "late sender, file and pipe" test "$("$view" stats "$work/late.json")" = \
+  "$(cat "$work/late.json" | "$view" stats)"
+check "late sender's figures" test "$("$view" stats --format csv "$work/late.json" | sed -n 2p)" = \
+  "a,false,2,8,0.3333,3,2"
+
+# Unwritable output: status 3 with one line, help included.
+"$view" --help >/dev/full 2>"$work/err"
+check "help to a full disk" test $? = 3 -a "$(wc -l <"$work/err")" = 1
+"$view" stats "$fixtures/view_small.json" >/dev/full 2>"$work/err"
+check "stats to a full disk" test $? = 3
+
+# Memory that runs out: status 3, one line, nothing on standard output. (Not
+# under AddressSanitizer, whose shadow memory needs more address space.)
+if [ -z "${ASAN_OPTIONS:-}" ]; then
+  "$scenarios" 7 100000 10 4 100 true false 0 2.5 0.00002 1.5e-7 32 250kbps 16 0.5 |
+    sed 's/"is_sender": true/"is_sender": false/' >"$work/nosender.json"
+  (ulimit -v 20000; "$view" stats <"$work/nosender.json" >/dev/null) 2>/dev/null
+  check "no sender from a file: memory stays small" test $? = 0
+  cat "$work/nosender.json" | (ulimit -v 20000; "$view" stats >"$work/out" 2>"$work/err")
+  check "out of memory: status" test $? = 3
+  check "out of memory: message" test "$(cat "$work/err")" = "scenario-view: out of memory"
+  check "out of memory: nothing on standard output" test ! -s "$work/out"
+fi
+
 "$view" stats "$work/missing.json" >"$work/out" 2>"$work/err"
 check "missing file" test $? = 2 -a ! -s "$work/out"
 "$view" stats "$work" >"$work/out" 2>"$work/err"

@@ -8,9 +8,17 @@
 
 namespace {
 
-// Collects the stats rows of the document `text`.
-std::vector<StatsRow> stats_of(const std::string& text) {
-  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+// Collects the stats rows of the document `text`, read from memory or, when
+// `from_file`, from a regular file, which is read twice for a late sender.
+std::vector<StatsRow> stats_of(const std::string& text,
+                               bool from_file = false) {
+  std::FILE* in =
+      from_file ? std::tmpfile()
+                : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (from_file) {
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::rewind(in);
+  }
   std::vector<StatsRow> rows;
   std::string err;
   EXPECT_TRUE(collect_stats(in, &rows, &err)) << err;
@@ -21,12 +29,12 @@ std::vector<StatsRow> stats_of(const std::string& text) {
 TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
   // a [0,4) shares [2,4) with the sender [2,6); b [10,12) shares nothing;
   // c after the sender shares [5,6). A second sender is only a node.
-  const std::vector<StatsRow> rows = stats_of(R"({"nodes": {
+  const std::string text = R"({"nodes": {
       "a": {"is_sender": false, "wake_ts": [0], "wake_duration": [4]},
       "b": {"is_sender": false, "wake_ts": [10], "wake_duration": [2]},
       "s": {"is_sender": true, "wake_ts": [2], "wake_duration": [4]},
       "c": {"is_sender": false, "wake_ts": [5], "wake_duration": [3]},
-      "t": {"is_sender": true, "wake_ts": [], "wake_duration": []}}})");
+      "t": {"is_sender": true, "wake_ts": [], "wake_duration": []}}})";
   const struct {
     const char* key;
     bool sender;
@@ -37,12 +45,16 @@ TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
                   {"s", true, 4, 1},
                   {"c", false, 1, 1},
                   {"t", true, 0, 0}};
-  ASSERT_EQ(rows.size(), 5u);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].key, expected[i].key) << i;
-    EXPECT_EQ(rows[i].sender, expected[i].sender) << i;
-    EXPECT_EQ(rows[i].stats.shared, expected[i].shared) << i;
-    EXPECT_EQ(rows[i].stats.meetings, expected[i].meetings) << i;
+  for (bool from_file : {false, true}) {
+    const std::vector<StatsRow> rows = stats_of(text, from_file);
+    ASSERT_EQ(rows.size(), 5u) << from_file;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].key, expected[i].key) << i << from_file;
+      EXPECT_EQ(rows[i].sender, expected[i].sender) << i << from_file;
+      EXPECT_EQ(rows[i].stats.shared, expected[i].shared) << i << from_file;
+      EXPECT_EQ(rows[i].stats.meetings, expected[i].meetings) << i << from_file;
+      EXPECT_EQ(rows[i].stats.wakeups, 1u - (i == 4)) << i << from_file;
+    }
   }
 }
 
@@ -53,6 +65,33 @@ TEST(CollectStats, WithoutASenderEveryNodeHasItsOwnFigures) {
   EXPECT_EQ(rows[0].stats.wakeups, 2u);
   EXPECT_EQ(rows[0].stats.awake, 5);
   EXPECT_EQ(rows[0].stats.shared, 0);
+}
+
+TEST(CollectStats, RefusesFiguresBeyondTheRangeOfADouble) {
+  // [-1e308, 1e308) is awake for longer than a double holds; two nodes of
+  // 1e308 each hold it, but not their total.
+  const struct {
+    const char* text;
+    const char* err;
+  } rows[] = {
+      {R"({"nodes": {"a": {"is_sender": true, "wake_ts": [-1e308, 0],
+                           "wake_duration": [1e308, 1e308]}}})",
+       "/nodes/a: its awake time is beyond the range of a double"},
+      {R"({"nodes": {"a": {"is_sender": true, "wake_ts": [0],
+                           "wake_duration": [1e308]},
+                     "b": {"is_sender": false, "wake_ts": [0],
+                           "wake_duration": [1.5e308]}}})",
+       "/nodes/b: the total awake time is beyond the range of a double"},
+  };
+  for (const auto& row : rows) {
+    const std::string text = row.text;
+    std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    std::vector<StatsRow> stats;
+    std::string err;
+    EXPECT_FALSE(collect_stats(in, &stats, &err)) << row.err;
+    EXPECT_EQ(err, row.err);
+    std::fclose(in);
+  }
 }
 
 TEST(CollectTimeline, ReadsTheTimelineThatTheOptionsAskFor) {
