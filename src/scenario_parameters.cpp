@@ -11,20 +11,65 @@ const char* const kPlaceholders[kArgumentCount] = {
     "extended", "hint",     "poff",        "pon",       "prx",
     "ptx",      "datasize", "bitrate",     "hintsize",  "latency"};
 
+size_t utf8_character_length(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  if (p[0] < 0x80) return 1;
+  // The range of the first continuation byte excludes overlong forms,
+  // surrogates and code points above U+10FFFF.
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (p[0] >= 0xC2 && p[0] <= 0xDF) {
+    length = 2;
+  } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
+    length = 3;
+    if (p[0] == 0xE0) low = 0xA0;
+    if (p[0] == 0xED) high = 0x9F;
+  } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
+    length = 4;
+    if (p[0] == 0xF0) low = 0x90;
+    if (p[0] == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if (p[k] < low || p[k] > high) return 0;  // the NUL at the end included
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
+
 std::string quote_text(const char* text) {
   std::string quoted = "'";
-  for (const char* p = text; *p != '\0'; ++p) {
+  for (const char* p = text; *p != '\0';) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F) {
+    const size_t length = utf8_character_length(p);
+    if (length == 0 || c < 0x20 || c == 0x7F) {
       char escape[5];
       std::snprintf(escape, sizeof escape, "\\x%02X", c);
       quoted += escape;
+      ++p;
     } else {
-      quoted += *p;
+      quoted.append(p, length);
+      p += length;
     }
   }
   quoted += '\'';
   return quoted;
+}
+
+bool convert_text(const char* text, std::string* value, std::string* err) {
+  for (const char* p = text; *p != '\0';) {
+    const size_t length = utf8_character_length(p);
+    if (length == 0) {
+      *err = "not valid UTF-8: " + quote_text(text);
+      return false;
+    }
+    p += length;
+  }
+  *value = text;
+  return true;
 }
 
 int32_t convert_lenient_integer(const char* text) {
@@ -99,7 +144,10 @@ bool parse_scenario_parameters(int argc, const char* const* argv,
     return false;
   }
   p.datasize = static_cast<uint32_t>(convert_lenient_integer(argv[12]));
-  p.bitrate = argv[13];
+  if (!convert_text(argv[13], &p.bitrate, err)) {
+    *err = std::string(kPlaceholders[12]) + ": " + *err;
+    return false;
+  }
   p.hintsize = static_cast<uint32_t>(convert_lenient_integer(argv[14]));
   return strict_real(15, &p.latency);
 }

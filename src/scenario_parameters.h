@@ -3,6 +3,7 @@
 #ifndef SCENARIOS_SCENARIO_PARAMETERS_H_
 #define SCENARIOS_SCENARIO_PARAMETERS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,15 @@ bool convert_strict_real(const char* text, double* value, std::string* err);
 // Flag: true exactly for the text "true".
 bool convert_flag(const char* text);
 
+// Text: the bytes as given, when they are valid UTF-8 (so that the document
+// is JSON). Returns false and fills *err ("not valid UTF-8: 'a\xFF'")
+// otherwise.
+bool convert_text(const char* text, std::string* value, std::string* err);
+
+// Returns the length of the UTF-8 character that `text` starts with, from 1
+// to 4, or 0 when its bytes are no valid UTF-8. REQUIRES: text ends in NUL.
+size_t utf8_character_length(const char* text);
+
 // Converts argv[1..15] in position order into *params. Returns false and fills
 // *err ("wakeupfor: not an integer: 'x'") at the first refused text; later
 // positions are not converted. A count other than kArgumentCount + 1 is
@@ -60,8 +70,8 @@ std::string usage_line(const char* program);
 // Writes the usage line to standard error and flushes it.
 void print_usage(const char* program);
 
-// Returns `text` in single quotes for a message, control bytes as \xHH so that
-// the message stays on one line.
+// Returns `text` in single quotes for a message, control bytes and bytes that
+// are no valid UTF-8 as \xHH, so that the message stays one line of text.
 std::string quote_text(const char* text);
 
 #endif  // SCENARIOS_SCENARIO_PARAMETERS_H_

@@ -112,6 +112,37 @@ TEST(Conversions, StrictReal) {
   EXPECT_TRUE(std::isnan(value));
 }
 
+TEST(Conversions, Text) {
+  const struct {
+    const char* text;
+    bool accepted;
+    const char* err;
+  } rows[] = {
+      {"250kbps", true, ""},
+      {"", true, ""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1", true, ""},  // 2, 3, 4 bytes
+      {"\x01\t", true, ""},  // control bytes are JSON's to escape
+      {"\xff", false, "not valid UTF-8: '\\xFF'"},
+      {"ab\xc3", false, "not valid UTF-8: 'ab\\xC3'"},       // cut short
+      {"\xc0\xaf", false, "not valid UTF-8: '\\xC0\\xAF'"},  // overlong
+      {"\xed\xa0\x80", false,
+       "not valid UTF-8: '\\xED\\xA0\\x80'"},  // surrogate
+      {"\xf4\x90\x80\x80", false,
+       "not valid UTF-8: '\\xF4\\x90\\x80\\x80'"},  // above U+10FFFF
+      {"\xc3\xa9\x80\x1b", false, "not valid UTF-8: '\xc3\xa9\\x80\\x1B'"},
+  };
+  for (const auto& row : rows) {
+    std::string value;
+    std::string err;
+    EXPECT_EQ(convert_text(row.text, &value, &err), row.accepted) << row.text;
+    if (row.accepted) {
+      EXPECT_EQ(value, row.text);
+    } else {
+      EXPECT_EQ(err, row.err);
+    }
+  }
+}
+
 TEST(Conversions, Flag) {
   EXPECT_TRUE(convert_flag("true"));
   for (const char* text : {"True", "TRUE", "1", "yes", "true ", "", "truex"}) {
@@ -161,14 +192,16 @@ TEST(ParseScenarioParameters, NegativeWakeupforWraps) {
 // Each strict position refuses with its own name and its conversion's
 // message, whose wording the conversion tables above pin.
 TEST(ParseScenarioParameters, RefusesAtEachStrictPosition) {
+  enum Kind { kReal, kInteger, kText };
   const struct {
     int position;
     const char* text;
-    bool real;
+    Kind kind;
   } rows[] = {
-      {2, "", true},      {4, "2147483648", false}, {8, "x", true},
-      {9, "1e999", true}, {10, ".", true},          {11, "-", true},
-      {15, "abc", true},
+      {2, "", kReal},      {4, "2147483648", kInteger},
+      {8, "x", kReal},     {9, "1e999", kReal},
+      {10, ".", kReal},    {11, "-", kReal},
+      {13, "\xff", kText}, {15, "abc", kReal},
   };
   for (const auto& row : rows) {
     const std::vector<std::string> args =
@@ -180,11 +213,12 @@ TEST(ParseScenarioParameters, RefusesAtEachStrictPosition) {
     std::string conversion;
     double real = 0;
     int32_t integer = 0;
-    if (row.real) {
-      convert_strict_real(row.text, &real, &conversion);
-    } else {
+    std::string text;
+    if (row.kind == kReal) convert_strict_real(row.text, &real, &conversion);
+    if (row.kind == kInteger) {
       convert_strict_integer(row.text, &integer, &conversion);
     }
+    if (row.kind == kText) convert_text(row.text, &text, &conversion);
     EXPECT_EQ(err,
               std::string(kPlaceholders[row.position - 1]) + ": " + conversion)
         << row.position;

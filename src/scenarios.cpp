@@ -3,6 +3,7 @@
 // scenario, 3 out of memory or output not written.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -22,6 +23,9 @@ int fail(const std::string& message, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with EFBIG, reported as any failed
+  // write, instead of the signal ending the run in silence.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc != kArgumentCount + 1) {
     // Without a program name (Linux passes an empty one then) the usage line
     // names the program by its own name.

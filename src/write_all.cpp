@@ -1,6 +1,7 @@
 #include "write_all.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,12 @@ bool write_all(int fd, const char* data, size_t size, std::string* err) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A non-blocking descriptor that is full for now: wait until it
+        // takes more. A reader that is gone shows as an error on write.
+        struct pollfd wait = {fd, POLLOUT, 0};
+        if (poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       *err =
           std::string("cannot write standard output: ") + std::strerror(errno);
       return false;

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <string>
 
-// Writes size bytes to fd, going on after short writes and interruptions.
-// Returns false and fills *err ("cannot write standard output: ...").
+// Writes size bytes to fd, going on after short writes and interruptions,
+// and waiting while a non-blocking fd is full. Returns false and fills *err
+// ("cannot write standard output: ...") at any other error.
 bool write_all(int fd, const char* data, size_t size, std::string* err);
 
 #endif  // SCENARIOS_WRITE_ALL_H_

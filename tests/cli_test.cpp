@@ -20,7 +20,13 @@
 
 namespace {
 
-enum class Output { kFile, kDevFull, kClosed };
+enum class Output {
+  kFile,
+  kDevFull,
+  kClosed,
+  kNonBlockingPipe,  // read by the test in small, slow reads
+  kFileOf100KiB,     // a file, under a file-size limit of 100 KiB
+};
 
 struct Outcome {
   bool exited = false;
@@ -50,6 +56,8 @@ Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
   for (const std::string& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  int pipe_fds[2] = {-1, -1};
+  if (output == Output::kNonBlockingPipe && pipe(pipe_fds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     // A hang ends in SIGXCPU instead of blocking the suite.
@@ -66,8 +74,27 @@ Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
       dup2(full, STDOUT_FILENO);
     }
     if (output == Output::kClosed) close(STDOUT_FILENO);
+    if (output == Output::kNonBlockingPipe) {
+      fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+      dup2(pipe_fds[1], STDOUT_FILENO);
+      close(pipe_fds[0]);
+    }
+    if (output == Output::kFileOf100KiB) {
+      dup2(out_fd, STDOUT_FILENO);
+      const struct rlimit size = {100 << 10, 100 << 10};
+      setrlimit(RLIMIT_FSIZE, &size);
+    }
     execv(SCENARIOS_BINARY, argv.data());
     _exit(127);
+  }
+  std::string piped;
+  if (output == Output::kNonBlockingPipe) {
+    close(pipe_fds[1]);
+    char buffer[1024];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+      piped.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipe_fds[0]);
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
@@ -77,7 +104,7 @@ Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
   result.exited = WIFEXITED(wait_status);
   result.status =
       result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
-  result.out = slurp(out_path);
+  result.out = output == Output::kNonBlockingPipe ? piped : slurp(out_path);
   result.err = slurp(err_path);
   unlink(out_path);
   unlink(err_path);
@@ -174,6 +201,7 @@ TEST(CommandLine, Refusals) {
       {example_arguments({{4, "11"}}), 2},
       {example_arguments({{3, "0"}}), 2},
       {example_arguments({{9, "nan"}}), 2},
+      {example_arguments({{13, "250\xffkbps"}}), 2},
   };
   for (const auto& row : rows) {
     const std::string err = unit_message(row.args, plenty);
@@ -196,6 +224,26 @@ TEST(CommandLine, UnwritableOutput) {
                               : "scenarios: cannot write standard output: Bad "
                                 "file descriptor\n");
   }
+}
+
+TEST(CommandLine, NonBlockingOutputIsWaitedFor) {
+  const std::vector<std::string> args =
+      example_arguments({{2, "100000"}, {5, "10"}});
+  const Outcome piped = run(args, Output::kNonBlockingPipe);
+  const Outcome filed = run(args);
+  EXPECT_TRUE(piped.exited);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_GT(filed.out.size(), size_t{1} << 20);  // far more than a pipe holds
+  EXPECT_TRUE(piped.out == filed.out);
+}
+
+TEST(CommandLine, AFileSizeLimitIsAFailedWrite) {
+  const Outcome result =
+      run(example_arguments({{2, "10000"}, {5, "10"}}), Output::kFileOf100KiB);
+  EXPECT_TRUE(result.exited) << "signal " << result.status;
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err,
+            "scenarios: cannot write standard output: File too large\n");
 }
 
 // Inputs that would hang, fault or exhaust the machine end at once instead.
