@@ -55,22 +55,25 @@ bool finite_attributes(const std::string& svg) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ViewCommand command;
   command.action = ViewAction::kStats;
-  command.format = ReportFormat::kJson;
+  command.report.format = ReportFormat::kJson;
   std::string json;
   if (run(command, data, size, &json)) {
     rapidjson::Document report;
     report.Parse(json.c_str(), json.size());
     if (report.HasParseError()) __builtin_trap();
-    command.format = ReportFormat::kTable;
+    const size_t nodes = report["files"][0]["nodes"].Size();
+    command.report.format = ReportFormat::kTable;
     std::string table;
     // A line per node, the header and the total: keys cannot break a line.
-    if (!run(command, data, size, &table) ||
-        lines(table) != report["nodes"].Size() + 2) {
+    if (!run(command, data, size, &table) || lines(table) != nodes + 2) {
       __builtin_trap();
     }
-    command.format = ReportFormat::kCsv;
+    command.report.format = ReportFormat::kCsv;
     std::string csv;
     if (!run(command, data, size, &csv)) __builtin_trap();
+    command.report.summary = true;
+    if (!run(command, data, size, &csv) || lines(csv) != 2) __builtin_trap();
+    command.report.summary = false;
   }
   command.action = ViewAction::kPlot;
   command.plot.nodes = 4;

@@ -22,19 +22,20 @@ check() {  # name, then a command that must succeed
 }
 
 # on1's wake-ups [2,8) and [5,11) overlap and merge into [2,11); it shares
-# [2,4) and [10,11) with the sender. on2 never meets the sender.
-expected='node   sender  wakeups  awake  duty_cycle  shared_with_sender  meetings
-on0    *             3     12      0.5000                  12         3
-on1                  3     11      0.3438                   3         2
-on2                  2      8      0.4211                   0         0
-total                8     31      0.4216                  15         5'
+# [2,4) and [10,11) with the sender, first at 2, after waits of 2 and 6.
+# on2 never meets the sender.
+expected='node   sender  wakeups  awake  duty_cycle  shared_with_sender  meetings  first_meeting  longest_wait
+on0    *             3     12      0.5000                  12         3              0             6
+on1                  3     11      0.3438                   3         2              2             6
+on2                  2      8      0.4211                   0         0              -             -
+total                8     31      0.4216                  15         5              -             -'
 check "stats table" test "$("$view" stats "$fixtures/view_small.json")" = "$expected"
 check "stats from standard input" test \
   "$("$view" stats - <"$fixtures/view_small.json")" = "$expected"
 check "stats csv" test "$("$view" stats --format csv "$fixtures/view_small.json" | sed -n 3p)" = \
-  "on1,false,3,11,0.3438,3,2"
+  "on1,false,3,11,0.34375,3,2,2,6"
 check "stats json" test "$("$view" stats --format json <"$fixtures/view_small.json" |
-  /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(d["total"]["meetings"], d["nodes"][2]["shared_with_sender"])')" = "5 0.0"
+  /usr/bin/python3 -c 'import json,sys; f=json.load(sys.stdin)["files"][0]; print(f["total"]["meetings"], f["nodes"][2]["shared_with_sender"], f["nodes"][2]["first_meeting"])')" = "5 0.0 None"
 
 "$view" plot "$fixtures/view_small.json" >"$work/small.svg"
 check "plot is well-formed" xmllint --noout "$work/small.svg"
@@ -83,7 +84,7 @@ printf '%s' "$late" >"$work/late.json"
 check "late sender, file and pipe" test "$("$view" stats "$work/late.json")" = \
   "$(cat "$work/late.json" | "$view" stats)"
 check "late sender's figures" test "$("$view" stats --format csv "$work/late.json" | sed -n 2p)" = \
-  "a,false,2,8,0.3333,3,2"
+  "a,false,2,8,0.3333333333333333,3,2,2,17"
 
 # Unwritable output: status 3 with one line, help included.
 "$view" --help >/dev/full 2>"$work/err"
@@ -103,6 +104,47 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
   check "out of memory: message" test "$(cat "$work/err")" = "scenario-view: out of memory"
   check "out of memory: nothing on standard output" test ! -s "$work/out"
 fi
+
+# Several files, compressed ones among them: a file column, a row per file
+# with --summary, and a bad file anywhere fails the run with nothing printed.
+cp "$fixtures/view_small.json" "$work/plain.json"
+gzip -c "$fixtures/view_small.json" >"$work/small.json.gz"
+zstd -q -c "$fixtures/view_small.json" >"$work/small.json.zst"
+one=$("$view" stats --format csv "$work/plain.json")
+for f in small.json.gz small.json.zst; do
+  check "$f reads as the plain file" test "$("$view" stats --format csv "$work/$f")" = "$one"
+  check "$f from standard input" test "$("$view" stats --format csv <"$work/$f")" = "$one"
+done
+summary=$("$view" stats --summary --format csv "$work/plain.json" "$work/small.json.gz")
+check "summary header" test "$(sed -n 1p <<<"$summary")" = \
+  "file,nodes,wakeups,awake,mean_duty_cycle,shared_with_sender,meetings,nodes_met,worst_first_meeting,worst_longest_wait"
+check "summary row" test "$(sed -n 3p <<<"$summary")" = \
+  "$work/small.json.gz,3,8,31,0.42160087719298245,15,5,1,2,6"
+check "file column with two files" test "$("$view" stats --format=csv "$work/plain.json" - <"$work/plain.json" | sed -n 6p)" = \
+  "-,on1,false,3,11,0.34375,3,2,2,6"
+check "file column with -H" test "$("$view" stats -H --format csv "$work/plain.json" | cut -d, -f1 | sort -u | tr '\n' ' ')" = \
+  "$work/plain.json file "
+head -c 200 "$work/small.json.gz" >"$work/cut.json.gz"
+printf 'x' | cat "$work/small.json.zst" - >"$work/trailing.json.zst"
+for f in cut.json.gz trailing.json.zst missing.json; do
+  "$view" stats "$work/plain.json" "$work/$f" >"$work/out" 2>"$work/err"
+  check "$f: status 2" test $? = 2
+  check "$f: nothing on standard output" test ! -s "$work/out"
+  check "$f: named" grep -q "^scenario-view: $work/$f: " "$work/err"
+done
+
+# A conventional command line: help on standard output, the version, and the
+# usage on standard error for a wrong one.
+for words in "help" "--help" "-h" "stats --help" "plot --help" "help stats"; do
+  $view $words >"$work/out" 2>"$work/err"
+  check "$words: status 0" test $? = 0
+  check "$words: usage on standard output" grep -q '^Usage: scenario-view' "$work/out"
+done
+check "plot --help is plot's usage" test "$("$view" plot --help | grep -c summary)" = 0
+check "version" test "$("$view" --version)" = "scenario-view 1.0.0"
+"$view" stats --frmat csv >"$work/out" 2>"$work/err"
+check "unknown option: status 1" test $? = 1 -a ! -s "$work/out"
+check "unknown option: usage on standard error" grep -q '^Usage: scenario-view stats' "$work/err"
 
 "$view" stats "$work/missing.json" >"$work/out" 2>"$work/err"
 check "missing file" test $? = 2 -a ! -s "$work/out"

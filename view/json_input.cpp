@@ -1,6 +1,5 @@
 #include "json_input.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -37,16 +36,16 @@ bool utf8_lead(unsigned char byte, int* continuations, unsigned char* low,
 
 }  // namespace
 
-JsonInput::JsonInput(std::FILE* in) : in_(in), buffer_(size_t{1} << 16) {
+JsonInput::JsonInput(ByteSource* source)
+    : source_(source), buffer_(size_t{1} << 17) {
   next_ = end_ = buffer_.data();
   load();
 }
 
 bool JsonInput::refill() {
   if (at_end_) return false;
-  const size_t size = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+  const size_t size = source_->read(buffer_.data(), buffer_.size());
   if (size == 0) {
-    if (std::ferror(in_)) read_errno_ = errno != 0 ? errno : EIO;
     at_end_ = true;
     return false;
   }

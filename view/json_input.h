@@ -6,23 +6,24 @@
 #define SCENARIOS_VIEW_JSON_INPUT_H_
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "input_source.h"
 
 // A string keeps at most this many bytes (a few more to end a character);
 // the rest of it is checked as JSON text and dropped.
 constexpr size_t kKeptStringBytes = 4096;
 
-// An input stream for the JSON library's reader over a C stream. It ends at
-// the end of the file; a NUL byte, invalid UTF-8 or a bad escape in the
+// An input stream for the JSON library's reader over a ByteSource. It ends at
+// the end of the source; a NUL byte, invalid UTF-8 or a bad escape in the
 // dropped part of a string is a fault, shown to the reader as a byte that is
 // never valid JSON there, so that reading stops at it.
 class JsonInput {
  public:
   typedef char Ch;
 
-  explicit JsonInput(std::FILE* in);
+  explicit JsonInput(ByteSource* source);
   JsonInput(const JsonInput&) = delete;
   JsonInput& operator=(const JsonInput&) = delete;
 
@@ -55,9 +56,8 @@ class JsonInput {
   // reader's own words ("A NUL byte is not JSON."); none when it is empty.
   const std::string& fault() const { return fault_; }
   size_t fault_offset() const { return fault_offset_; }
-  // Whether reading the file failed, and the errno it failed with.
-  bool read_failed() const { return read_errno_ != 0; }
-  int read_errno() const { return read_errno_; }
+  // What went wrong reading the source; empty when nothing did.
+  const std::string& read_error() const { return source_->error(); }
 
  private:
   Ch take_slowly();
@@ -71,7 +71,7 @@ class JsonInput {
   void set_fault(const char* what);
   unsigned char raw() const { return static_cast<unsigned char>(*next_); }
 
-  std::FILE* in_;
+  ByteSource* source_;
   std::vector<char> buffer_;
   const char* next_ = nullptr;  // the byte at offset_, in buffer_
   const char* end_ = nullptr;
@@ -86,7 +86,6 @@ class JsonInput {
   bool last_cut_ = false;
   std::string fault_;
   size_t fault_offset_ = 0;
-  int read_errno_ = 0;
 };
 
 #endif  // SCENARIOS_VIEW_JSON_INPUT_H_

@@ -11,19 +11,22 @@ namespace {
 // Every byte of a text taken through a JsonInput as the reader would take
 // it, up to the end or a fault: `seen` is what the reader got.
 struct Reading {
-  explicit Reading(const std::string& source) : text(source) {
+  explicit Reading(const std::string& content) : text(content) {
     in = fmemopen(text.data(), text.size(), "r");
-    input = std::make_unique<JsonInput>(in);
+    source = open_byte_source(in);
+    input = std::make_unique<JsonInput>(source.get());
     while (input->Peek() != '\0' && input->Peek() != '\x01') {
       seen += input->Take();
     }
   }
   ~Reading() {
     input.reset();
+    source.reset();
     std::fclose(in);
   }
   std::string text;
   std::FILE* in;
+  std::unique_ptr<ByteSource> source;
   std::unique_ptr<JsonInput> input;
   std::string seen;
 };

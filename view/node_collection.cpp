@@ -67,7 +67,8 @@ bool figures_are_finite(const std::vector<StatsRow>& rows, std::string* err) {
     } figures[] = {
         {"awake time", row.stats.awake, sum.awake},
         {"duty cycle", row.stats.duty_cycle, sum.duty_cycle},
-        {"time shared with the sender", row.stats.shared, sum.shared}};
+        {"time shared with the sender", row.stats.shared, sum.shared},
+        {"longest wait", row.stats.longest_wait, 0}};
     for (const auto& figure : figures) {
       if (std::isfinite(figure.value) && std::isfinite(figure.total)) continue;
       *err = "/nodes/" + pointer_token(row.key) + ": " +

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "input_source.h"
 #include "json_input.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
@@ -363,7 +364,8 @@ class ScenarioHandler {
 bool read_scenario(std::FILE* in,
                    const std::function<bool(NodeWakeups& node)>& visit,
                    std::string* err) {
-  JsonInput input(in);
+  const std::unique_ptr<ByteSource> source = open_byte_source(in);
+  JsonInput input(source.get());
   ScenarioHandler handler(visit, input, err);
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,
                            ReaderAllocator>
@@ -375,9 +377,8 @@ bool read_scenario(std::FILE* in,
   const rapidjson::ParseResult result = reader.Parse<kFlags>(input, handler);
   if (handler.stopped()) return true;
   if (handler.failed()) return false;
-  if (input.read_failed()) {  // a read error ends the stream early: say so
-    *err = std::string("cannot read the input: ") +
-           std::strerror(input.read_errno());
+  if (!input.read_error().empty()) {  // the stream ended early: say why
+    *err = input.read_error();
     return false;
   }
   if (result.IsError()) {

@@ -14,17 +14,11 @@
 
 namespace {
 
-int usage_error(const std::string& message) {
+int usage_error(const std::string& message, const std::string& topic) {
   std::fprintf(stderr, "scenario-view: %s\n%s",
-               escape_control_bytes(message).c_str(), kViewUsage);
+               escape_control_bytes(message).c_str(),
+               view_usage(topic).c_str());
   return 1;
-}
-
-int input_error(const std::string& source, const std::string& message) {
-  std::fprintf(stderr, "scenario-view: %s: %s\n",
-               escape_control_bytes(source).c_str(),
-               escape_control_bytes(message).c_str());
-  return 2;
 }
 
 // Writes the whole text to standard output; returns 0, or 3 with a message.
@@ -41,17 +35,22 @@ int write_out(const std::string& text) {
 int run(int argc, char** argv) {
   ViewCommand command;
   std::string err;
-  if (!parse_view_command(argc, argv, &command, &err)) return usage_error(err);
-  if (command.action == ViewAction::kHelp) return write_out(kViewUsage);
-
-  const bool from_stdin = command.path == "-";
-  const std::string source = from_stdin ? "standard input" : command.path;
-  std::FILE* in = from_stdin ? stdin : std::fopen(command.path.c_str(), "rb");
-  if (in == nullptr) return input_error(source, std::strerror(errno));
+  std::string topic;
+  if (!parse_view_command(argc, argv, &command, &err, &topic)) {
+    return usage_error(err, topic);
+  }
+  if (command.action == ViewAction::kHelp) {
+    return write_out(view_usage(command.help_topic));
+  }
+  if (command.action == ViewAction::kVersion) {
+    return write_out(std::string("scenario-view ") + SCENARIOS_VERSION + "\n");
+  }
   std::string text;
-  const bool done = run_view_command(command, in, &text, &err);
-  if (!from_stdin) std::fclose(in);
-  if (!done) return input_error(source, err);
+  if (!run_view_command(command, stdin, &text, &err)) {
+    std::fprintf(stderr, "scenario-view: %s\n",
+                 escape_control_bytes(err).c_str());
+    return 2;
+  }
   return write_out(text);
 }
 

@@ -1,7 +1,9 @@
 #include "stats_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "display_text.h"
 #include "rapidjson/prettywriter.h"
@@ -9,30 +11,21 @@
 
 namespace {
 
-const char* const kColumns[] = {"node",    "sender",     "wakeups",
-                                "awake",   "duty_cycle", "shared_with_sender",
-                                "meetings"};
-constexpr size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
+const char* const kNodeColumns[] = {
+    "node",     "sender",        "wakeups",
+    "awake",    "duty_cycle",    "shared_with_sender",
+    "meetings", "first_meeting", "longest_wait"};
+const char* const kSummaryColumns[] = {"nodes",
+                                       "wakeups",
+                                       "awake",
+                                       "mean_duty_cycle",
+                                       "shared_with_sender",
+                                       "meetings",
+                                       "nodes_met",
+                                       "worst_first_meeting",
+                                       "worst_longest_wait"};
 
-struct Totals {
-  NodeStats sum;  // duty_cycle holds the mean
-  size_t nodes = 0;
-};
-
-Totals totals(const std::vector<StatsRow>& rows) {
-  Totals t;
-  t.nodes = rows.size();
-  for (const StatsRow& row : rows) {
-    t.sum.wakeups += row.stats.wakeups;
-    t.sum.awake += row.stats.awake;
-    t.sum.duty_cycle += row.stats.duty_cycle;
-    t.sum.shared += row.stats.shared;
-    t.sum.meetings += row.stats.meetings;
-  }
-  if (t.nodes > 0) t.sum.duty_cycle /= static_cast<double>(t.nodes);
-  return t;
-}
-
+// A figure in the table: whole numbers as such, others to 15 digits.
 std::string time_text(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", value);
@@ -42,57 +35,6 @@ std::string time_text(double value) {
 std::string ratio_text(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
-
-// The cells of one line, in column order.
-std::vector<std::string> cells(const std::string& key, const char* sender,
-                               const NodeStats& s) {
-  return {key,
-          sender,
-          std::to_string(s.wakeups),
-          time_text(s.awake),
-          ratio_text(s.duty_cycle),
-          time_text(s.shared),
-          std::to_string(s.meetings)};
-}
-
-std::vector<std::vector<std::string>> lines(const std::vector<StatsRow>& rows,
-                                            const char* sender_mark,
-                                            const char* other_mark) {
-  std::vector<std::vector<std::string>> result;
-  for (const StatsRow& row : rows) {
-    result.push_back(
-        cells(row.key, row.sender ? sender_mark : other_mark, row.stats));
-  }
-  result.push_back(cells("total", "", totals(rows).sum));
-  return result;
-}
-
-std::string table(const std::vector<StatsRow>& rows) {
-  std::vector<std::vector<std::string>> body = lines(rows, "*", "");
-  // A key's control bytes would break its line or drive the terminal.
-  for (auto& line : body) line[0] = escape_control_bytes(line[0]);
-  body.insert(body.begin(),
-              std::vector<std::string>(kColumns, kColumns + kColumnCount));
-  size_t width[kColumnCount] = {};
-  for (const auto& line : body) {
-    for (size_t c = 0; c < kColumnCount; ++c) {
-      width[c] = std::max(width[c], line[c].size());
-    }
-  }
-  std::string text;
-  for (const auto& line : body) {
-    std::string out;
-    for (size_t c = 0; c < kColumnCount; ++c) {
-      const std::string pad(width[c] - line[c].size(), ' ');
-      if (c > 0) out += "  ";
-      // Text columns align left, figures right.
-      out += c < 2 ? line[c] + pad : pad + line[c];
-    }
-    out.erase(out.find_last_not_of(' ') + 1);
-    text += out + "\n";
-  }
   return text;
 }
 
@@ -107,73 +49,223 @@ std::string csv_field(const std::string& field) {
   return quoted + "\"";
 }
 
-std::string csv(const std::vector<StatsRow>& rows) {
-  std::vector<std::vector<std::string>> body = lines(rows, "true", "false");
-  body.insert(body.begin(),
-              std::vector<std::string>(kColumns, kColumns + kColumnCount));
-  std::string text;
-  for (const auto& line : body) {
-    for (size_t c = 0; c < kColumnCount; ++c) {
-      if (c > 0) text += ',';
-      text += csv_field(line[c]);
-    }
-    text += "\n";
-  }
-  return text;
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+void json_string(Writer& w, const std::string& text) {
+  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-template <typename Writer>
-void json_figures(Writer& w, const NodeStats& s, const char* duty_key) {
+// A figure that may be missing: null then.
+void json_real(Writer& w, bool present, double value) {
+  if (present) {
+    w.Double(value);
+  } else {
+    w.Null();
+  }
+}
+
+void json_summary(Writer& w, const FileSummary& s) {
+  w.Key("nodes");
+  w.Uint64(s.nodes);
   w.Key("wakeups");
   w.Uint64(s.wakeups);
   w.Key("awake");
   w.Double(s.awake);
-  w.Key(duty_key);
-  w.Double(s.duty_cycle);
+  w.Key("mean_duty_cycle");
+  w.Double(s.mean_duty_cycle);
   w.Key("shared_with_sender");
   w.Double(s.shared);
   w.Key("meetings");
   w.Uint64(s.meetings);
-}
-
-std::string json(const std::vector<StatsRow>& rows) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
-  w.StartObject();
-  w.Key("nodes");
-  w.StartArray();
-  for (const StatsRow& row : rows) {
-    w.StartObject();
-    w.Key("node");
-    w.String(row.key.data(), static_cast<rapidjson::SizeType>(row.key.size()));
-    w.Key("sender");
-    w.Bool(row.sender);
-    json_figures(w, row.stats, "duty_cycle");
-    w.EndObject();
-  }
-  w.EndArray();
-  const Totals t = totals(rows);
-  w.Key("total");
-  w.StartObject();
-  w.Key("nodes");
-  w.Uint64(t.nodes);
-  json_figures(w, t.sum, "mean_duty_cycle");
-  w.EndObject();
-  w.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+  w.Key("nodes_met");
+  w.Uint64(s.nodes_met);
+  w.Key("worst_first_meeting");
+  json_real(w, s.nodes_met > 0, s.worst_first_meeting);
+  w.Key("worst_longest_wait");
+  json_real(w, s.nodes_met > 0, s.worst_longest_wait);
 }
 
 }  // namespace
 
-std::string format_report(const std::vector<StatsRow>& rows,
-                          ReportFormat format) {
-  switch (format) {
-    case ReportFormat::kCsv:
-      return csv(rows);
-    case ReportFormat::kJson:
-      return json(rows);
-    case ReportFormat::kTable:
-      break;
+std::string shortest_real(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
   }
-  return table(rows);
+  return text;
+}
+
+FileSummary summarize(const std::vector<StatsRow>& rows) {
+  FileSummary s;
+  s.nodes = rows.size();
+  for (const StatsRow& row : rows) {
+    s.wakeups += row.stats.wakeups;
+    s.awake += row.stats.awake;
+    s.mean_duty_cycle += row.stats.duty_cycle;
+    s.shared += row.stats.shared;
+    s.meetings += row.stats.meetings;
+    if (row.sender || !row.stats.met) continue;
+    ++s.nodes_met;
+    s.worst_first_meeting =
+        s.nodes_met == 1
+            ? row.stats.first_meeting
+            : std::max(s.worst_first_meeting, row.stats.first_meeting);
+    s.worst_longest_wait =
+        std::max(s.worst_longest_wait, row.stats.longest_wait);
+  }
+  if (s.nodes > 0) s.mean_duty_cycle /= static_cast<double>(s.nodes);
+  return s;
+}
+
+StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
+  if (options_.summary) options_.with_filename = true;
+  if (options_.with_filename) columns_.push_back("file");
+  if (options_.summary) {
+    columns_.insert(columns_.end(), std::begin(kSummaryColumns),
+                    std::end(kSummaryColumns));
+  } else {
+    columns_.insert(columns_.end(), std::begin(kNodeColumns),
+                    std::end(kNodeColumns));
+  }
+  if (options_.format != ReportFormat::kJson) {
+    add_line(std::vector<std::string>(columns_.begin(), columns_.end()));
+  }
+}
+
+void StatsReport::add_line(std::vector<std::string> cells) {
+  if (options_.format == ReportFormat::kTable) {
+    // Control bytes of a key would break its line or drive the terminal.
+    for (std::string& cell : cells) cell = escape_control_bytes(cell);
+    lines_.push_back(std::move(cells));
+    return;
+  }
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (c > 0) text_ += ',';
+    text_ += csv_field(cells[c]);
+  }
+  text_ += '\n';
+}
+
+void StatsReport::add_file(const std::string& file,
+                           const std::vector<StatsRow>& rows) {
+  const bool table = options_.format == ReportFormat::kTable;
+  const FileSummary summary = summarize(rows);
+  if (options_.format == ReportFormat::kJson) {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.SetIndent(' ', 4);
+    w.StartObject();
+    w.Key("file");
+    json_string(w, file);
+    if (options_.summary) {
+      json_summary(w, summary);
+    } else {
+      w.Key("nodes");
+      w.StartArray();
+      for (const StatsRow& row : rows) {
+        const NodeStats& s = row.stats;
+        w.StartObject();
+        w.Key("node");
+        json_string(w, row.key);
+        w.Key("sender");
+        w.Bool(row.sender);
+        w.Key("wakeups");
+        w.Uint64(s.wakeups);
+        w.Key("awake");
+        w.Double(s.awake);
+        w.Key("duty_cycle");
+        w.Double(s.duty_cycle);
+        w.Key("shared_with_sender");
+        w.Double(s.shared);
+        w.Key("meetings");
+        w.Uint64(s.meetings);
+        w.Key("first_meeting");
+        json_real(w, s.met, s.first_meeting);
+        w.Key("longest_wait");
+        json_real(w, s.met, s.longest_wait);
+        w.EndObject();
+      }
+      w.EndArray();
+      w.Key("total");
+      w.StartObject();
+      json_summary(w, summary);
+      w.EndObject();
+    }
+    w.EndObject();
+    // Each file's object, indented as an entry of the "files" array.
+    std::string entry(buffer.GetString(), buffer.GetSize());
+    std::string indented = "        ";
+    for (char c : entry) {
+      indented += c;
+      if (c == '\n') indented += "        ";
+    }
+    text_ += (first_file_ ? "\n" : ",\n") + indented;
+    first_file_ = false;
+    return;
+  }
+  auto real = [&](double value) {
+    return table ? time_text(value) : shortest_real(value);
+  };
+  auto ratio = [&](double value) {
+    return table ? ratio_text(value) : shortest_real(value);
+  };
+  auto maybe = [&](bool present, double value) {
+    return present ? real(value) : std::string(table ? "-" : "");
+  };
+  auto line = [&](std::vector<std::string> cells) {
+    if (options_.with_filename) cells.insert(cells.begin(), file);
+    add_line(std::move(cells));
+  };
+  const FileSummary& s = summary;
+  if (options_.summary) {
+    line({std::to_string(s.nodes), std::to_string(s.wakeups), real(s.awake),
+          ratio(s.mean_duty_cycle), real(s.shared), std::to_string(s.meetings),
+          std::to_string(s.nodes_met),
+          maybe(s.nodes_met > 0, s.worst_first_meeting),
+          maybe(s.nodes_met > 0, s.worst_longest_wait)});
+    return;
+  }
+  for (const StatsRow& row : rows) {
+    const NodeStats& n = row.stats;
+    line({row.key, row.sender ? (table ? "*" : "true") : (table ? "" : "false"),
+          std::to_string(n.wakeups), real(n.awake), ratio(n.duty_cycle),
+          real(n.shared), std::to_string(n.meetings),
+          maybe(n.met, n.first_meeting), maybe(n.met, n.longest_wait)});
+  }
+  // The table's total line; CSV leaves totals to --summary.
+  if (table) {
+    line({"total", "", std::to_string(s.wakeups), real(s.awake),
+          ratio(s.mean_duty_cycle), real(s.shared), std::to_string(s.meetings),
+          "-", "-"});
+  }
+}
+
+std::string StatsReport::finish() {
+  if (options_.format == ReportFormat::kJson) {
+    return "{\n    \"files\": [" + text_ +
+           (first_file_ ? "]\n}\n" : "\n    ]\n}\n");
+  }
+  if (options_.format == ReportFormat::kCsv) return text_;
+  std::vector<size_t> width(columns_.size(), 0);
+  for (const auto& line : lines_) {
+    for (size_t c = 0; c < line.size(); ++c) {
+      width[c] = std::max(width[c], line[c].size());
+    }
+  }
+  // Text columns (file, node, sender) align left, figures right.
+  const size_t text_columns =
+      options_.summary ? 1 : (options_.with_filename ? 3 : 2);
+  std::string text;
+  for (const auto& line : lines_) {
+    std::string out;
+    for (size_t c = 0; c < line.size(); ++c) {
+      const std::string pad(width[c] - line[c].size(), ' ');
+      if (c > 0) out += "  ";
+      out += c < text_columns ? line[c] + pad : pad + line[c];
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    text += out + "\n";
+  }
+  return text;
 }

@@ -1,8 +1,9 @@
-// The stats of a scenario as a table, CSV or JSON: one row per node in node
-// order, then a line of totals (and the mean duty cycle).
+// The stats of scenarios as a table, CSV or JSON: a row per node of each
+// file, or with --summary a row per file.
 #ifndef SCENARIOS_VIEW_STATS_REPORT_H_
 #define SCENARIOS_VIEW_STATS_REPORT_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,55 @@ struct StatsRow {
 
 enum class ReportFormat { kTable, kCsv, kJson };
 
-// Returns the report, ending with a line feed.
-std::string format_report(const std::vector<StatsRow>& rows,
-                          ReportFormat format);
+struct ReportOptions {
+  ReportFormat format = ReportFormat::kTable;
+  bool with_filename = false;  // a first column "file" (always in a summary)
+  bool summary = false;        // a row per file instead of per node
+};
+
+// The figures of one file: sums over its nodes, the mean duty cycle, and of
+// the nodes not marked as sender, how many meet the sender and the largest
+// first_meeting and longest_wait among those that do.
+struct FileSummary {
+  uint64_t nodes = 0;
+  uint64_t wakeups = 0;
+  double awake = 0;
+  double mean_duty_cycle = 0;
+  double shared = 0;
+  uint64_t meetings = 0;
+  uint64_t nodes_met = 0;
+  double worst_first_meeting = 0;  // both 0 when nodes_met is 0
+  double worst_longest_wait = 0;
+};
+
+// Returns the summary of one file's rows.
+FileSummary summarize(const std::vector<StatsRow>& rows);
+
+// Returns the shortest text that reads back as the same double ("0.4",
+// "12", "1e+21").
+std::string shortest_real(double value);
+
+// Builds a report file by file, keeping what a file adds only as long as the
+// format needs it: CSV and JSON as text at once, the table's cells until
+// finish() knows the widths of its columns.
+class StatsReport {
+ public:
+  explicit StatsReport(const ReportOptions& options);
+
+  // Adds the rows of one file, in node order.
+  void add_file(const std::string& file, const std::vector<StatsRow>& rows);
+
+  // Returns the whole report, ending with a line feed.
+  std::string finish();
+
+ private:
+  void add_line(std::vector<std::string> cells);
+
+  ReportOptions options_;
+  std::vector<const char*> columns_;
+  std::vector<std::vector<std::string>> lines_;  // the table's cells
+  std::string text_;                             // CSV and JSON
+  bool first_file_ = true;
+};
 
 #endif  // SCENARIOS_VIEW_STATS_REPORT_H_

@@ -2,61 +2,125 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
+// Figures of the fixture in tests/fixtures/view_small.json, worked out by
+// hand in wake_stats_test.cpp, and a key that CSV must quote.
 std::vector<StatsRow> rows() {
-  return {{"on0", true, {3, 12, 0.5, 12, 3}},
-          {"on1", false, {3, 11, 0.34375, 3, 2}},
-          {"a,\"b\"", false, {2, 8, 0.25, 0, 0}}};
+  return {{"on0", true, {3, 12, 0.5, 12, 3, true, 0, 6}},
+          {"on1", false, {3, 11, 0.34375, 3, 2, true, 2, 6}},
+          {"a,\"b\"", false, {2, 8, 0.25, 0, 0, false, 0, 0}}};
 }
 
-TEST(FormatReport, Table) {
-  EXPECT_EQ(format_report(rows(), ReportFormat::kTable),
+std::string report(const ReportOptions& options,
+                   const std::vector<std::string>& files) {
+  StatsReport r(options);
+  for (const std::string& file : files) r.add_file(file, rows());
+  return r.finish();
+}
+
+TEST(StatsReport, Table) {
+  EXPECT_EQ(report({ReportFormat::kTable, false, false}, {"s.json"}),
             "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
-            "meetings\n"
+            "meetings  first_meeting  longest_wait\n"
             "on0    *             3     12      0.5000                  12  "
-            "       3\n"
+            "       3              0             6\n"
             "on1                  3     11      0.3438                   3  "
-            "       2\n"
+            "       2              2             6\n"
             "a,\"b\"                2      8      0.2500                   0  "
-            "       0\n"
+            "       0              -             -\n"
             "total                8     31      0.3646                  15  "
-            "       5\n");
+            "       5              -             -\n");
 }
 
-TEST(FormatReport, Csv) {
-  EXPECT_EQ(format_report(rows(), ReportFormat::kCsv),
-            "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings\n"
-            "on0,true,3,12,0.5000,12,3\n"
-            "on1,false,3,11,0.3438,3,2\n"
-            "\"a,\"\"b\"\"\",false,2,8,0.2500,0,0\n"
-            "total,,8,31,0.3646,15,5\n");
+TEST(StatsReport, CsvCarriesFullPrecisionAndNoTotal) {
+  EXPECT_EQ(report({ReportFormat::kCsv, false, false}, {"s.json"}),
+            "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
+            "first_meeting,longest_wait\n"
+            "on0,true,3,12,0.5,12,3,0,6\n"
+            "on1,false,3,11,0.34375,3,2,2,6\n"
+            "\"a,\"\"b\"\"\",false,2,8,0.25,0,0,,\n");
 }
 
-TEST(FormatReport, Json) {
-  const std::vector<StatsRow> one = {{"on0", true, {3, 12, 0.5, 12, 3}}};
-  EXPECT_EQ(format_report(one, ReportFormat::kJson), R"({
-    "nodes": [
+TEST(StatsReport, SummaryOfTwoFiles) {
+  // Of on1 and a,"b": one meets the sender, first at 2, waiting 6 at most.
+  EXPECT_EQ(report({ReportFormat::kCsv, false, true}, {"a.json", "b,c"}),
+            "file,nodes,wakeups,awake,mean_duty_cycle,shared_with_sender,"
+            "meetings,nodes_met,worst_first_meeting,worst_longest_wait\n"
+            "a.json,3,8,31,0.3645833333333333,15,5,1,2,6\n"
+            "\"b,c\",3,8,31,0.3645833333333333,15,5,1,2,6\n");
+}
+
+TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
+  const std::vector<StatsRow> one = {
+      {"on0", true, {3, 12, 0.5, 12, 3, true, 0, 6}},
+      {"on2", false, {2, 8, 0.4210526315789474, 0, 0, false, 0, 0}}};
+  StatsReport r({ReportFormat::kJson, false, false});
+  r.add_file("s.json", one);
+  EXPECT_EQ(r.finish(), R"({
+    "files": [
         {
-            "node": "on0",
-            "sender": true,
-            "wakeups": 3,
-            "awake": 12.0,
-            "duty_cycle": 0.5,
-            "shared_with_sender": 12.0,
-            "meetings": 3
+            "file": "s.json",
+            "nodes": [
+                {
+                    "node": "on0",
+                    "sender": true,
+                    "wakeups": 3,
+                    "awake": 12.0,
+                    "duty_cycle": 0.5,
+                    "shared_with_sender": 12.0,
+                    "meetings": 3,
+                    "first_meeting": 0.0,
+                    "longest_wait": 6.0
+                },
+                {
+                    "node": "on2",
+                    "sender": false,
+                    "wakeups": 2,
+                    "awake": 8.0,
+                    "duty_cycle": 0.4210526315789474,
+                    "shared_with_sender": 0.0,
+                    "meetings": 0,
+                    "first_meeting": null,
+                    "longest_wait": null
+                }
+            ],
+            "total": {
+                "nodes": 2,
+                "wakeups": 5,
+                "awake": 20.0,
+                "mean_duty_cycle": 0.4605263157894737,
+                "shared_with_sender": 12.0,
+                "meetings": 3,
+                "nodes_met": 0,
+                "worst_first_meeting": null,
+                "worst_longest_wait": null
+            }
         }
-    ],
-    "total": {
-        "nodes": 1,
-        "wakeups": 3,
-        "awake": 12.0,
-        "mean_duty_cycle": 0.5,
-        "shared_with_sender": 12.0,
-        "meetings": 3
-    }
+    ]
 }
 )");
+  EXPECT_EQ(StatsReport({ReportFormat::kJson, false, true}).finish(),
+            "{\n    \"files\": []\n}\n");
+}
+
+TEST(ShortestReal, ReadsBackTheSameDouble) {
+  const struct {
+    double value;
+    const char* text;
+  } rows[] = {{12, "12"},
+              {0.4, "0.4"},
+              {0.40001336060563086, "0.40001336060563086"},
+              {1.0 / 3, "0.3333333333333333"},
+              {1e21, "1e+21"},
+              {-0.0, "-0"},
+              {5e-324, "5e-324"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(shortest_real(row.value), row.text) << row.text;
+  }
 }
 
 }  // namespace

@@ -3,11 +3,26 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
-const char kViewUsage[] =
-    "Usage: scenario-view stats [--format table|csv|json] [FILE]\n"
-    "       scenario-view plot [--nodes N] [--from T] [--until T] [FILE]\n"
-    "FILE is a scenario document; '-' or none reads standard input.\n";
+std::string view_usage(const std::string& command) {
+  static const char kStats[] =
+      "Usage: scenario-view stats [--format table|csv|json] [--summary]\n"
+      "                           [-H|--with-filename] [FILE...]\n";
+  static const char kPlot[] =
+      "Usage: scenario-view plot [--nodes N] [--from T] [--until T] [FILE]\n";
+  static const char kTail[] =
+      "FILE is a scenario document, plain, gzip or zstd; '-' or none reads\n"
+      "standard input. Options take their value as the next word or after\n"
+      "'=' (--format=csv).\n";
+  if (command == "stats") return std::string(kStats) + kTail;
+  if (command == "plot") return std::string(kPlot) + kTail;
+  return std::string(kStats) +
+         "       scenario-view plot [--nodes N] [--from T] [--until T] "
+         "[FILE]\n"
+         "       scenario-view help [stats|plot] | --help | --version\n" +
+         kTail;
+}
 
 namespace {
 
@@ -50,18 +65,109 @@ bool parse_count(const char* text, size_t* count) {
   return true;
 }
 
+// Reads the options and files of `stats` or `plot` from argv[2...].
+bool parse_arguments(int argc, const char* const* argv, bool stats,
+                     ViewCommand* command, std::string* err) {
+  std::vector<std::string> paths;
+  PlotOptions& plot = command->plot;
+  bool options_end = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+      paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      command->action = ViewAction::kHelp;
+      command->help_topic = stats ? "stats" : "plot";
+      return true;
+    }
+    // "--name=value" or "--name value".
+    std::string value;
+    bool has_value = false;
+    const size_t equals = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.erase(equals);
+      has_value = true;
+    }
+    const bool takes_value =
+        stats ? arg == "--format"
+              : arg == "--nodes" || arg == "--from" || arg == "--until";
+    if (takes_value && !has_value && i + 1 < argc) {
+      value = argv[++i];
+      has_value = true;
+    }
+    if (stats && (arg == "-H" || arg == "--with-filename") && !has_value) {
+      command->report.with_filename = true;
+    } else if (stats && arg == "--summary" && !has_value) {
+      command->report.summary = true;
+    } else if (takes_value && has_value && arg == "--format") {
+      if (!parse_format(value, &command->report.format)) {
+        *err = "unknown format '" + value + "'";
+        return false;
+      }
+    } else if (takes_value && has_value && arg == "--nodes") {
+      if (!parse_count(value.c_str(), &plot.nodes)) {
+        *err = "--nodes takes a whole number from 1: '" + value + "'";
+        return false;
+      }
+    } else if (takes_value && has_value) {  // --from, --until
+      const bool from = arg == "--from";
+      std::string why;
+      if (!parse_real(value.c_str(), from ? &plot.from : &plot.until, &why)) {
+        *err = arg + " takes a finite number: '" + value + "'" + why;
+        return false;
+      }
+      (from ? plot.has_from : plot.has_until) = true;
+    } else {
+      *err = "unknown option or missing value: '" + std::string(argv[i]) + "'";
+      return false;
+    }
+  }
+  if (!stats && paths.size() > 1) {
+    *err = "plot takes one file";
+    return false;
+  }
+  if (plot.has_from && plot.has_until && !(plot.from < plot.until)) {
+    *err = "--from must be below --until";
+    return false;
+  }
+  if (!paths.empty()) command->paths = paths;
+  return true;
+}
+
 }  // namespace
 
 bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
-                        std::string* err) {
+                        std::string* err, std::string* topic) {
+  topic->clear();
   if (argc < 2) {
     *err = "no command";
     return false;
   }
   const std::string name = argv[1];
-  if (name == "--help" || name == "-h") {
+  if (name == "--help" || name == "-h" || name == "help") {
     command->action = ViewAction::kHelp;
+    if (name == "help" && argc > 2) {
+      const std::string asked = argv[2];
+      if (argc > 3 || (asked != "stats" && asked != "plot")) {
+        *err = "help takes stats or plot: '" + asked + "'";
+        return false;
+      }
+      command->help_topic = asked;
+    }
     return true;
+  }
+  if (name == "--version") {
+    command->action = ViewAction::kVersion;
+    if (argc == 2) return true;
+    *err = "--version takes nothing more";
+    return false;
   }
   if (name != "stats" && name != "plot") {
     *err = "unknown command '" + name + "'";
@@ -69,47 +175,7 @@ bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
   }
   const bool stats = name == "stats";
   command->action = stats ? ViewAction::kStats : ViewAction::kPlot;
-  bool has_path = false;
-  PlotOptions& plot = command->plot;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (stats && arg == "--format" && has_value) {
-      const std::string format = argv[++i];
-      if (!parse_format(format, &command->format)) {
-        *err = "unknown format '" + format + "'";
-        return false;
-      }
-    } else if (!stats && arg == "--nodes" && has_value) {
-      const char* text = argv[++i];
-      if (!parse_count(text, &plot.nodes)) {
-        *err =
-            std::string("--nodes takes a whole number from 1: '") + text + "'";
-        return false;
-      }
-    } else if (!stats && (arg == "--from" || arg == "--until") && has_value) {
-      const char* text = argv[++i];
-      const bool from = arg == "--from";
-      std::string why;
-      if (!parse_real(text, from ? &plot.from : &plot.until, &why)) {
-        *err = arg + " takes a finite number: '" + text + "'" + why;
-        return false;
-      }
-      (from ? plot.has_from : plot.has_until) = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      *err = "unknown option or missing value: '" + arg + "'";
-      return false;
-    } else if (!has_path) {
-      has_path = true;
-      command->path = arg;
-    } else {
-      *err = "more than one file";
-      return false;
-    }
-  }
-  if (plot.has_from && plot.has_until && !(plot.from < plot.until)) {
-    *err = "--from must be below --until";
-    return false;
-  }
-  return true;
+  if (parse_arguments(argc, argv, stats, command, err)) return true;
+  *topic = name;
+  return false;
 }

@@ -3,27 +3,32 @@
 #define SCENARIOS_VIEW_VIEW_COMMAND_H_
 
 #include <string>
+#include <vector>
 
 #include "stats_report.h"
 #include "timeline_window.h"
 
-enum class ViewAction { kHelp, kStats, kPlot };
+enum class ViewAction { kHelp, kVersion, kStats, kPlot };
 
 // One parsed command line.
 struct ViewCommand {
   ViewAction action = ViewAction::kHelp;
-  ReportFormat format = ReportFormat::kTable;  // stats
-  PlotOptions plot;                            // plot
-  std::string path = "-";  // the document; "-" is standard input
+  // For kHelp: the command whose usage is asked for; empty for all.
+  std::string help_topic;
+  ReportOptions report;  // stats
+  PlotOptions plot;      // plot
+  // The documents, in order; "-" is standard input. plot takes one.
+  std::vector<std::string> paths = {"-"};
 };
 
-// The usage text, line ends included.
-extern const char kViewUsage[];
+// Returns the usage text of `command` ("stats", "plot"), or of the whole
+// program when it is empty; line ends included.
+std::string view_usage(const std::string& command);
 
 // Reads argv[1..argc-1] into *command. Returns false and fills *err ("unknown
-// command 'x'") when the line is not a command; the caller answers that with
-// the message and the usage text.
+// command 'x'") when the line is not a command, and *topic with the command
+// whose usage should follow (empty: the whole program's).
 bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
-                        std::string* err);
+                        std::string* err, std::string* topic);
 
 #endif  // SCENARIOS_VIEW_VIEW_COMMAND_H_

@@ -57,22 +57,22 @@ std::vector<Interval> merge_wakeups(const NodeWakeups& node) {
   return merge_sorted(sorted_wakeups(node));
 }
 
-double shared_length(const std::vector<Interval>& a,
-                     const std::vector<Interval>& b) {
-  double shared = 0;
+std::vector<Interval> shared_stretches(const std::vector<Interval>& a,
+                                       const std::vector<Interval>& b) {
+  std::vector<Interval> stretches;
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
     const double begin = std::max(a[i].begin, b[j].begin);
     const double end = std::min(a[i].end, b[j].end);
-    if (end > begin) shared += end - begin;
+    if (end > begin) stretches.push_back(Interval{begin, end});
     if (a[i].end < b[j].end) {
       ++i;
     } else {
       ++j;
     }
   }
-  return shared;
+  return stretches;
 }
 
 NodeStats node_stats(const NodeWakeups& node,
@@ -87,7 +87,19 @@ NodeStats node_stats(const NodeWakeups& node,
   if (!merged.empty() && merged.back().end > 0) {
     stats.duty_cycle = stats.awake / merged.back().end;
   }
-  stats.shared = shared_length(merged, sender);
+  const std::vector<Interval> stretches = shared_stretches(merged, sender);
+  for (const Interval& stretch : stretches) {
+    stats.shared += stretch.end - stretch.begin;
+  }
   stats.meetings = count_overlapping(sorted, sender);
+  if (!stretches.empty()) {
+    stats.met = true;
+    stats.first_meeting = stretches.front().begin;
+    stats.longest_wait = std::max(0.0, stretches.front().begin);
+    for (size_t k = 1; k < stretches.size(); ++k) {
+      stats.longest_wait = std::max(stats.longest_wait,
+                                    stretches[k].begin - stretches[k - 1].end);
+    }
+  }
   return stats;
 }

@@ -18,9 +18,11 @@ struct Interval {
 // that overlap or touch merged into one.
 std::vector<Interval> merge_wakeups(const NodeWakeups& node);
 
-// Returns the total length of the intersection of two merged lists.
-double shared_length(const std::vector<Interval>& a,
-                     const std::vector<Interval>& b);
+// Returns the shared stretches of two merged lists: the pieces of positive
+// length of their intersection, in order. Merged lists neither overlap nor
+// touch within themselves, so each piece is a maximal stretch.
+std::vector<Interval> shared_stretches(const std::vector<Interval>& a,
+                                       const std::vector<Interval>& b);
 
 // The figures of one node.
 struct NodeStats {
@@ -29,10 +31,18 @@ struct NodeStats {
   double duty_cycle = 0;  // awake over [0, end of the last wake-up]; 0 if empty
   double shared = 0;      // awake time shared with the sender
   uint64_t meetings = 0;  // wake-ups that overlap a sender wake-up at all
+  // Discovery: whether the node shares a stretch with the sender at all, the
+  // start of the first, and the longest wait: from time 0 (or the first
+  // stretch's start, if that is before 0) to the first stretch, and from the
+  // end of each to the start of the next. Both 0 when !met.
+  bool met = false;
+  double first_meeting = 0;
+  double longest_wait = 0;
 };
 
 // Returns the node's figures against the sender's merged wake-ups (empty
-// when there is no sender). An overlap is an intersection of positive length.
+// when there is no sender). An overlap is an intersection of positive length;
+// the sender's own figures count its wake-ups as its shared stretches.
 NodeStats node_stats(const NodeWakeups& node,
                      const std::vector<Interval>& sender);
 

@@ -20,13 +20,17 @@ TEST(WakeStats, FiguresWorkedOutByHand) {
     NodeWakeups node;
     NodeStats expected;
   } rows[] = {
-      // Itself: everything shared.
-      {"sender", sender, {3, 12, 0.5, 12, 3}},
+      // Itself: everything shared; its stretches are its wake-ups, and the
+      // longest wait is from 4 to 10 (or 14 to 20).
+      {"sender", sender, {3, 12, 0.5, 12, 3, true, 0, 6}},
       // [30,32) [2,8) [5,11): the last two merge into [2,11); shared [2,4)
-      // and [10,11); [2,8) and [5,11) meet the sender, [30,32) does not.
-      {"overlapping own wake-ups",
+      // and [10,11), two stretches; [2,8) and [5,11) meet the sender,
+      // [30,32) does not. Waits: 0 to 2, then 4 to 10.
+      {"meets twice",
        node({30, 2, 5}, {2, 6, 6}),
-       {3, 11, 11.0 / 32, 3, 2}},
+       {3, 11, 11.0 / 32, 3, 2, true, 2, 6}},
+      // [22,30): one stretch [22,24), after a wait from 0.
+      {"meets once", node({22}, {8}), {1, 8, 8.0 / 30, 2, 1, true, 22, 22}},
       // [5,9) [15,19): never with the sender.
       {"never meets", node({5, 15}, {4, 4}), {2, 8, 8.0 / 19, 0, 0}},
       // Touching the sender's wake-ups is no overlap; a zero length neither.
@@ -40,7 +44,19 @@ TEST(WakeStats, FiguresWorkedOutByHand) {
     EXPECT_DOUBLE_EQ(s.duty_cycle, row.expected.duty_cycle) << row.name;
     EXPECT_DOUBLE_EQ(s.shared, row.expected.shared) << row.name;
     EXPECT_EQ(s.meetings, row.expected.meetings) << row.name;
+    EXPECT_EQ(s.met, row.expected.met) << row.name;
+    EXPECT_EQ(s.first_meeting, row.expected.first_meeting) << row.name;
+    EXPECT_EQ(s.longest_wait, row.expected.longest_wait) << row.name;
   }
+}
+
+TEST(WakeStats, AStretchBeforeTimeZeroWaitsNothing) {
+  // Node [-5,2) [6,8), sender [-3,1) [7,9): stretches [-3,1) and [7,8).
+  const NodeStats s =
+      node_stats(node({-5, 6}, {7, 2}), merge_wakeups(node({-3, 7}, {4, 2})));
+  EXPECT_TRUE(s.met);
+  EXPECT_EQ(s.first_meeting, -3);
+  EXPECT_EQ(s.longest_wait, 6);  // from 1 to 7; none before the first
 }
 
 TEST(WakeStats, MergesOverlappingAndTouchingWakeUps) {

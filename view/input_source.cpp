@@ -1,0 +1,193 @@
+#include "input_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#ifdef SCENARIOS_WITH_ZLIB
+#include <zlib.h>
+#endif
+#ifdef SCENARIOS_WITH_ZSTD
+#include <zstd.h>
+#include <zstd_errors.h>
+#endif
+
+namespace {
+
+constexpr size_t kBlock = size_t{1} << 17;
+
+// The stream's bytes, the ones already read to recognise it first.
+class FileBytes {
+ public:
+  explicit FileBytes(std::FILE* in) : in_(in) {
+    prefix_size_ = std::fread(prefix_, 1, sizeof prefix_, in_);
+  }
+  bool starts_with(const unsigned char* magic, size_t size) const {
+    return prefix_size_ >= size && std::memcmp(prefix_, magic, size) == 0;
+  }
+  // Reads up to size bytes; 0 at the end, or at an error (*err filled).
+  size_t read(char* data, size_t size, std::string* err) {
+    if (prefix_used_ < prefix_size_) {
+      const size_t n = std::min(size, prefix_size_ - prefix_used_);
+      std::memcpy(data, prefix_ + prefix_used_, n);
+      prefix_used_ += n;
+      return n;
+    }
+    const size_t n = std::fread(data, 1, size, in_);
+    if (n == 0 && std::ferror(in_)) {
+      *err = std::string("cannot read the input: ") +
+             std::strerror(errno != 0 ? errno : EIO);
+    }
+    return n;
+  }
+
+ private:
+  std::FILE* in_;
+  unsigned char prefix_[4];
+  size_t prefix_size_ = 0;
+  size_t prefix_used_ = 0;
+};
+
+class PlainSource : public ByteSource {
+ public:
+  explicit PlainSource(FileBytes bytes) : bytes_(bytes) {}
+  size_t read(char* data, size_t size) override {
+    return bytes_.read(data, size, &error_);
+  }
+
+ private:
+  FileBytes bytes_;
+};
+
+// A source that refuses a kind of input this build cannot read.
+class RefusedSource : public ByteSource {
+ public:
+  explicit RefusedSource(const char* why) { error_ = why; }
+  size_t read(char*, size_t) override { return 0; }
+};
+
+#ifdef SCENARIOS_WITH_ZLIB
+// gzip members one after another, as gzip itself reads them.
+class GzipSource : public ByteSource {
+ public:
+  explicit GzipSource(FileBytes bytes) : bytes_(bytes), input_(kBlock) {
+    std::memset(&stream_, 0, sizeof stream_);
+    if (inflateInit2(&stream_, 15 + 16) != Z_OK) throw std::bad_alloc();
+  }
+  ~GzipSource() override { inflateEnd(&stream_); }
+
+  size_t read(char* data, size_t size) override {
+    stream_.next_out = reinterpret_cast<Bytef*>(data);
+    stream_.avail_out = static_cast<uInt>(size);
+    while (stream_.avail_out == size && error_.empty() && !done_) {
+      if (stream_.avail_in == 0 && !fill()) {
+        if (error_.empty() && in_member_)
+          error_ = "the gzip stream is cut short";
+        done_ = true;
+        break;
+      }
+      in_member_ = true;
+      const int status = inflate(&stream_, Z_NO_FLUSH);
+      if (status == Z_STREAM_END) {
+        in_member_ = false;
+        inflateReset(&stream_);
+      } else if (status == Z_MEM_ERROR) {
+        throw std::bad_alloc();
+      } else if (status != Z_OK && status != Z_BUF_ERROR) {
+        error_ = std::string("not a valid gzip stream: ") +
+                 (stream_.msg != nullptr ? stream_.msg : "corrupt data");
+      }
+    }
+    return error_.empty() ? size - stream_.avail_out : 0;
+  }
+
+ private:
+  bool fill() {
+    const size_t n = bytes_.read(input_.data(), input_.size(), &error_);
+    stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
+    stream_.avail_in = static_cast<uInt>(n);
+    return n > 0;
+  }
+
+  FileBytes bytes_;
+  std::vector<char> input_;
+  z_stream stream_;
+  bool in_member_ = false;
+  bool done_ = false;
+};
+#endif
+
+#ifdef SCENARIOS_WITH_ZSTD
+// zstd frames one after another.
+class ZstdSource : public ByteSource {
+ public:
+  explicit ZstdSource(FileBytes bytes)
+      : bytes_(bytes),
+        input_(ZSTD_DStreamInSize()),
+        stream_(ZSTD_createDStream()) {
+    if (stream_ == nullptr) throw std::bad_alloc();
+    in_ = {input_.data(), 0, 0};
+  }
+  ~ZstdSource() override { ZSTD_freeDStream(stream_); }
+
+  size_t read(char* data, size_t size) override {
+    ZSTD_outBuffer out = {data, size, 0};
+    while (out.pos == 0 && error_.empty() && !done_) {
+      if (in_.pos == in_.size) {
+        const size_t n = bytes_.read(input_.data(), input_.size(), &error_);
+        if (n == 0) {
+          if (error_.empty() && left_ != 0)
+            error_ = "the zstd stream is cut short";
+          done_ = true;
+          break;
+        }
+        in_ = {input_.data(), n, 0};
+      }
+      left_ = ZSTD_decompressStream(stream_, &out, &in_);
+      if (ZSTD_isError(left_)) {
+        if (ZSTD_getErrorCode(left_) == ZSTD_error_memory_allocation) {
+          throw std::bad_alloc();
+        }
+        error_ =
+            std::string("not a valid zstd stream: ") + ZSTD_getErrorName(left_);
+      }
+    }
+    return error_.empty() ? out.pos : 0;
+  }
+
+ private:
+  FileBytes bytes_;
+  std::vector<char> input_;
+  ZSTD_DStream* stream_;
+  ZSTD_inBuffer in_;
+  size_t left_ = 0;  // 0 when a frame has just ended
+  bool done_ = false;
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
+  static const unsigned char kGzip[] = {0x1F, 0x8B};
+  static const unsigned char kZstd[] = {0x28, 0xB5, 0x2F, 0xFD};
+  FileBytes bytes(in);
+  if (bytes.starts_with(kGzip, sizeof kGzip)) {
+#ifdef SCENARIOS_WITH_ZLIB
+    return std::make_unique<GzipSource>(bytes);
+#else
+    return std::make_unique<RefusedSource>(
+        "gzip input, which this build cannot read (built without zlib)");
+#endif
+  }
+  if (bytes.starts_with(kZstd, sizeof kZstd)) {
+#ifdef SCENARIOS_WITH_ZSTD
+    return std::make_unique<ZstdSource>(bytes);
+#else
+    return std::make_unique<RefusedSource>(
+        "zstd input, which this build cannot read (built without libzstd)");
+#endif
+  }
+  return std::make_unique<PlainSource>(bytes);
+}

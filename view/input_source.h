@@ -1,0 +1,30 @@
+// The bytes of a document from a C stream: as they are, or decompressed when
+// they begin as a gzip or a zstd stream does.
+#ifndef SCENARIOS_VIEW_INPUT_SOURCE_H_
+#define SCENARIOS_VIEW_INPUT_SOURCE_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// A source of a document's bytes, read in blocks.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes into `data`; returns 0 at the end of the
+  // document, or at a failure, when error() says what went wrong ("cannot
+  // read the input: ...", "the gzip stream is cut short").
+  virtual size_t read(char* data, size_t size) = 0;
+  const std::string& error() const { return error_; }
+
+ protected:
+  std::string error_;
+};
+
+// Returns the source of `in`, recognised by its first bytes: gzip (1F 8B),
+// zstd (28 B5 2F FD), or plain text. A compressed stream in a build without
+// its library is refused by the source's first read.
+std::unique_ptr<ByteSource> open_byte_source(std::FILE* in);
+
+#endif  // SCENARIOS_VIEW_INPUT_SOURCE_H_
