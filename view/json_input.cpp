@@ -1,5 +1,6 @@
 #include "json_input.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -67,7 +68,16 @@ void JsonInput::skip_white_space() {
   if (!fault_.empty()) return;
   for (;;) {
     const char* p = next_;
-    while (p != end_ && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+    for (;;) {
+      // Indent comes in runs of blanks: eight at a time where it does.
+      static const uint64_t kBlanks = 0x2020202020202020u;
+      uint64_t word;
+      while (end_ - p >= 8 && (std::memcpy(&word, p, 8), word == kBlanks)) {
+        p += 8;
+      }
+      if (p == end_ || !(*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+        break;
+      }
       ++p;
     }
     offset_ += static_cast<size_t>(p - next_);

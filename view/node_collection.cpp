@@ -123,13 +123,28 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
 
 bool collect_timeline(std::FILE* in, const PlotOptions& options,
                       Timeline* timeline, std::string* err) {
+  long start = 0;
+  const bool again = readable_again(in, &start);
+  auto read_into = [&](TimelineBuilder* builder) {
+    return read_scenario(
+        in,
+        [&](NodeWakeups& node) {
+          builder->add(node);
+          return true;
+        },
+        err);
+  };
   TimelineBuilder builder(options);
-  return read_scenario(
-             in,
-             [&](NodeWakeups& node) {
-               builder.add(node);
-               return true;
-             },
-             err) &&
-         builder.finish(timeline, err);
+  if (!read_into(&builder)) return false;
+  if (!builder.sender_came_late() || !again) {
+    return builder.finish(timeline, err);
+  }
+  // The sender came after shown rows: read again, knowing it from the start.
+  TimelineBuilder knowing(options);
+  knowing.set_sender(builder.sender());
+  if (std::fseek(in, start, SEEK_SET) != 0) {
+    *err = std::string("cannot read the input again: ") + std::strerror(errno);
+    return false;
+  }
+  return read_into(&knowing) && knowing.finish(timeline, err);
 }

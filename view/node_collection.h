@@ -24,8 +24,11 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
                    std::string* err);
 
 // Reads the document from `in` and fills *timeline with what the options
-// ask to draw: rows of the first nodes, the window and its bars, in memory
-// bounded by the options, not by the document. Returns false and fills *err
+// ask to draw: rows of the first nodes, the window, its bars and the
+// stretches shared with the sender, in memory bounded by the options and the
+// sender's wake-ups, not by the document. When the sender comes after shown
+// rows, a regular file is read a second time so that their meetings are
+// marked too. Returns false and fills *err
 // as read_scenario does, or when the window asked for is empty.
 bool collect_timeline(std::FILE* in, const PlotOptions& options,
                       Timeline* timeline, std::string* err);

@@ -11,7 +11,9 @@ constexpr double kLabelWidth = 110;
 constexpr double kPlotWidth = kPlotPixels;
 constexpr double kRowHeight = 18;
 constexpr double kBarHeight = 12;
-constexpr double kTop = 48;  // below the title and caption
+constexpr double kTop = 48;             // below the title and caption
+constexpr double kMeetingHeight = 2.5;  // a band under the row's bars
+constexpr char kMeetingColour[] = "#2b8a3e";
 
 // Text for an SVG element: XML's special characters escaped, bytes that XML
 // cannot carry (control bytes, invalid UTF-8) shown as '?'.
@@ -140,9 +142,30 @@ std::string plot_timeline(const Timeline& timeline) {
       " to " + time_label(w.until) + ": " + grouped(w.bars) + " of " +
       grouped(timeline.total_wakeups) +
       " wake-ups shown (--nodes, --from and --until choose others); the "
-      "sender's row is shaded.";
+      "sender's row is shaded, and green marks the time each node shares "
+      "with the sender" +
+      (timeline.rows_before_sender > 0
+           ? " (not on the " + std::to_string(timeline.rows_before_sender) +
+                 " rows before the sender, which a pipe cannot read twice)."
+           : ".");
   svg += "<text x=\"10\" y=\"36\" fill=\"#444\">" + xml_text(caption) +
          "</text>\n";
+  // The legend, at the top right.
+  const struct {
+    double x;  // from the right edge
+    const char* colour;
+    double height;
+    const char* text;
+  } keys[] = {{400, "#1c7ed6", kBarHeight, "wake-up"},
+              {320, "#d9480f", kBarHeight, "sender's wake-up"},
+              {195, kMeetingColour, kMeetingHeight, "shared with the sender"}};
+  for (size_t k = 0; k < 3; ++k) {
+    const double x = width - keys[k].x;
+    svg += "<rect x=\"" + number(x) + "\" y=\"" + number(18 - keys[k].height) +
+           "\" width=\"12\" height=\"" + number(keys[k].height) + "\" fill=\"" +
+           keys[k].colour + "\"/>\n<text x=\"" + number(x + 16) +
+           "\" y=\"18\" font-size=\"11\">" + keys[k].text + "</text>\n";
+  }
 
   for (size_t r = 0; r < timeline.rows.size(); ++r) {
     const TimelineRow& row = timeline.rows[r];
@@ -170,6 +193,18 @@ std::string plot_timeline(const Timeline& timeline) {
              number(kBarHeight) + "\"" + opacity + "/>\n";
     }
     svg += "</g>\n";
+    if (!row.meetings.empty()) {
+      svg += "<g fill=\"" + std::string(kMeetingColour) + "\">\n";
+      for (const Bar& m : row.meetings) {
+        const double x0 = x_of(m.begin);
+        const double x1 = x_of(m.end);
+        svg += "<rect x=\"" + number(x0) + "\" y=\"" +
+               number(y + 3 + kBarHeight + 0.5) + "\" width=\"" +
+               number(std::max(x1 - x0, 0.5)) + "\" height=\"" +
+               number(kMeetingHeight) + "\"/>\n";
+      }
+      svg += "</g>\n";
+    }
   }
 
   svg += "<g stroke=\"#888\">\n<line x1=\"" + number(kLabelWidth) + "\" y1=\"" +

@@ -55,8 +55,8 @@ TEST(WindowPosition, FiniteForEveryFiniteWindow) {
 
 TEST(PlotTimeline, SmallPlot) {
   Timeline timeline;
-  timeline.rows = {{"on0", true, {{0, 4, 4}, {10, 14, 4}}},
-                   {"a<&>", false, {{5, 5, 0}}}};
+  timeline.rows = {{"on0", true, {{0, 4, 4}, {10, 14, 4}}, {}},
+                   {"a<&>", false, {{5, 5, 0}}, {{2, 3, 1}}}};
   timeline.window = TimeWindow{0, 20, 3};
   timeline.total_nodes = 3;
   timeline.total_wakeups = 5;
@@ -74,6 +74,11 @@ TEST(PlotTimeline, SmallPlot) {
   EXPECT_NE(svg.find("<rect x=\"360\" y=\"69\" width=\"0.25\" height=\"12\"/>"),
             std::string::npos);
   EXPECT_NE(svg.find(">a&lt;&amp;&gt;</text>"), std::string::npos);
+  // A meeting is a band under the row's bars, [2,3) at x = 210 to 260.
+  EXPECT_NE(svg.find("<g fill=\"#2b8a3e\">\n<rect x=\"210\" y=\"81.5\" "
+                     "width=\"50\" height=\"2.5\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">shared with the sender</text>"), std::string::npos);
   EXPECT_NE(svg.find(">20</text>"), std::string::npos);  // the last tick
 }
 

@@ -29,12 +29,23 @@ std::string real_text(double value) {
 
 }  // namespace
 
+void TimelineBuilder::set_sender(std::vector<Interval> sender) {
+  sender_ = std::move(sender);
+  has_sender_ = true;
+}
+
 void TimelineBuilder::add(const NodeWakeups& node) {
   ++total_nodes_;
   total_wakeups_ += node.starts.size();
+  if (node.is_sender && !has_sender_) {
+    set_sender(merge_wakeups(node));
+    for (const TimelineRow& shown : rows_) {
+      rows_before_sender_ += shown.is_sender ? 0 : 1;
+    }
+  }
   if (rows_.size() >= options_.nodes) return;
   const size_t row = rows_.size();
-  rows_.push_back(TimelineRow{node.key, node.is_sender, {}});
+  rows_.push_back(TimelineRow{node.key, node.is_sender, {}, {}});
   const size_t cap = options_.max_bars + 1;
   const auto smaller_key = [](const Candidate& a, const Candidate& b) {
     return a.key < b.key;
@@ -71,6 +82,51 @@ void TimelineBuilder::add(const NodeWakeups& node) {
       std::push_heap(smallest_.begin(), smallest_.end(), smaller_key);
     }
   }
+  if (has_sender_ && !node.is_sender) {
+    add_meetings(row, shared_stretches(merge_wakeups(node), sender_));
+  }
+}
+
+double TimelineBuilder::end_bound() const {
+  return smallest_.size() > options_.max_bars ? smallest_.front().key
+                                              : INFINITY;
+}
+
+void TimelineBuilder::add_meetings(size_t row,
+                                   const std::vector<Interval>& stretches) {
+  std::vector<Bar>& meetings = rows_[row].meetings;
+  if (options_.has_until) {
+    const double gap = half_pixel(from(), options_.until);
+    for (const Interval& s : stretches) {
+      Bar bar{std::max(s.begin, from()), std::min(s.end, options_.until), 0, 1};
+      if (!(bar.end > bar.begin)) continue;
+      bar.covered = bar.end - bar.begin;
+      if (!meetings.empty() && bar.begin - meetings.back().end < gap) {
+        join(&meetings.back(), bar);
+      } else {
+        meetings.push_back(bar);
+      }
+    }
+    if (meetings.size() >= kJoinAt) join_bars(&meetings);
+    return;
+  }
+  // The window is not known yet: keep what may still lie within it.
+  const double bound = end_bound();
+  for (const Interval& s : stretches) {
+    if (!(s.begin < bound)) break;
+    meetings.push_back(Bar{s.begin, s.end, s.end - s.begin, 1});
+    ++kept_meetings_;
+  }
+  if (kept_meetings_ > 4 * (options_.max_bars + 1)) {
+    kept_meetings_ = 0;
+    for (TimelineRow& r : rows_) {
+      auto beyond = std::partition_point(
+          r.meetings.begin(), r.meetings.end(),
+          [&](const Bar& m) { return m.begin < end_bound(); });
+      r.meetings.erase(beyond, r.meetings.end());
+      kept_meetings_ += r.meetings.size();
+    }
+  }
 }
 
 void TimelineBuilder::add_bar(size_t row, Interval wakeup) {
@@ -85,7 +141,7 @@ void TimelineBuilder::add_bar(size_t row, Interval wakeup) {
     return;
   }
   bars.push_back(bar);
-  if (bars.size() >= kJoinAt) join_bars(&rows_[row]);
+  if (bars.size() >= kJoinAt) join_bars(&bars);
 }
 
 void TimelineBuilder::join(Bar* bar, const Bar& next) {
@@ -94,8 +150,8 @@ void TimelineBuilder::join(Bar* bar, const Bar& next) {
   bar->wakeups += next.wakeups;
 }
 
-void TimelineBuilder::join_bars(TimelineRow* row) const {
-  std::vector<Bar>& bars = row->bars;
+void TimelineBuilder::join_bars(std::vector<Bar>* joined_bars) const {
+  std::vector<Bar>& bars = *joined_bars;
   std::sort(bars.begin(), bars.end(),
             [](const Bar& a, const Bar& b) { return a.begin < b.begin; });
   const double gap = half_pixel(from(), options_.until);
@@ -121,7 +177,10 @@ bool TimelineBuilder::finish(Timeline* timeline, std::string* err) {
              " (the earliest start, or 0)";
       return false;
     }
-    for (TimelineRow& row : rows_) join_bars(&row);
+    for (TimelineRow& row : rows_) {
+      join_bars(&row.bars);
+      join_bars(&row.meetings);
+    }
     window.bars = bars_;
   } else {
     window.until =
@@ -153,7 +212,20 @@ bool TimelineBuilder::finish(Timeline* timeline, std::string* err) {
       rows_[c.row].bars.push_back(bar);
     }
   }
+  if (!options_.has_until) {  // the meetings within the window, clipped
+    for (TimelineRow& row : rows_) {
+      std::vector<Bar> kept;
+      for (Bar m : row.meetings) {
+        m.begin = std::max(m.begin, window.from);
+        m.end = std::min(m.end, window.until);
+        m.covered = m.end - m.begin;
+        if (m.end > m.begin) kept.push_back(m);
+      }
+      row.meetings = std::move(kept);
+    }
+  }
   timeline->rows = std::move(rows_);
+  timeline->rows_before_sender = rows_before_sender_;
   timeline->total_nodes = total_nodes_;
   timeline->total_wakeups = total_wakeups_;
   return true;

@@ -44,6 +44,9 @@ struct TimelineRow {
   std::string key;
   bool is_sender = false;
   std::vector<Bar> bars;
+  // The stretches the node shares with the sender within the window,
+  // joined as bars are; none on the sender's own row.
+  std::vector<Bar> meetings;
 };
 
 struct Timeline {
@@ -51,6 +54,9 @@ struct Timeline {
   TimeWindow window;
   size_t total_nodes = 0;
   uint64_t total_wakeups = 0;
+  // Rows that came before the sender and so have no meetings marked (only
+  // when the document could not be read a second time).
+  size_t rows_before_sender = 0;
 };
 
 // The width of the plot in pixels, which sets how close bars may be.
@@ -68,6 +74,15 @@ class TimelineBuilder {
   // the node ends at a finite time.
   void add(const NodeWakeups& node);
 
+  // Gives the sender's merged wake-ups before any node is added, as a second
+  // reading does when the sender came after shown rows in the first.
+  void set_sender(std::vector<Interval> sender);
+
+  // Whether the sender came after rows whose meetings it would have marked.
+  bool sender_came_late() const { return rows_before_sender_ > 0; }
+  // The sender's merged wake-ups, once it has come.
+  const std::vector<Interval>& sender() const { return sender_; }
+
   // Chooses the window: the one the options give, or by default the one from
   // `from` that holds at most max_bars bars (wake-ups that start at or after
   // it are left out). Returns false and fills *err when the window asked for
@@ -83,7 +98,11 @@ class TimelineBuilder {
     size_t index;  // in the node's wake-ups
   };
   void add_bar(size_t row, Interval wakeup);
-  void join_bars(TimelineRow* row) const;
+  void add_meetings(size_t row, const std::vector<Interval>& stretches);
+  // The window's end cannot be later than this, as far as the nodes added so
+  // far tell; only without --until.
+  double end_bound() const;
+  void join_bars(std::vector<Bar>* bars) const;
   static void join(Bar* bar, const Bar& next);
   double from() const { return options_.has_from ? options_.from : earliest_; }
 
@@ -95,6 +114,10 @@ class TimelineBuilder {
   double latest_ = 0;                // the latest end of the rows, or 0
   std::vector<Candidate> smallest_;  // a max-heap on key, without --until
   uint64_t bars_ = 0;                // bars in the window, with --until
+  bool has_sender_ = false;
+  std::vector<Interval> sender_;
+  size_t rows_before_sender_ = 0;  // shown rows that came before it
+  size_t kept_meetings_ = 0;       // without --until, over all rows
 };
 
 #endif  // SCENARIOS_VIEW_TIMELINE_WINDOW_H_

@@ -96,6 +96,35 @@ TEST(TimelineBuilder, AWideWindowJoinsBarsCloserThanHalfAPixel) {
   EXPECT_EQ(t.rows[0].bars[1].wakeups, 1u);
 }
 
+TEST(TimelineBuilder, MarksTheStretchesSharedWithTheSender) {
+  // Sender [0,4) [10,14) [20,24); on1 [2,8) [12,22): shared [2,4), [12,14)
+  // and [20,22). The default window ends at the 4th start, 12 (max_bars 3):
+  // [12,14) starts at its end and is left out.
+  const std::vector<NodeWakeups> nodes = {node("on0", true, {0, 10, 20}, 4),
+                                          node("on1", false, {2, 12}, 0)};
+  std::vector<NodeWakeups> shown = nodes;
+  shown[1].lengths = {6, 10};
+  PlotOptions options;
+  options.max_bars = 3;
+  const Timeline t = timeline_of(shown, options);
+  EXPECT_EQ(t.window.until, 12);
+  EXPECT_TRUE(t.rows[0].meetings.empty());  // none on the sender's row
+  ASSERT_EQ(t.rows[1].meetings.size(), 1u);
+  EXPECT_EQ(t.rows[1].meetings[0].begin, 2);
+  EXPECT_EQ(t.rows[1].meetings[0].end, 4);
+  // With --until 21 all three, the last cut at 21.
+  options.has_until = true;
+  options.until = 21;
+  const Timeline u = timeline_of(shown, options);
+  ASSERT_EQ(u.rows[1].meetings.size(), 3u);
+  EXPECT_EQ(u.rows[1].meetings[2].begin, 20);
+  EXPECT_EQ(u.rows[1].meetings[2].end, 21);
+  // A sender after the row: nothing to mark it with, and it says so.
+  const Timeline late = timeline_of({shown[1], shown[0]}, PlotOptions());
+  EXPECT_TRUE(late.rows[0].meetings.empty());
+  EXPECT_EQ(late.rows_before_sender, 1u);
+}
+
 TEST(TimelineBuilder, EmptyWindowsAreRefusedOrWidened) {
   const double largest = std::numeric_limits<double>::max();
   // --until before the default start: refused, saying why.

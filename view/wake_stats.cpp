@@ -87,19 +87,27 @@ NodeStats node_stats(const NodeWakeups& node,
   if (!merged.empty() && merged.back().end > 0) {
     stats.duty_cycle = stats.awake / merged.back().end;
   }
-  const std::vector<Interval> stretches = shared_stretches(merged, sender);
-  for (const Interval& stretch : stretches) {
-    stats.shared += stretch.end - stretch.begin;
-  }
-  stats.meetings = count_overlapping(sorted, sender);
-  if (!stretches.empty()) {
-    stats.met = true;
-    stats.first_meeting = stretches.front().begin;
-    stats.longest_wait = std::max(0.0, stretches.front().begin);
-    for (size_t k = 1; k < stretches.size(); ++k) {
-      stats.longest_wait = std::max(stats.longest_wait,
-                                    stretches[k].begin - stretches[k - 1].end);
+  // The shared stretches, as shared_stretches makes them, one at a time.
+  double last_end = 0;
+  size_t i = 0;
+  size_t j = 0;
+  while (i < merged.size() && j < sender.size()) {
+    const double begin = std::max(merged[i].begin, sender[j].begin);
+    const double end = std::min(merged[i].end, sender[j].end);
+    if (end > begin) {
+      stats.shared += end - begin;
+      const double wait = stats.met ? begin - last_end : std::max(0.0, begin);
+      if (!stats.met) stats.first_meeting = begin;
+      stats.longest_wait = std::max(stats.longest_wait, wait);
+      stats.met = true;
+      last_end = end;
+    }
+    if (merged[i].end < sender[j].end) {
+      ++i;
+    } else {
+      ++j;
     }
   }
+  stats.meetings = count_overlapping(sorted, sender);
   return stats;
 }
