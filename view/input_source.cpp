@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef SCENARIOS_WITH_ZLIB
@@ -167,6 +173,100 @@ class ZstdSource : public ByteSource {
 };
 #endif
 
+// Runs another source in a thread of its own, a few blocks ahead of the
+// reader, so that decompressing and parsing overlap.
+class PrefetchSource : public ByteSource {
+ public:
+  explicit PrefetchSource(std::unique_ptr<ByteSource> inner)
+      : inner_(std::move(inner)), thread_([this] { run(); }) {}
+  ~PrefetchSource() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  size_t read(char* data, size_t size) override {
+    while (used_ == current_.size) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!current_.data.empty()) spare_.push_back(std::move(current_.data));
+      current_ = Block();
+      used_ = 0;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return !full_.empty() || ended_; });
+      if (full_.empty()) {
+        if (failure_) std::rethrow_exception(failure_);
+        error_ = inner_->error();
+        return 0;
+      }
+      current_ = std::move(full_.front());
+      full_.pop_front();
+    }
+    const size_t n = std::min(size, current_.size - used_);
+    std::memcpy(data, current_.data.data() + used_, n);
+    used_ += n;
+    return n;
+  }
+
+ private:
+  struct Block {
+    std::vector<char> data;
+    size_t size = 0;
+  };
+  static constexpr size_t kBlocks = 4;
+  static constexpr size_t kBlockSize = size_t{1} << 20;
+
+  void run() {
+    try {
+      for (size_t made = 0;;) {
+        std::vector<char> data;
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          changed_.wait(
+              lock, [&] { return stop_ || !spare_.empty() || made < kBlocks; });
+          if (stop_) return;
+          if (!spare_.empty()) {
+            data = std::move(spare_.back());
+            spare_.pop_back();
+          }
+        }
+        if (data.empty()) {
+          data.resize(kBlockSize);
+          ++made;
+        }
+        const size_t size = inner_->read(data.data(), data.size());
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (size == 0) {
+          ended_ = true;
+          changed_.notify_all();
+          return;
+        }
+        full_.push_back(Block{std::move(data), size});
+        changed_.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failure_ = std::current_exception();
+      ended_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  std::unique_ptr<ByteSource> inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Block> full_;
+  std::vector<std::vector<char>> spare_;
+  bool ended_ = false;
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  Block current_;  // the reader's, outside the lock
+  size_t used_ = 0;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 }  // namespace
 
 std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
@@ -175,7 +275,8 @@ std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
   FileBytes bytes(in);
   if (bytes.starts_with(kGzip, sizeof kGzip)) {
 #ifdef SCENARIOS_WITH_ZLIB
-    return std::make_unique<GzipSource>(bytes);
+    return std::make_unique<PrefetchSource>(
+        std::make_unique<GzipSource>(bytes));
 #else
     return std::make_unique<RefusedSource>(
         "gzip input, which this build cannot read (built without zlib)");
@@ -183,7 +284,8 @@ std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
   }
   if (bytes.starts_with(kZstd, sizeof kZstd)) {
 #ifdef SCENARIOS_WITH_ZSTD
-    return std::make_unique<ZstdSource>(bytes);
+    return std::make_unique<PrefetchSource>(
+        std::make_unique<ZstdSource>(bytes));
 #else
     return std::make_unique<RefusedSource>(
         "zstd input, which this build cannot read (built without libzstd)");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display_text.h"
 #include "rapidjson/prettywriter.h"
@@ -88,10 +89,20 @@ void json_summary(Writer& w, const FileSummary& s) {
 }  // namespace
 
 std::string shortest_real(double value) {
-  char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
+  // The fewest significant digits that read back as the value, then those
+  // digits without an exponent where that stays readable.
+  char text[400];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
     if (std::strtod(text, nullptr) == value) break;
+  }
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+  const char* e = std::strchr(text, 'e');
+  const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+  if (std::isfinite(value) && exponent >= -5 && exponent < 17) {
+    std::snprintf(text, sizeof text, "%.*f", std::max(0, digits - 1 - exponent),
+                  value);
   }
   return text;
 }

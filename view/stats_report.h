@@ -41,8 +41,9 @@ struct FileSummary {
 // Returns the summary of one file's rows.
 FileSummary summarize(const std::vector<StatsRow>& rows);
 
-// Returns the shortest text that reads back as the same double ("0.4",
-// "12", "1e+21").
+// Returns the shortest text that reads back as the same double: the fewest
+// significant digits, written without an exponent from 1e-5 up to 1e17
+// ("0.4", "12", "397630", "1e+21").
 std::string shortest_real(double value);
 
 // Builds a report file by file, keeping what a file adds only as long as the
