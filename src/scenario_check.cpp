@@ -10,6 +10,7 @@
 
 #include "document_memory.h"
 #include "json_text.h"
+#include "scenario_document.h"
 #include "wake_schedule.h"
 
 namespace {
@@ -36,28 +37,204 @@ std::string describe_real(double value) {
 }
 
 // The size model below mirrors two other units: the tree's layout
-// (scenario_document.cpp: a node object of nine members, sized schedule
-// arrays in the pool of document_memory.h) and the text's shape (json_text.cpp:
-// indent, digits and ".0" of each entry). Whoever changes either changes the
-// model with it.
+// (scenario_document.cpp builds it, document_memory.h holds it: a node
+// object's member array of room for 16, schedule arrays of their exact size,
+// the nodes object's member array growing by half, in a pool of 64 KiB
+// chunks, on slabs that double from 256 KiB to 64 MiB) and the text's shape
+// (json_text.cpp: four blanks of indent a level, a line an entry, whole reals
+// as digits and ".0"). Whoever changes either changes the model with it.
 
-// What a run takes besides its document: code, libraries, stack.
-constexpr double kRunBytes = 32 * kMiB;
-// A node object's member array (room for 16), its share of the nodes
-// object's member array, which grows by half into new pool space, and its
-// text without the schedule.
-constexpr double kNodeBytes = 16 * 32 + 3 * 32 + 640;
-// Arrays larger than this take pool chunks of their own, and the node after
-// them starts a new 64 KiB chunk.
-constexpr double kLargeArrayBytes = 32 * 1024;
-constexpr double kChunkBytes = 64 * 1024;
-// The slabs under the pool leave up to one chunk unused at the end of each.
-constexpr double kSlabSlack = 1.07;
+constexpr uint64_t kMember = 2 * sizeof(ScenarioValue);  // name and value
+constexpr uint64_t kChunkCapacity = 64 * 1024;
+constexpr uint64_t kChunkHeader = 24;
+constexpr uint64_t kFirstSlab = uint64_t{256} << 10;
+constexpr uint64_t kLargestSlab = uint64_t{64} << 20;
+constexpr uint64_t kPage = 4096;
+// What the C library adds to a block it maps, and the run's own small
+// allocations (stdio, the document's stack, the slab list): a bound.
+constexpr double kBlockOverhead = 2 * kPage;
+constexpr double kRunSlack = 0.5 * kMiB;
+// Simulated node by node up to this many nodes, in a few milliseconds; past
+// it, by their average.
+constexpr uint64_t kSimulatedNodes = uint64_t{1} << 21;
+
+uint64_t align8(uint64_t size) { return (size + 7) & ~uint64_t{7}; }
+uint64_t round_to_page(uint64_t size) {
+  return (size + kPage - 1) & ~(kPage - 1);
+}
+
+// The pool and the slabs under it, as allocations go, without memory.
+class PoolModel {
+ public:
+  // An allocation from the pool; returns whether it started a new chunk.
+  void malloc(uint64_t size) {
+    size = align8(size);
+    if (!has_chunk_ || used_ + size > capacity_) {
+      add_chunk(std::max(kChunkCapacity, size));
+    }
+    used_ += size;
+    last_ = size;
+  }
+  // A growth of the last allocation `old_size` to `new_size`, in place when
+  // it is the chunk's last and fits; a new allocation otherwise.
+  void realloc_last_or_new(uint64_t old_size, uint64_t new_size, bool last) {
+    old_size = align8(old_size);
+    new_size = align8(new_size);
+    if (last && has_chunk_ && last_ == old_size &&
+        used_ + new_size - old_size <= capacity_) {
+      used_ += new_size - old_size;
+      last_ = new_size;
+      return;
+    }
+    malloc(new_size);
+  }
+  // Bytes of the slabs taken so far, as mapped memory.
+  double slab_bytes() const { return slab_bytes_; }
+  uint64_t requested() const { return requested_; }
+  uint64_t largest_request() const { return largest_; }
+
+  // Pours `bytes` more of chunk requests of at most `largest` bytes each into
+  // slabs, each slab losing at most one request's worth at its end.
+  void pour(double bytes, uint64_t largest) {
+    bytes -= static_cast<double>(slab_left_);  // the current slab's rest first
+    slab_left_ = 0;
+    // Slabs that still double, then as many of the largest as it takes.
+    while (bytes > 0 && next_slab_ < kLargestSlab) {
+      const uint64_t slab = std::max(next_slab_, largest);
+      take_slab(slab);
+      bytes -= std::max(static_cast<double>(slab - std::min(slab, largest)),
+                        static_cast<double>(largest));
+    }
+    if (bytes > 0) {
+      const uint64_t slab = std::max(kLargestSlab, largest);
+      const double each =
+          std::max(static_cast<double>(slab - std::min(slab, largest)),
+                   static_cast<double>(largest));
+      const double slabs = std::ceil(bytes / each);
+      slab_bytes_ +=
+          slabs * (static_cast<double>(round_to_page(slab)) + kBlockOverhead);
+    }
+  }
+
+ private:
+  void add_chunk(uint64_t capacity) {
+    has_chunk_ = true;
+    capacity_ = capacity;
+    used_ = 0;
+    uint64_t request = (kChunkHeader + capacity + 15) & ~uint64_t{15};
+    requested_ += request;
+    largest_ = std::max(largest_, request);
+    if (request > slab_left_) take_slab(std::max(request, next_slab_));
+    slab_left_ -= request;
+  }
+  void take_slab(uint64_t size) {
+    slab_bytes_ += static_cast<double>(round_to_page(size)) + kBlockOverhead;
+    slab_left_ = size;
+    if (next_slab_ < kLargestSlab) next_slab_ *= 2;
+  }
+
+  bool has_chunk_ = false;
+  uint64_t capacity_ = 0;
+  uint64_t used_ = 0;
+  uint64_t last_ = 0;
+  uint64_t slab_left_ = 0;
+  uint64_t next_slab_ = kFirstSlab;
+  double slab_bytes_ = 0;
+  uint64_t requested_ = 0;
+  uint64_t largest_ = 0;
+};
+
+// Returns the mapped bytes of the tree of `nodes` nodes with `periods`
+// periods each, and of the bitrate's copy of `bitrate` bytes.
+double tree_bytes(uint64_t nodes, uint64_t periods, uint64_t bitrate) {
+  PoolModel pool;
+  pool.malloc(16 * kMember);                   // the root's members
+  if (bitrate > 13) pool.malloc(bitrate + 1);  // longer than kept inline
+  const uint64_t array = periods * sizeof(ScenarioValue);
+  uint64_t capacity = 0;  // of the nodes object's members
+  uint64_t size = 0;
+  auto add_node = [&] {
+    pool.malloc(16 * kMember);  // the node's members
+    if (array > 0) {
+      pool.malloc(array);  // wake_ts
+      pool.malloc(array);  // wake_duration
+    }
+    if (size == capacity) {
+      const uint64_t grown = capacity == 0 ? 16 : capacity + (capacity + 1) / 2;
+      if (capacity == 0) {
+        pool.malloc(grown * kMember);
+      } else {
+        pool.realloc_last_or_new(capacity * kMember, grown * kMember, false);
+      }
+      capacity = grown;
+    }
+    ++size;
+  };
+  const uint64_t simulated = std::min(nodes, kSimulatedNodes);
+  uint64_t half_requested = 0;
+  for (uint64_t i = 0; i < simulated; ++i) {
+    if (i == simulated / 2) half_requested = pool.requested();
+    add_node();
+  }
+  if (nodes > simulated) {
+    // The rest: the average request of the second half of the simulated
+    // nodes, without the nodes object's growths; those past the simulation
+    // are counted apart, twice each: one may leave as much unused at the
+    // end of the slab before it.
+    const uint64_t largest = pool.largest_request();
+    uint64_t growth = 0;
+    uint64_t growths_in_half = 0;
+    for (uint64_t c = 16, sz = 0; sz < nodes; sz = c, c = c + (c + 1) / 2) {
+      if (c > simulated / 2 && c <= simulated) growths_in_half += c;
+      if (c > simulated) growth += c;
+    }
+    const double per_node =
+        (static_cast<double>(pool.requested() - half_requested) -
+         static_cast<double>(growths_in_half * kMember)) /
+        static_cast<double>(simulated - simulated / 2);
+    const double rest = per_node * static_cast<double>(nodes - simulated);
+    pool.pour(rest + 2.0 * static_cast<double>(growth * kMember),
+              std::min(largest, kLargestSlab));
+  }
+  return pool.slab_bytes();
+}
+
+// Returns the length of the text of the numbers 0 to n - 1 together.
+double digits_of_indices(uint64_t n) {
+  double total = 0;
+  uint64_t low = 0;
+  for (int digits = 1; digits <= 20 && low < n; ++digits) {
+    const uint64_t high =
+        digits == 20 ? n
+                     : std::min<uint64_t>(n, low * 10 + (low == 0 ? 10 : 0));
+    total += static_cast<double>(high - low) * digits;
+    low = high;
+  }
+  return total;
+}
+
+// Returns the process's address space in use now, from /proc/self/status,
+// or 8 MiB where that cannot be read.
+uint64_t process_size() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  uint64_t bytes = uint64_t{8} << 20;
+  if (status == nullptr) return bytes;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned long long kib = 0;
+    if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
+      bytes = static_cast<uint64_t>(kib) << 10;
+      break;
+    }
+  }
+  std::fclose(status);
+  return bytes;
+}
 
 }  // namespace
 
 MemoryLimit memory_limit() {
-  MemoryLimit limit{UINT64_MAX, "physical memory"};
+  MemoryLimit limit{UINT64_MAX, "physical memory", process_size()};
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages > 0 && page_size > 0) {
@@ -68,38 +245,60 @@ MemoryLimit memory_limit() {
   if (getrlimit(RLIMIT_AS, &address_space) == 0 &&
       address_space.rlim_cur != RLIM_INFINITY &&
       address_space.rlim_cur < limit.bytes) {
-    limit = MemoryLimit{address_space.rlim_cur, "address-space limit"};
+    limit = MemoryLimit{address_space.rlim_cur, "address-space limit",
+                        limit.in_use};
   }
   return limit;
 }
 
 double estimate_scenario_bytes(const ScenarioParameters& params,
                                uint64_t periods) {
-  // A start is below the period's start, itself below simtime, plus the
-  // largest offset, and never above 2^32 - 1.
-  uint64_t highest_start = 0xFFFFFFFFu;
-  if (params.simtime > 0 && params.simtime < 4294967296.0) {
-    const uint32_t range = offset_range(params.wakeupevery, params.wakeupfor);
-    const uint64_t largest_offset =
-        range == 0 ? 0 : std::min<uint64_t>(range - 1, RAND_MAX);
-    highest_start = std::min<uint64_t>(
-        highest_start,
-        static_cast<uint64_t>(std::ceil(params.simtime)) - 1 + largest_offset);
+  // The text: a node's part measured on a sample without schedule, then what
+  // the keys, the roles and the schedules add.
+  ScenarioParameters sample = params;
+  sample.simtime = 0;  // no schedule, and so no draw
+  sample.n_nodes = 0;
+  ScenarioText text;
+  render_scenario(build_scenario_document(sample), &text);
+  const double without_nodes = static_cast<double>(text.size);
+  sample.n_nodes = 1;
+  render_scenario(build_scenario_document(sample), &text);
+  const double n = static_cast<double>(params.n_nodes);
+  double text_bytes = without_nodes;
+  if (params.n_nodes > 0) {
+    // "nodes": {} opens into a line per node and a closing line of 5 bytes;
+    // each further node adds a comma, "false" for "true" and its key's
+    // digits beyond the one of "0".
+    const double first_node =
+        static_cast<double>(text.size) - without_nodes - 5;
+    text_bytes += 5 + n * first_node + 2 * (n - 1) +
+                  (digits_of_indices(params.n_nodes) - n);
   }
-  // Each entry line: line feed, 16 blanks of indent, digits, ".0", comma.
-  const double text_per_period =
-      (1 + 16 + decimal_digits(highest_start) + 3) +
-      (1 + 16 + decimal_digits(params.wakeupfor) + 3);
-  // Tree: two values; text: two lines.
-  const double per_period = 2 * sizeof(ScenarioValue) + text_per_period;
-  const double n = static_cast<double>(periods);
-  const double node_bytes =
-      kNodeBytes + n * per_period +
-      (n * sizeof(ScenarioValue) > kLargeArrayBytes ? kChunkBytes : 0);
-  // The schedule of one node: two lists of reals, released after the node.
-  const double schedule_bytes = 2 * sizeof(double) * n;
-  return kRunBytes + 7.0 * static_cast<double>(params.bitrate.size()) +
-         schedule_bytes + kSlabSlack * params.n_nodes * node_bytes;
+  if (periods > 0) {
+    // A start is below the period's start, itself below simtime, plus the
+    // largest offset, and never above 2^32 - 1.
+    uint64_t highest_start = 0xFFFFFFFFu;
+    if (params.simtime > 0 && params.simtime < 4294967296.0) {
+      const uint32_t range = offset_range(params.wakeupevery, params.wakeupfor);
+      const uint64_t largest_offset =
+          range == 0 ? 0 : std::min<uint64_t>(range - 1, RAND_MAX);
+      highest_start = std::min<uint64_t>(
+          highest_start, static_cast<uint64_t>(std::ceil(params.simtime)) - 1 +
+                             largest_offset);
+    }
+    // "[]" opens into a line per entry, its indent, digits and ".0", the
+    // commas, and a closing line: 18 bytes an entry and 12 more an array.
+    const double p = static_cast<double>(periods);
+    const double arrays = 2 * (18 * p + 12) +
+                          p * (decimal_digits(highest_start) + 2) +
+                          p * (decimal_digits(params.wakeupfor) + 2);
+    text_bytes += n * arrays;
+  }
+  // One node's schedule while it is built, released before the text.
+  const double schedule = 2.0 * sizeof(double) * static_cast<double>(periods);
+  return tree_bytes(params.n_nodes, periods, params.bitrate.size()) +
+         std::max(text_bytes, schedule) + schedule + 2 * kBlockOverhead +
+         kRunSlack;
 }
 
 Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
@@ -135,23 +334,27 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
            std::to_string(p.wakeupevery) + " + 1 modulo 2^32";
     return Verdict::kInvalid;
   }
-  // Past this many periods one node alone would not fit, so counting stops.
-  ScenarioParameters one_node = p;
-  one_node.n_nodes = 1;
-  const double one_period = estimate_scenario_bytes(one_node, 1) -
-                            estimate_scenario_bytes(one_node, 0);
-  const uint64_t cap =
-      static_cast<uint64_t>(static_cast<double>(limit.bytes) / one_period) + 1;
+  // Past this many periods one node alone would not fit, so counting stops:
+  // a period takes two values of the tree and two lines of text at least.
+  const uint64_t cap = limit.bytes / (2 * sizeof(ScenarioValue) + 40) + 1;
   const uint64_t periods = count_periods(p.simtime, p.wakeupevery, cap);
-  const double bytes = estimate_scenario_bytes(p, periods);
-  if (bytes > static_cast<double>(limit.bytes)) {
-    *err = "n_nodes: the scenario does not fit in memory: " +
-           std::to_string(p.n_nodes) + " nodes x " +
-           (periods > cap ? "more than " + std::to_string(cap)
-                          : std::to_string(periods)) +
-           " periods need about " + describe_bytes(bytes) + ", above the " +
-           describe_bytes(static_cast<double>(limit.bytes)) + " of " +
-           limit.source;
+  const double bytes = static_cast<double>(limit.in_use) +
+                       estimate_scenario_bytes(p, std::min(periods, cap));
+  if (periods > cap || bytes > static_cast<double>(limit.bytes)) {
+    // Nodes and periods together do not fit: both, and their product.
+    const unsigned __int128 wakeups =
+        static_cast<unsigned __int128>(p.n_nodes) * std::min(periods, cap);
+    const bool over = periods > cap;
+    const std::string more = over ? "more than " : "";
+    const std::string count =
+        wakeups > UINT64_MAX ? "2^64"
+                             : std::to_string(static_cast<uint64_t>(wakeups));
+    *err = "the scenario does not fit in memory: " + std::to_string(p.n_nodes) +
+           " nodes x " + more + std::to_string(std::min(periods, cap)) +
+           " periods = " + more + count + " wake-ups need " +
+           (over ? "more than " : "about ") + describe_bytes(bytes) +
+           ", above the " + describe_bytes(static_cast<double>(limit.bytes)) +
+           " of " + limit.source;
     return Verdict::kTooLarge;
   }
   return Verdict::kAccepted;

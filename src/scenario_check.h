@@ -12,15 +12,18 @@
 // The memory a run may use, and where that bound comes from.
 struct MemoryLimit {
   uint64_t bytes;
-  const char* source;  // "physical memory" or "address-space limit"
+  const char* source;   // "physical memory" or "address-space limit"
+  uint64_t in_use = 0;  // of it, what the process takes before the document
 };
 
 // Returns the smaller of the machine's physical memory and the process's
-// address-space limit (RLIMIT_AS).
+// address-space limit (RLIMIT_AS), with the address space in use now.
 MemoryLimit memory_limit();
 
-// Returns an upper estimate of the bytes that the document tree and its text
-// take together for `periods` periods per node.
+// Returns an upper estimate of the address space that the document's tree,
+// its text and a node's schedule take at their peak for `periods` periods
+// per node, the run's small allocations included. Costs a few thousand
+// simulated allocations, whatever the scenario's size.
 double estimate_scenario_bytes(const ScenarioParameters& params,
                                uint64_t periods);
 

@@ -26,6 +26,7 @@ enum class Output {
   kClosed,
   kNonBlockingPipe,  // read by the test in small, slow reads
   kFileOf100KiB,     // a file, under a file-size limit of 100 KiB
+  kDevNull,
 };
 
 struct Outcome {
@@ -74,6 +75,10 @@ Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
       dup2(full, STDOUT_FILENO);
     }
     if (output == Output::kClosed) close(STDOUT_FILENO);
+    if (output == Output::kDevNull) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+    }
     if (output == Output::kNonBlockingPipe) {
       fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
       dup2(pipe_fds[1], STDOUT_FILENO);
@@ -123,6 +128,11 @@ std::string unit_message(const std::vector<std::string>& args,
     check_scenario(params, limit, &err);
   }
   return "scenarios: " + err + "\n";
+}
+
+// A message without the figures that depend on the process's own size.
+std::string without_sizes(const std::string& message) {
+  return message.substr(0, message.find(" need "));
 }
 
 const char kUsageTail[] =
@@ -246,6 +256,52 @@ TEST(CommandLine, AFileSizeLimitIsAFailedWrite) {
             "scenarios: cannot write standard output: File too large\n");
 }
 
+// Under address-space limits from 32 MiB to 1 GiB, scenarios around the
+// boundary of what fits are written whole or refused up front: memory never
+// runs out once a run is accepted, and one just inside the boundary is taken.
+TEST(Faults, AnAcceptedRunNeverRunsOutOfMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "no small address space under ASan";
+  for (rlim_t mib : {32, 64, 256, 1024}) {
+    const rlim_t limit = mib << 20;
+    // Nodes of one period each (about 1.2 kB a node), and one node of many
+    // periods (about 80 bytes a period).
+    const struct {
+      ArgumentChanges (*changes)(double);
+      double per_unit;
+    } families[] = {
+        {[](double n) -> ArgumentChanges {
+           return {{2, "1"}, {5, std::to_string(static_cast<uint64_t>(n))}};
+         },
+         1200},
+        {[](double n) -> ArgumentChanges {
+           return {{2, std::to_string(static_cast<uint64_t>(n) * 10)},
+                   {5, "1"}};
+         },
+         80},
+    };
+    for (const auto& family : families) {
+      const double guess = static_cast<double>(limit) / family.per_unit;
+      bool taken = false;
+      for (double share : {0.5, 0.7, 0.85, 1.0, 1.15}) {
+        const Outcome result =
+            run(example_arguments(family.changes(guess * share)),
+                Output::kDevNull, limit);
+        const std::string name = std::to_string(mib) + " MiB, " +
+                                 std::to_string(share) + " of the guess";
+        EXPECT_TRUE(result.exited) << name;
+        if (result.status == 0) {
+          taken = true;
+          continue;
+        }
+        EXPECT_EQ(result.status, 3) << name;
+        EXPECT_EQ(result.err.find("scenarios: the scenario does not fit"), 0u)
+            << name << ": " << result.err;
+      }
+      EXPECT_TRUE(taken) << mib << " MiB, " << family.per_unit;
+    }
+  }
+}
+
 // Inputs that would hang, fault or exhaust the machine end at once instead.
 TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
   const struct {
@@ -279,7 +335,9 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     EXPECT_TRUE(result.exited) << row.name << ": signal " << result.status;
     EXPECT_EQ(result.status, row.status) << row.name;
     EXPECT_EQ(result.out, "") << row.name;
-    EXPECT_EQ(result.err, unit_message(row.args, limit)) << row.name;
+    EXPECT_EQ(without_sizes(result.err),
+              without_sizes(unit_message(row.args, limit)))
+        << row.name;
     EXPECT_LT(seconds, 5.0) << row.name;
   }
 }
