@@ -1,29 +1,14 @@
 #include "document_memory.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-void advise_huge_pages(void* memory, size_t size) {
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  if (size < 2 * kHugePage) return;
-  const uintptr_t begin =
-      (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end =
-      (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHugePage - 1);
-  if (end > begin) {
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
-}
-
 void* ThrowingAllocator::Malloc(size_t size) {
   if (size == 0) return nullptr;
   void* memory = std::malloc(size);
   if (memory == nullptr) throw std::bad_alloc();
-  advise_huge_pages(memory, size);
   return memory;
 }
 

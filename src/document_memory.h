@@ -1,5 +1,5 @@
-// The memory of a scenario document: the allocators under its JSON tree, the
-// huge-page advice for large blocks, and the document and value types.
+// The memory of a scenario document: the allocators under its JSON tree, and
+// the document and value types.
 #ifndef SCENARIOS_DOCUMENT_MEMORY_H_
 #define SCENARIOS_DOCUMENT_MEMORY_H_
 
@@ -45,11 +45,5 @@ using ScenarioDocument =
                                ThrowingAllocator>;
 using ScenarioValue =
     rapidjson::GenericValue<rapidjson::UTF8<>, DocumentAllocator>;
-
-// Asks the kernel to back the whole 2 MiB pages inside [memory, memory +
-// size) with huge pages: a scenario's tree and text are touched once, and a
-// fault per 4 KiB page costs more than the writes themselves. Blocks under
-// 4 MiB are left as they are; a refusal changes nothing.
-void advise_huge_pages(void* memory, size_t size);
 
 #endif  // SCENARIOS_DOCUMENT_MEMORY_H_

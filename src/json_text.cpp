@@ -232,7 +232,6 @@ bool render_scenario(const ScenarioDocument& document, ScenarioText* text) {
   if (!TextLayout<CountingSink>(&counter).value(document, 0)) return false;
   text->data.reset(new char[counter.size()]);
   text->size = counter.size();
-  advise_huge_pages(text->data.get(), text->size);
   MemorySink sink(text->data.get());
   TextLayout<MemorySink>(&sink).value(document, 0);
   return true;

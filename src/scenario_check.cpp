@@ -302,7 +302,7 @@ double estimate_scenario_bytes(const ScenarioParameters& params,
 }
 
 Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
-                       std::string* err) {
+                       std::string* err, double* estimate) {
   if (!std::isfinite(p.latency)) {
     *err = "latency: not a finite number: " + describe_real(p.latency);
     return Verdict::kInvalid;
@@ -357,5 +357,7 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
            " of " + limit.source;
     return Verdict::kTooLarge;
   }
+  if (estimate != nullptr)
+    *estimate = bytes - static_cast<double>(limit.in_use);
   return Verdict::kAccepted;
 }

@@ -36,8 +36,10 @@ enum class Verdict {
 
 // Decides, in time independent of the scenario's size, whether its document
 // can be built and rendered; on refusal fills *err with the reason, naming
-// the argument at fault.
+// the argument at fault. On acceptance fills *estimate, when given, with
+// estimate_scenario_bytes of the scenario.
 Verdict check_scenario(const ScenarioParameters& params,
-                       const MemoryLimit& limit, std::string* err);
+                       const MemoryLimit& limit, std::string* err,
+                       double* estimate = nullptr);
 
 #endif  // SCENARIOS_SCENARIO_CHECK_H_

@@ -1,5 +1,6 @@
 #include "scenario_document.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "json_text.h"
@@ -13,7 +14,8 @@ using rapidjson::StringRef;
 
 }  // namespace
 
-ScenarioDocument build_scenario_document(const ScenarioParameters& p) {
+ScenarioDocument build_scenario_document(const ScenarioParameters& p,
+                                         ProgressLine* progress) {
   ScenarioDocument document;
   DocumentAllocator& allocator = document.GetAllocator();
   document.SetObject();
@@ -64,17 +66,32 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p) {
     const int key_size = std::snprintf(key_text, sizeof key_text, "on%u", i);
     ScenarioValue key(key_text, static_cast<SizeType>(key_size), allocator);
     nodes.AddMember(key, node, allocator);
+    if (progress != nullptr && progress->enabled()) {
+      progress->nodes_built(i + 1, p.n_nodes);
+    }
   }
   document.AddMember(StringRef("nodes"), nodes, allocator);
   return document;
 }
 
-bool write_scenario(const ScenarioDocument& document, int fd,
-                    std::string* err) {
+bool write_scenario(const ScenarioDocument& document, int fd, std::string* err,
+                    ProgressLine* progress) {
+  if (progress != nullptr) progress->rendering();
   ScenarioText text;
   if (!render_scenario(document, &text)) {
     *err = "cannot render the document: a real is not finite";
     return false;
   }
-  return write_all(fd, text.data.get(), text.size, err);
+  if (progress == nullptr || !progress->enabled()) {
+    return write_all(fd, text.data.get(), text.size, err);
+  }
+  constexpr size_t kPiece = size_t{16} << 20;
+  progress->bytes_written(0, text.size);  // the rate counts from here
+  for (size_t done = 0; done < text.size;) {
+    const size_t piece = std::min(kPiece, text.size - done);
+    if (!write_all(fd, text.data.get() + done, piece, err)) return false;
+    done += piece;
+    progress->bytes_written(done, text.size);
+  }
+  return true;
 }

@@ -6,17 +6,22 @@
 #include <string>
 
 #include "document_memory.h"
+#include "progress_line.h"
 #include "scenario_parameters.h"
 
 // Returns the scenario document, one node object per node in index order,
 // each with the schedule of one make_wake_schedule call. Throws
 // std::bad_alloc when memory runs out. REQUIRES: check_scenario accepted
-// params, and srand was called before.
-ScenarioDocument build_scenario_document(const ScenarioParameters& params);
+// params, and srand was called before. Shows the nodes built on `progress`
+// when one is given.
+ScenarioDocument build_scenario_document(const ScenarioParameters& params,
+                                         ProgressLine* progress = nullptr);
 
-// Renders the document and writes the whole text to file descriptor `fd`.
-// Returns false and fills *err when it cannot render or write. Throws
-// std::bad_alloc.
-bool write_scenario(const ScenarioDocument& document, int fd, std::string* err);
+// Renders the document and writes the whole text to file descriptor `fd`,
+// in one write_all, or in pieces of 16 MiB that `progress` shows when it is
+// given and enabled. Returns false and fills *err when it cannot render or
+// write. Throws std::bad_alloc.
+bool write_scenario(const ScenarioDocument& document, int fd, std::string* err,
+                    ProgressLine* progress = nullptr);
 
 #endif  // SCENARIOS_SCENARIO_DOCUMENT_H_

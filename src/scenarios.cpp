@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "progress_line.h"
 #include "scenario_check.h"
 #include "scenario_document.h"
 #include "scenario_parameters.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     if (!parse_scenario_parameters(argc, argv, &params, &err)) {
       return fail(err, 2);
     }
-    switch (check_scenario(params, memory_limit(), &err)) {
+    double estimate = 0;
+    switch (check_scenario(params, memory_limit(), &err, &estimate)) {
       case Verdict::kAccepted:
         break;
       case Verdict::kInvalid:
@@ -48,8 +50,20 @@ int main(int argc, char** argv) {
         return fail(err, 3);
     }
     std::srand(static_cast<unsigned>(params.seed));
-    const ScenarioDocument document = build_scenario_document(params);
-    if (!write_scenario(document, STDOUT_FILENO, &err)) return fail(err, 3);
+    // On a terminal, a long run shows how far it is; the line is erased
+    // before any message and at the end.
+    ProgressLine progress(STDERR_FILENO, progress_wanted(estimate));
+    try {
+      const ScenarioDocument document =
+          build_scenario_document(params, &progress);
+      const bool written =
+          write_scenario(document, STDOUT_FILENO, &err, &progress);
+      progress.erase();
+      if (!written) return fail(err, 3);
+    } catch (const std::bad_alloc&) {
+      progress.erase();
+      throw;
+    }
   } catch (const std::bad_alloc&) {
     return fail("out of memory", 3);
   }

@@ -1,6 +1,7 @@
 // End-to-end runs of the built scenarios binary.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,6 +246,45 @@ TEST(CommandLine, NonBlockingOutputIsWaitedFor) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_GT(filed.out.size(), size_t{1} << 20);  // far more than a pipe holds
   EXPECT_TRUE(piped.out == filed.out);
+}
+
+// On a terminal, a long run draws a progress line on standard error and
+// erases it at the end; elsewhere standard error stays empty (every other
+// test here checks that).
+TEST(CommandLine, ShowsProgressOnATerminal) {
+  int terminal = -1;
+  int side = -1;
+  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  // 30 nodes x 100,000 periods: about 141 MB of text.
+  const std::vector<std::string> args =
+      example_arguments({{2, "1000000"}, {5, "30"}});
+  const std::vector<const char*> argv = argument_vector(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(side, STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    execv(SCENARIOS_BINARY, const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  close(side);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+  EXPECT_EQ(shown.rfind("\rscenarios: building nodes: 1 of 30\033[K", 0), 0u)
+      << shown;
+  EXPECT_NE(shown.find("\rscenarios: rendering the text\033[K"),
+            std::string::npos);
+  EXPECT_EQ(shown.find('\n'), std::string::npos);  // one line, redrawn
+  const std::string erase = "\r\033[K";
+  EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase);
 }
 
 TEST(CommandLine, AFileSizeLimitIsAFailedWrite) {
