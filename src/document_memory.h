@@ -7,15 +7,7 @@
 #include <vector>
 
 #include "rapidjson/document.h"
-
-// The C library's allocator, but one that throws std::bad_alloc instead of
-// returning a null pointer, through which the JSON library would write.
-struct ThrowingAllocator {
-  static const bool kNeedFree = true;
-  void* Malloc(size_t size);
-  void* Realloc(void* original, size_t original_size, size_t new_size);
-  static void Free(void* pointer);
-};
+#include "throwing_allocator.h"
 
 // The base allocator of the document's pool. It hands out the pool's chunks
 // from slabs that double in size up to 64 MiB, so that a large tree lies in

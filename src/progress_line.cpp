@@ -6,17 +6,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "digit_groups.h"
 
-std::string grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<size_t>(i), ",");
-  }
-  return digits;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool progress_wanted(double estimated_text_bytes) {
   return estimated_text_bytes > 64.0 * 1024 * 1024 && isatty(STDERR_FILENO);
@@ -38,8 +30,8 @@ void ProgressLine::draw(const char* text) {
 
 void ProgressLine::nodes_built(uint64_t done, uint64_t total) {
   if (!enabled_ || !due()) return;
-  const std::string text =
-      "scenarios: building nodes: " + grouped(done) + " of " + grouped(total);
+  const std::string text = "scenarios: building nodes: " + group_digits(done) +
+                           " of " + group_digits(total);
   draw(text.c_str());
 }
 

@@ -213,16 +213,18 @@ double digits_of_indices(uint64_t n) {
   return total;
 }
 
-// Returns the process's address space in use now, from /proc/self/status,
-// or 8 MiB where that cannot be read.
-uint64_t process_size() {
+// Returns a figure of the process from /proc/self/status ("VmSize", its
+// address space; "VmRSS", its resident memory), or 8 MiB where that cannot
+// be read.
+uint64_t process_size(const char* field) {
   std::FILE* status = std::fopen("/proc/self/status", "r");
   uint64_t bytes = uint64_t{8} << 20;
   if (status == nullptr) return bytes;
+  const std::string format = std::string(field) + ": %llu kB";
   char line[256];
   while (std::fgets(line, sizeof line, status) != nullptr) {
     unsigned long long kib = 0;
-    if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
+    if (std::sscanf(line, format.c_str(), &kib) == 1) {
       bytes = static_cast<uint64_t>(kib) << 10;
       break;
     }
@@ -234,7 +236,10 @@ uint64_t process_size() {
 }  // namespace
 
 MemoryLimit memory_limit() {
-  MemoryLimit limit{UINT64_MAX, "physical memory", process_size()};
+  // Against physical memory the process's resident part counts; against an
+  // address-space limit, all it has mapped (which may be far more, as under
+  // a sanitizer).
+  MemoryLimit limit{UINT64_MAX, "physical memory", process_size("VmRSS")};
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages > 0 && page_size > 0) {
@@ -246,7 +251,7 @@ MemoryLimit memory_limit() {
       address_space.rlim_cur != RLIM_INFINITY &&
       address_space.rlim_cur < limit.bytes) {
     limit = MemoryLimit{address_space.rlim_cur, "address-space limit",
-                        limit.in_use};
+                        process_size("VmSize")};
   }
   return limit;
 }

@@ -17,7 +17,8 @@ struct MemoryLimit {
 };
 
 // Returns the smaller of the machine's physical memory and the process's
-// address-space limit (RLIMIT_AS), with the address space in use now.
+// address-space limit (RLIMIT_AS), with what of it the process uses now:
+// its resident memory, or its address space.
 MemoryLimit memory_limit();
 
 // Returns an upper estimate of the address space that the document's tree,

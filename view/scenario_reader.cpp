@@ -13,6 +13,7 @@
 #include "json_input.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
+#include "throwing_allocator.h"
 
 namespace rapidjson {
 
@@ -41,28 +42,6 @@ std::string pointer_token(const std::string& token) {
 namespace {
 
 using rapidjson::SizeType;
-
-// The reader's stack allocator: the C library's, throwing std::bad_alloc
-// instead of handing the reader a null pointer to write through.
-struct ReaderAllocator {
-  static const bool kNeedFree = true;
-  void* Malloc(size_t size) {
-    if (size == 0) return nullptr;
-    void* memory = std::malloc(size);
-    if (memory == nullptr) throw std::bad_alloc();
-    return memory;
-  }
-  void* Realloc(void* original, size_t, size_t new_size) {
-    if (new_size == 0) {
-      std::free(original);
-      return nullptr;
-    }
-    void* memory = std::realloc(original, new_size);
-    if (memory == nullptr) throw std::bad_alloc();
-    return memory;
-  }
-  static void Free(void* pointer) { std::free(pointer); }
-};
 
 // Where the reader stands in the document.
 enum class Place {
@@ -368,7 +347,7 @@ bool read_scenario(std::FILE* in,
   JsonInput input(source.get());
   ScenarioHandler handler(visit, input, err);
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,
-                           ReaderAllocator>
+                           ThrowingAllocator>
       reader;
   // The reader recurses once per level, and the handler refuses a level past
   // kMaxDepth before the reader goes into it: the stack stays small. (The

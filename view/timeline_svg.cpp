@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "digit_groups.h"
+
 namespace {
 
 constexpr double kLabelWidth = 110;
@@ -72,14 +74,6 @@ std::string time_label(double value) {
   return text;
 }
 
-std::string grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<size_t>(i), ",");
-  }
-  return digits;
-}
-
 }  // namespace
 
 double window_position(double t, const TimeWindow& window) {
@@ -139,8 +133,8 @@ std::string plot_timeline(const Timeline& timeline) {
   const std::string caption =
       "Nodes " + std::to_string(timeline.rows.size()) + " of " +
       std::to_string(timeline.total_nodes) + ", time " + time_label(w.from) +
-      " to " + time_label(w.until) + ": " + grouped(w.bars) + " of " +
-      grouped(timeline.total_wakeups) +
+      " to " + time_label(w.until) + ": " + group_digits(w.bars) + " of " +
+      group_digits(timeline.total_wakeups) +
       " wake-ups shown (--nodes, --from and --until choose others); the "
       "sender's row is shaded, and green marks the time each node shares "
       "with the sender" +
