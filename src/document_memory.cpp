@@ -1,5 +1,7 @@
 #include "document_memory.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,4 +37,46 @@ void* SlabAllocator::Realloc(void* original, size_t original_size,
   void* memory = Malloc(new_size);
   if (original_size > 0) std::memcpy(memory, original, original_size);
   return memory;
+}
+
+namespace {
+
+constexpr uintptr_t kPage = 4096;
+// A gap this small between two ranges is a chunk's header or padding.
+constexpr uintptr_t kJoinableGap = 64;
+// Past this much, the range's whole pages go at once.
+constexpr uintptr_t kReleaseAt = uintptr_t{8} << 20;
+
+void release_pages(uintptr_t begin, uintptr_t end) {
+  begin = (begin + kPage - 1) & ~(kPage - 1);
+  end &= ~(kPage - 1);
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  }
+}
+
+}  // namespace
+
+void MemoryReleaser::release(const void* begin, const void* end) {
+  const uintptr_t b = reinterpret_cast<uintptr_t>(begin);
+  const uintptr_t e = reinterpret_cast<uintptr_t>(end);
+  if (e <= b) return;
+  if (end_ != 0 && b >= end_ && b - end_ <= kJoinableGap) {
+    end_ = e;
+  } else {
+    flush();
+    begin_ = b;
+    end_ = e;
+  }
+  if (end_ - begin_ >= kReleaseAt) {
+    // The last, partial page stays with the range for what comes next.
+    const uintptr_t whole = end_ & ~(kPage - 1);
+    release_pages(begin_, whole);
+    begin_ = whole;
+  }
+}
+
+void MemoryReleaser::flush() {
+  if (end_ != 0) release_pages(begin_, end_);
+  begin_ = end_ = 0;
 }

@@ -4,6 +4,7 @@
 #define SCENARIOS_DOCUMENT_MEMORY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "rapidjson/document.h"
@@ -37,5 +38,29 @@ using ScenarioDocument =
                                ThrowingAllocator>;
 using ScenarioValue =
     rapidjson::GenericValue<rapidjson::UTF8<>, DocumentAllocator>;
+
+// Gives the memory of a document that will not be read again back to the
+// system, whole pages at a time, from the ranges handed to it in the order
+// they were allocated. The memory stays mapped (reading it gives zeros), so
+// the allocators can still be destroyed as usual.
+class MemoryReleaser {
+ public:
+  MemoryReleaser() = default;
+  MemoryReleaser(const MemoryReleaser&) = delete;
+  MemoryReleaser& operator=(const MemoryReleaser&) = delete;
+  ~MemoryReleaser() { flush(); }
+
+  // Releases [begin, end), joined to the range before it when only a pool
+  // chunk's header or padding lies between them. REQUIRES: no byte of it,
+  // nor of what lies between, is read again but by the allocators' own
+  // bookkeeping, which zeros cannot mislead.
+  void release(const void* begin, const void* end);
+  // Releases the whole pages of the range still held back.
+  void flush();
+
+ private:
+  uintptr_t begin_ = 0;
+  uintptr_t end_ = 0;
+};
 
 #endif  // SCENARIOS_DOCUMENT_MEMORY_H_

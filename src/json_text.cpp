@@ -102,7 +102,8 @@ class MemorySink {
 template <typename Sink>
 class TextLayout {
  public:
-  explicit TextLayout(Sink* sink) : sink_(*sink) {}
+  explicit TextLayout(Sink* sink, MemoryReleaser* releaser = nullptr)
+      : sink_(*sink), releaser_(releaser) {}
 
   // Returns false at a real that has no text form.
   bool value(const ScenarioValue& v, size_t depth) {
@@ -151,10 +152,23 @@ class TextLayout {
       string(m->name.GetString(), m->name.GetStringLength());
       sink_.put(": ", 2);
       if (!value(m->value, depth + 1)) return false;
+      if (depth == 1 && releaser_ != nullptr) release(m->value);
     }
     sink_.put_line_and_indent(depth);
     sink_.put('}');
     return true;
+  }
+
+  // Hands a written value's own storage to the releaser: its members, and
+  // the entries of its arrays, in the order they were allocated.
+  void release(const ScenarioValue& v) {
+    if (!v.IsObject()) return;
+    releaser_->release(&*v.MemberBegin(), &*v.MemberBegin() + v.MemberCount());
+    for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
+      if (m->value.IsArray() && !m->value.Empty()) {
+        releaser_->release(m->value.Begin(), m->value.End());
+      }
+    }
   }
 
   bool array(const ScenarioValue& v, size_t depth) {
@@ -223,17 +237,20 @@ class TextLayout {
   }
 
   Sink& sink_;
+  MemoryReleaser* releaser_;
 };
 
 }  // namespace
 
-bool render_scenario(const ScenarioDocument& document, ScenarioText* text) {
+bool render_scenario(const ScenarioDocument& document, ScenarioText* text,
+                     MemoryReleaser* releaser) {
   CountingSink counter;
   if (!TextLayout<CountingSink>(&counter).value(document, 0)) return false;
   text->data.reset(new char[counter.size()]);
   text->size = counter.size();
   MemorySink sink(text->data.get());
-  TextLayout<MemorySink>(&sink).value(document, 0);
+  TextLayout<MemorySink>(&sink, releaser).value(document, 0);
+  if (releaser != nullptr) releaser->flush();
   return true;
 }
 

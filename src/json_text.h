@@ -22,8 +22,12 @@ struct ScenarioText {
 // indent per level, every array entry on its own line, reals in the JSON
 // library's own digits. The text is measured first and allocated once.
 // Returns false when a real has no text form (not a number, or infinite).
+// With `releaser`, the memory of each value inside an object inside the root
+// (each node of a scenario: its members and its arrays' entries) is handed
+// to it once its text is written, and the document must not be read again.
 // Throws std::bad_alloc.
-bool render_scenario(const ScenarioDocument& document, ScenarioText* text);
+bool render_scenario(const ScenarioDocument& document, ScenarioText* text,
+                     MemoryReleaser* releaser = nullptr);
 
 // Renders the document the same way through the JSON library's PrettyWriter
 // over a StringBuffer: slower, and the reference for render_scenario.

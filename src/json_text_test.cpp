@@ -200,6 +200,22 @@ TEST(RenderScenario, MatchesThePrettyWriterOnAScenario) {
   EXPECT_TRUE(fast.view() == stock);
 }
 
+TEST(RenderScenario, ReleasingNodesAsTheyAreWrittenKeepsTheText) {
+  ScenarioParameters p;
+  p.simtime = 2e6;
+  p.wakeupevery = 10;
+  p.wakeupfor = 4;
+  p.n_nodes = 5;  // arrays of 200,000 entries: whole pages to give back
+  std::srand(3);
+  const ScenarioDocument d = build_scenario_document(p);
+  std::string stock;
+  ASSERT_TRUE(render_with_pretty_writer(d, &stock));
+  ScenarioText released;
+  MemoryReleaser releaser;
+  ASSERT_TRUE(render_scenario(d, &released, &releaser));
+  EXPECT_TRUE(released.view() == stock);
+}
+
 TEST(RenderScenario, RefusesNonFiniteReals) {
   for (double bad : {std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity(),

@@ -37,10 +37,10 @@ std::string describe_real(double value) {
 }
 
 // The size model below mirrors two other units: the tree's layout
-// (scenario_document.cpp builds it, document_memory.h holds it: a node
-// object's member array of room for 16, schedule arrays of their exact size,
-// the nodes object's member array growing by half, in a pool of 64 KiB
-// chunks, on slabs that double from 256 KiB to 64 MiB) and the text's shape
+// (scenario_document.cpp builds it, document_memory.h holds it: the nodes
+// object's members first, then node after node its 9 members and its two
+// schedule arrays, all of their exact size, in a pool of 64 KiB chunks, on
+// slabs that double from 256 KiB to 64 MiB) and the text's shape
 // (json_text.cpp: four blanks of indent a level, a line an entry, whole reals
 // as digits and ".0"). Whoever changes either changes the model with it.
 
@@ -66,27 +66,13 @@ uint64_t round_to_page(uint64_t size) {
 // The pool and the slabs under it, as allocations go, without memory.
 class PoolModel {
  public:
-  // An allocation from the pool; returns whether it started a new chunk.
+  // An allocation from the pool.
   void malloc(uint64_t size) {
     size = align8(size);
     if (!has_chunk_ || used_ + size > capacity_) {
       add_chunk(std::max(kChunkCapacity, size));
     }
     used_ += size;
-    last_ = size;
-  }
-  // A growth of the last allocation `old_size` to `new_size`, in place when
-  // it is the chunk's last and fits; a new allocation otherwise.
-  void realloc_last_or_new(uint64_t old_size, uint64_t new_size, bool last) {
-    old_size = align8(old_size);
-    new_size = align8(new_size);
-    if (last && has_chunk_ && last_ == old_size &&
-        used_ + new_size - old_size <= capacity_) {
-      used_ += new_size - old_size;
-      last_ = new_size;
-      return;
-    }
-    malloc(new_size);
   }
   // Bytes of the slabs taken so far, as mapped memory.
   double slab_bytes() const { return slab_bytes_; }
@@ -136,7 +122,6 @@ class PoolModel {
   bool has_chunk_ = false;
   uint64_t capacity_ = 0;
   uint64_t used_ = 0;
-  uint64_t last_ = 0;
   uint64_t slab_left_ = 0;
   uint64_t next_slab_ = kFirstSlab;
   double slab_bytes_ = 0;
@@ -148,27 +133,16 @@ class PoolModel {
 // periods each, and of the bitrate's copy of `bitrate` bytes.
 double tree_bytes(uint64_t nodes, uint64_t periods, uint64_t bitrate) {
   PoolModel pool;
-  pool.malloc(16 * kMember);                   // the root's members
-  if (bitrate > 13) pool.malloc(bitrate + 1);  // longer than kept inline
+  pool.malloc(16 * kMember);                    // the root's members
+  if (bitrate > 13) pool.malloc(bitrate + 1);   // longer than kept inline
+  if (nodes > 0) pool.malloc(nodes * kMember);  // the nodes object's members
   const uint64_t array = periods * sizeof(ScenarioValue);
-  uint64_t capacity = 0;  // of the nodes object's members
-  uint64_t size = 0;
   auto add_node = [&] {
-    pool.malloc(16 * kMember);  // the node's members
+    pool.malloc(9 * kMember);  // the node's members, exactly
     if (array > 0) {
       pool.malloc(array);  // wake_ts
       pool.malloc(array);  // wake_duration
     }
-    if (size == capacity) {
-      const uint64_t grown = capacity == 0 ? 16 : capacity + (capacity + 1) / 2;
-      if (capacity == 0) {
-        pool.malloc(grown * kMember);
-      } else {
-        pool.realloc_last_or_new(capacity * kMember, grown * kMember, false);
-      }
-      capacity = grown;
-    }
-    ++size;
   };
   const uint64_t simulated = std::min(nodes, kSimulatedNodes);
   uint64_t half_requested = 0;
@@ -178,23 +152,12 @@ double tree_bytes(uint64_t nodes, uint64_t periods, uint64_t bitrate) {
   }
   if (nodes > simulated) {
     // The rest: the average request of the second half of the simulated
-    // nodes, without the nodes object's growths; those past the simulation
-    // are counted apart, twice each: one may leave as much unused at the
-    // end of the slab before it.
-    const uint64_t largest = pool.largest_request();
-    uint64_t growth = 0;
-    uint64_t growths_in_half = 0;
-    for (uint64_t c = 16, sz = 0; sz < nodes; sz = c, c = c + (c + 1) / 2) {
-      if (c > simulated / 2 && c <= simulated) growths_in_half += c;
-      if (c > simulated) growth += c;
-    }
+    // nodes, which repeat one pattern.
     const double per_node =
-        (static_cast<double>(pool.requested() - half_requested) -
-         static_cast<double>(growths_in_half * kMember)) /
+        static_cast<double>(pool.requested() - half_requested) /
         static_cast<double>(simulated - simulated / 2);
-    const double rest = per_node * static_cast<double>(nodes - simulated);
-    pool.pour(rest + 2.0 * static_cast<double>(growth * kMember),
-              std::min(largest, kLargestSlab));
+    pool.pour(1.005 * per_node * static_cast<double>(nodes - simulated),
+              std::min(pool.largest_request(), kLargestSlab));
   }
   return pool.slab_bytes();
 }

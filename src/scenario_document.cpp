@@ -33,39 +33,68 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
   document.AddMember(StringRef("hint_size"), ScenarioValue(p.hintsize),
                      allocator);
 
-  ScenarioValue nodes(rapidjson::kObjectType);
-  for (uint32_t i = 0; i < p.n_nodes; ++i) {
-    ScenarioValue node(rapidjson::kObjectType);
-    node.AddMember(StringRef("use_hint"), ScenarioValue(p.hint), allocator);
-    node.AddMember(StringRef("power_off"), ScenarioValue(p.poff), allocator);
-    node.AddMember(StringRef("power_on"), ScenarioValue(p.pon), allocator);
-    node.AddMember(StringRef("power_rx"), ScenarioValue(p.prx), allocator);
-    node.AddMember(StringRef("power_tx"), ScenarioValue(p.ptx), allocator);
-    node.AddMember(StringRef("is_sender"), ScenarioValue(i == 0), allocator);
-    node.AddMember(StringRef("data_size"), ScenarioValue(p.datasize),
-                   allocator);
+  // Objects of exactly their members: rapidjson 1.1.0 sizes an object to its
+  // member count only when a document's handler builds it (AddMember keeps
+  // room for 16, and grows by half into new pool space). The nodes object
+  // comes first, its values null until each node takes its place.
+  ScenarioDocument scratch(&allocator);
+  auto node_keys = [&p](ScenarioDocument& d) {
+    d.StartObject();
+    for (uint32_t i = 0; i < p.n_nodes; ++i) {
+      char key[16];
+      const int size = std::snprintf(key, sizeof key, "on%u", i);
+      d.Key(key, static_cast<SizeType>(size), true);
+      d.Null();
+    }
+    return d.EndObject(p.n_nodes);
+  };
+  scratch.Populate(node_keys);
+  ScenarioValue nodes;
+  nodes = static_cast<ScenarioValue&>(scratch);
+  ScenarioValue::MemberIterator slot = nodes.MemberBegin();
+  for (uint32_t i = 0; i < p.n_nodes; ++i, ++slot) {
+    auto node_members = [&p, i](ScenarioDocument& d) {
+      d.StartObject();
+      d.Key("use_hint", 8, false);
+      d.Bool(p.hint);
+      d.Key("power_off", 9, false);
+      d.Double(p.poff);
+      d.Key("power_on", 8, false);
+      d.Double(p.pon);
+      d.Key("power_rx", 8, false);
+      d.Double(p.prx);
+      d.Key("power_tx", 8, false);
+      d.Double(p.ptx);
+      d.Key("is_sender", 9, false);
+      d.Bool(i == 0);
+      d.Key("data_size", 9, false);
+      d.Uint(p.datasize);
+      d.Key("wake_ts", 7, false);
+      d.StartArray();
+      d.EndArray(0);
+      d.Key("wake_duration", 13, false);
+      d.StartArray();
+      d.EndArray(0);
+      return d.EndObject(9);
+    };
+    scratch.Populate(node_members);
+    ScenarioValue& node = slot->value;
+    node = static_cast<ScenarioValue&>(scratch);
 
     const WakeSchedule schedule =
         make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
     // Each array is sized once: the pool never takes space back.
     const SizeType periods = static_cast<SizeType>(schedule.wake_ts.size());
-    ScenarioValue wake_ts(rapidjson::kArrayType);
+    ScenarioValue& wake_ts = node.MemberBegin()[7].value;
     wake_ts.Reserve(periods, allocator);
     for (double start : schedule.wake_ts) {
       wake_ts.PushBack(ScenarioValue(start), allocator);
     }
-    ScenarioValue wake_duration(rapidjson::kArrayType);
+    ScenarioValue& wake_duration = node.MemberBegin()[8].value;
     wake_duration.Reserve(periods, allocator);
     for (double length : schedule.wake_duration) {
       wake_duration.PushBack(ScenarioValue(length), allocator);
     }
-    node.AddMember(StringRef("wake_ts"), wake_ts, allocator);
-    node.AddMember(StringRef("wake_duration"), wake_duration, allocator);
-
-    char key_text[16];
-    const int key_size = std::snprintf(key_text, sizeof key_text, "on%u", i);
-    ScenarioValue key(key_text, static_cast<SizeType>(key_size), allocator);
-    nodes.AddMember(key, node, allocator);
     if (progress != nullptr && progress->enabled()) {
       progress->nodes_built(i + 1, p.n_nodes);
     }
@@ -78,7 +107,10 @@ bool write_scenario(const ScenarioDocument& document, int fd, std::string* err,
                     ProgressLine* progress) {
   if (progress != nullptr) progress->rendering();
   ScenarioText text;
-  if (!render_scenario(document, &text)) {
+  // Each node's memory goes back as its text is made: the peak is about the
+  // text and the nodes object, not the tree and the text together.
+  MemoryReleaser releaser;
+  if (!render_scenario(document, &text, &releaser)) {
     *err = "cannot render the document: a real is not finite";
     return false;
   }

@@ -17,7 +17,9 @@
 ScenarioDocument build_scenario_document(const ScenarioParameters& params,
                                          ProgressLine* progress = nullptr);
 
-// Renders the document and writes the whole text to file descriptor `fd`,
+// Renders the document, giving each node's memory back once its text is
+// made (the document must not be read afterwards; destroying it is fine),
+// and writes the whole text to file descriptor `fd`,
 // in one write_all, or in pieces of 16 MiB that `progress` shows when it is
 // given and enabled. Returns false and fills *err when it cannot render or
 // write. Throws std::bad_alloc.
