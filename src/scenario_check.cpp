@@ -164,14 +164,15 @@ double tree_bytes(uint64_t nodes, uint64_t periods, uint64_t bitrate) {
 
 // Returns the length of the text of the numbers 0 to n - 1 together.
 double digits_of_indices(uint64_t n) {
+  // 0 to 9 have one digit, 10 to 99 two, and so on.
   double total = 0;
   uint64_t low = 0;
-  for (int digits = 1; digits <= 20 && low < n; ++digits) {
-    const uint64_t high =
-        digits == 20 ? n
-                     : std::min<uint64_t>(n, low * 10 + (low == 0 ? 10 : 0));
-    total += static_cast<double>(high - low) * digits;
-    low = high;
+  uint64_t high = 10;
+  for (int digits = 1; low < n; ++digits) {
+    const uint64_t end = std::min(n, high);
+    total += static_cast<double>(end - low) * digits;
+    low = end;
+    high = high > UINT64_MAX / 10 ? UINT64_MAX : high * 10;
   }
   return total;
 }

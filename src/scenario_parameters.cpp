@@ -6,39 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "utf8_text.h"
+
 const char* const kPlaceholders[kArgumentCount] = {
     "seed",     "simtime",  "wakeupevery", "wakeupfor", "n_nodes",
     "extended", "hint",     "poff",        "pon",       "prx",
     "ptx",      "datasize", "bitrate",     "hintsize",  "latency"};
-
-size_t utf8_character_length(const char* text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  if (p[0] < 0x80) return 1;
-  // The range of the first continuation byte excludes overlong forms,
-  // surrogates and code points above U+10FFFF.
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (p[0] >= 0xC2 && p[0] <= 0xDF) {
-    length = 2;
-  } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
-    length = 3;
-    if (p[0] == 0xE0) low = 0xA0;
-    if (p[0] == 0xED) high = 0x9F;
-  } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
-    length = 4;
-    if (p[0] == 0xF0) low = 0x90;
-    if (p[0] == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    if (p[k] < low || p[k] > high) return 0;  // the NUL at the end included
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
 
 std::string quote_text(const char* text) {
   std::string quoted = "'";

@@ -3,7 +3,6 @@
 #ifndef SCENARIOS_SCENARIO_PARAMETERS_H_
 #define SCENARIOS_SCENARIO_PARAMETERS_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,10 +50,6 @@ bool convert_flag(const char* text);
 // is JSON). Returns false and fills *err ("not valid UTF-8: 'a\xFF'")
 // otherwise.
 bool convert_text(const char* text, std::string* value, std::string* err);
-
-// Returns the length of the UTF-8 character that `text` starts with, from 1
-// to 4, or 0 when its bytes are no valid UTF-8. REQUIRES: text ends in NUL.
-size_t utf8_character_length(const char* text);
 
 // Converts argv[1..15] in position order into *params. Returns false and fills
 // *err ("wakeupfor: not an integer: 'x'") at the first refused text; later

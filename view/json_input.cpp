@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "utf8_text.h"
+
 namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -10,29 +12,6 @@ bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 bool is_hex_digit(unsigned char byte) {
   return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') ||
          (byte >= 'A' && byte <= 'F');
-}
-
-// For a UTF-8 lead byte: how many continuation bytes follow, and the range
-// of the first one (which excludes overlong forms, surrogates and code
-// points above U+10FFFF). Returns false for a byte that leads nothing.
-bool utf8_lead(unsigned char byte, int* continuations, unsigned char* low,
-               unsigned char* high) {
-  *low = 0x80;
-  *high = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    *continuations = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    *continuations = 2;
-    if (byte == 0xE0) *low = 0xA0;
-    if (byte == 0xED) *high = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    *continuations = 3;
-    if (byte == 0xF0) *low = 0x90;
-    if (byte == 0xF4) *high = 0x8F;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 }  // namespace

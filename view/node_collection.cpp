@@ -22,15 +22,19 @@ bool readable_again(std::FILE* in, long* start) {
   return *start >= 0;
 }
 
+// Goes back to `start` of `in` for a second reading.
+bool rewind_to(std::FILE* in, long start, std::string* err) {
+  if (std::fseek(in, start, SEEK_SET) == 0) return true;
+  *err = std::string("cannot read the input again: ") + std::strerror(errno);
+  return false;
+}
+
 // Gives the rows of the first `count` nodes their figures against the
 // sender, reading the document again from `start`.
 bool fill_rows_again(std::FILE* in, long start, size_t count,
                      const std::vector<Interval>& sender,
                      std::vector<StatsRow>* rows, std::string* err) {
-  if (std::fseek(in, start, SEEK_SET) != 0) {
-    *err = std::string("cannot read the input again: ") + std::strerror(errno);
-    return false;
-  }
+  if (!rewind_to(in, start, err)) return false;
   size_t filled = 0;
   bool same = true;
   if (!read_scenario(
@@ -142,9 +146,6 @@ bool collect_timeline(std::FILE* in, const PlotOptions& options,
   // The sender came after shown rows: read again, knowing it from the start.
   TimelineBuilder knowing(options);
   knowing.set_sender(builder.sender());
-  if (std::fseek(in, start, SEEK_SET) != 0) {
-    *err = std::string("cannot read the input again: ") + std::strerror(errno);
-    return false;
-  }
+  if (!rewind_to(in, start, err)) return false;
   return read_into(&knowing) && knowing.finish(timeline, err);
 }

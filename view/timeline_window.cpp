@@ -18,6 +18,13 @@ double half_pixel(double from, double until) {
   return (until / 2 - from / 2) / kPlotPixels;
 }
 
+// The bar of one interval, clipped to [from, until).
+Bar clipped(Interval interval, double from, double until) {
+  const double begin = std::max(interval.begin, from);
+  const double end = std::min(interval.end, until);
+  return Bar{begin, end, end - begin, 1};
+}
+
 // A row's bars holds this many before they are joined again.
 constexpr size_t kJoinAt = 4 * static_cast<size_t>(kPlotPixels);
 
@@ -62,7 +69,7 @@ void TimelineBuilder::add(const NodeWakeups& node) {
               : wakeup.begin < options_.until;
       if (!in_window) continue;
       ++bars_;
-      add_bar(row, wakeup);
+      append_bar(&rows_[row].bars, wakeup);
       continue;
     }
     if (options_.has_from &&
@@ -96,18 +103,12 @@ void TimelineBuilder::add_meetings(size_t row,
                                    const std::vector<Interval>& stretches) {
   std::vector<Bar>& meetings = rows_[row].meetings;
   if (options_.has_until) {
-    const double gap = half_pixel(from(), options_.until);
-    for (const Interval& s : stretches) {
-      Bar bar{std::max(s.begin, from()), std::min(s.end, options_.until), 0, 1};
-      if (!(bar.end > bar.begin)) continue;
-      bar.covered = bar.end - bar.begin;
-      if (!meetings.empty() && bar.begin - meetings.back().end < gap) {
-        join(&meetings.back(), bar);
-      } else {
-        meetings.push_back(bar);
+    for (const Interval& stretch : stretches) {
+      if (std::min(stretch.end, options_.until) >
+          std::max(stretch.begin, from())) {
+        append_bar(&meetings, stretch);
       }
     }
-    if (meetings.size() >= kJoinAt) join_bars(&meetings);
     return;
   }
   // The window is not known yet: keep what may still lie within it.
@@ -129,19 +130,16 @@ void TimelineBuilder::add_meetings(size_t row,
   }
 }
 
-void TimelineBuilder::add_bar(size_t row, Interval wakeup) {
-  Bar bar{std::max(wakeup.begin, from()), std::min(wakeup.end, options_.until),
-          0, 1};
-  bar.covered = bar.end - bar.begin;
-  std::vector<Bar>& bars = rows_[row].bars;
+void TimelineBuilder::append_bar(std::vector<Bar>* bars, Interval interval) {
+  const Bar bar = clipped(interval, from(), options_.until);
   const double gap = half_pixel(from(), options_.until);
-  if (!bars.empty() && bar.begin >= bars.back().begin &&
-      bar.begin - bars.back().end < gap) {
-    join(&bars.back(), bar);
+  if (!bars->empty() && bar.begin >= bars->back().begin &&
+      bar.begin - bars->back().end < gap) {
+    join(&bars->back(), bar);
     return;
   }
-  bars.push_back(bar);
-  if (bars.size() >= kJoinAt) join_bars(&bars);
+  bars->push_back(bar);
+  if (bars->size() >= kJoinAt) join_bars(bars);
 }
 
 void TimelineBuilder::join(Bar* bar, const Bar& next) {
@@ -206,20 +204,16 @@ bool TimelineBuilder::finish(Timeline* timeline, std::string* err) {
         continue;
       }
       ++window.bars;
-      Bar bar{std::max(c.wakeup.begin, window.from),
-              std::min(c.wakeup.end, window.until), 0, 1};
-      bar.covered = bar.end - bar.begin;
-      rows_[c.row].bars.push_back(bar);
+      rows_[c.row].bars.push_back(clipped(c.wakeup, window.from, window.until));
     }
   }
   if (!options_.has_until) {  // the meetings within the window, clipped
     for (TimelineRow& row : rows_) {
       std::vector<Bar> kept;
-      for (Bar m : row.meetings) {
-        m.begin = std::max(m.begin, window.from);
-        m.end = std::min(m.end, window.until);
-        m.covered = m.end - m.begin;
-        if (m.end > m.begin) kept.push_back(m);
+      for (const Bar& m : row.meetings) {
+        const Bar bar =
+            clipped(Interval{m.begin, m.end}, window.from, window.until);
+        if (bar.end > bar.begin) kept.push_back(bar);
       }
       row.meetings = std::move(kept);
     }

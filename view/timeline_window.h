@@ -97,7 +97,9 @@ class TimelineBuilder {
     size_t row;
     size_t index;  // in the node's wake-ups
   };
-  void add_bar(size_t row, Interval wakeup);
+  // Appends the interval's bar, clipped to the window given with --until,
+  // joined to the last bar when it follows within half a pixel.
+  void append_bar(std::vector<Bar>* bars, Interval interval);
   void add_meetings(size_t row, const std::vector<Interval>& stretches);
   // The window's end cannot be later than this, as far as the nodes added so
   // far tell; only without --until.

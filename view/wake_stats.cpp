@@ -60,18 +60,9 @@ std::vector<Interval> merge_wakeups(const NodeWakeups& node) {
 std::vector<Interval> shared_stretches(const std::vector<Interval>& a,
                                        const std::vector<Interval>& b) {
   std::vector<Interval> stretches;
-  size_t i = 0;
-  size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    const double begin = std::max(a[i].begin, b[j].begin);
-    const double end = std::min(a[i].end, b[j].end);
-    if (end > begin) stretches.push_back(Interval{begin, end});
-    if (a[i].end < b[j].end) {
-      ++i;
-    } else {
-      ++j;
-    }
-  }
+  for_each_shared_stretch(a, b, [&](double begin, double end) {
+    stretches.push_back(Interval{begin, end});
+  });
   return stretches;
 }
 
@@ -87,27 +78,15 @@ NodeStats node_stats(const NodeWakeups& node,
   if (!merged.empty() && merged.back().end > 0) {
     stats.duty_cycle = stats.awake / merged.back().end;
   }
-  // The shared stretches, as shared_stretches makes them, one at a time.
   double last_end = 0;
-  size_t i = 0;
-  size_t j = 0;
-  while (i < merged.size() && j < sender.size()) {
-    const double begin = std::max(merged[i].begin, sender[j].begin);
-    const double end = std::min(merged[i].end, sender[j].end);
-    if (end > begin) {
-      stats.shared += end - begin;
-      const double wait = stats.met ? begin - last_end : std::max(0.0, begin);
-      if (!stats.met) stats.first_meeting = begin;
-      stats.longest_wait = std::max(stats.longest_wait, wait);
-      stats.met = true;
-      last_end = end;
-    }
-    if (merged[i].end < sender[j].end) {
-      ++i;
-    } else {
-      ++j;
-    }
-  }
+  for_each_shared_stretch(merged, sender, [&](double begin, double end) {
+    stats.shared += end - begin;
+    const double wait = stats.met ? begin - last_end : std::max(0.0, begin);
+    if (!stats.met) stats.first_meeting = begin;
+    stats.longest_wait = std::max(stats.longest_wait, wait);
+    stats.met = true;
+    last_end = end;
+  });
   stats.meetings = count_overlapping(sorted, sender);
   return stats;
 }

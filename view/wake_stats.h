@@ -3,6 +3,8 @@
 #ifndef SCENARIOS_VIEW_WAKE_STATS_H_
 #define SCENARIOS_VIEW_WAKE_STATS_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,9 +20,27 @@ struct Interval {
 // that overlap or touch merged into one.
 std::vector<Interval> merge_wakeups(const NodeWakeups& node);
 
-// Returns the shared stretches of two merged lists: the pieces of positive
-// length of their intersection, in order. Merged lists neither overlap nor
-// touch within themselves, so each piece is a maximal stretch.
+// Calls visit(begin, end) for each shared stretch of two merged lists: the
+// pieces of positive length of their intersection, in order. Merged lists
+// neither overlap nor touch within themselves, so each piece is maximal.
+template <typename Visit>
+void for_each_shared_stretch(const std::vector<Interval>& a,
+                             const std::vector<Interval>& b, Visit visit) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const double begin = std::max(a[i].begin, b[j].begin);
+    const double end = std::min(a[i].end, b[j].end);
+    if (end > begin) visit(begin, end);
+    if (a[i].end < b[j].end) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+}
+
+// Returns the shared stretches of two merged lists, in order.
 std::vector<Interval> shared_stretches(const std::vector<Interval>& a,
                                        const std::vector<Interval>& b);
 
