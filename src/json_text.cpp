@@ -38,7 +38,7 @@ class CountingSink {
  public:
   void put(char) { ++size_; }
   void put(const char*, size_t size) { size_ += size; }
-  void put_line_and_indent(size_t depth) { size_ += 1 + 4 * depth; }
+  void put_break(bool comma, size_t depth) { size_ += comma + 1 + 4 * depth; }
   void put_decimal(uint64_t value) { size_ += decimal_digits(value); }
   size_t size() const { return size_; }
 
@@ -46,6 +46,9 @@ class CountingSink {
   size_t size_ = 0;
 };
 
+// Writes into memory sized by a count, with kTextSlack bytes to spare past
+// its end: short pieces are copied in blocks of a fixed size that may run
+// past the piece.
 class MemorySink {
  public:
   explicit MemorySink(char* out) : out_(out) {}
@@ -54,20 +57,21 @@ class MemorySink {
     std::memcpy(out_, text, size);
     out_ += size;
   }
-  void put_line_and_indent(size_t depth) {
-    // A line feed and up to sixteen levels of indent in one copy.
-    static constexpr char kLine[] =
-        "\n                                "
-        "                                ";
-    constexpr size_t kBlanks = sizeof kLine - 2;
+  // Writes ",\n" (or "\n" without the comma) and 4 * depth blanks.
+  void put_break(bool comma, size_t depth) {
+    static constexpr char kBreak[] = ",\n                                ";
+    constexpr size_t kBlanks = sizeof kBreak - 3;  // 32
+    static_assert(kBlanks <= kTextSlack, "a block may run past the text");
     size_t blanks = 4 * depth;
-    if (blanks <= kBlanks) {
-      put(kLine, 1 + blanks);
+    if (blanks + 2 <= kBlanks) {
+      std::memcpy(out_, kBreak + !comma, kBlanks);
+      out_ += comma + 1 + blanks;
       return;
     }
+    if (comma) put(',');
     put('\n');
-    for (; blanks > kBlanks; blanks -= kBlanks) put(kLine + 1, kBlanks);
-    put(kLine + 1, blanks);
+    for (; blanks > kBlanks; blanks -= kBlanks) put(kBreak + 2, kBlanks);
+    put(kBreak + 2, blanks);
   }
   void put_decimal(uint64_t value) {
     static const char kPairs[] =
@@ -80,14 +84,13 @@ class MemorySink {
     while (value >= 100) {
       const size_t pair = static_cast<size_t>(value % 100) * 2;
       value /= 100;
-      *--p = kPairs[pair + 1];
-      *--p = kPairs[pair];
+      p -= 2;
+      std::memcpy(p, kPairs + pair, 2);
     }
     if (value >= 10) {
-      *--p = kPairs[value * 2 + 1];
-      *--p = kPairs[value * 2];
+      std::memcpy(p - 2, kPairs + value * 2, 2);
     } else {
-      *--p = static_cast<char>('0' + value);
+      p[-1] = static_cast<char>('0' + value);
     }
   }
   char* end() const { return out_; }
@@ -144,17 +147,14 @@ class TextLayout {
       sink_.put('}');
       return true;
     }
-    bool first = true;
     for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
-      if (!first) sink_.put(',');
-      first = false;
-      sink_.put_line_and_indent(depth + 1);
+      sink_.put_break(m != v.MemberBegin(), depth + 1);
       string(m->name.GetString(), m->name.GetStringLength());
       sink_.put(": ", 2);
       if (!value(m->value, depth + 1)) return false;
       if (depth == 1 && releaser_ != nullptr) release(m->value);
     }
-    sink_.put_line_and_indent(depth);
+    sink_.put_break(false, depth);
     sink_.put('}');
     return true;
   }
@@ -177,34 +177,61 @@ class TextLayout {
       sink_.put(']');
       return true;
     }
-    bool first = true;
-    for (const ScenarioValue* e = v.Begin(); e != v.End(); ++e) {
-      if (!first) sink_.put(',');
-      first = false;
-      sink_.put_line_and_indent(depth + 1);
-      // Schedules are arrays of reals: those skip the general dispatch.
+    for (const ScenarioValue* e = whole_reals(v, depth + 1); e != v.End();
+         ++e) {
+      sink_.put_break(e != v.Begin(), depth + 1);
       if (!(e->IsDouble() ? real(e->GetDouble()) : value(*e, depth + 1))) {
         return false;
       }
     }
-    sink_.put_line_and_indent(depth);
+    sink_.put_break(false, depth);
     sink_.put(']');
     return true;
   }
 
-  bool real(double value) {
-    // Whole numbers below 2^53 come out of the library's conversion as their
-    // own digits and ".0"; they are most of a scenario and take a shortcut.
-    const double magnitude = std::fabs(value);
-    if (magnitude < 9007199254740992.0) {
-      const uint64_t whole = static_cast<uint64_t>(magnitude);
-      if (static_cast<double>(whole) == magnitude) {
-        if (std::signbit(value)) sink_.put('-');
-        sink_.put_decimal(whole);
-        sink_.put(".0", 2);
-        return true;
-      }
+  // Lays out the array's entries from the first on while they are whole
+  // reals below 2^53, as real() would, with the sink held in registers; a
+  // schedule is all such entries. Returns the first entry not laid out.
+  const ScenarioValue* whole_reals(const ScenarioValue& v, size_t depth) {
+    Sink sink = sink_;
+    const ScenarioValue* const begin = v.Begin();
+    const ScenarioValue* const end = v.End();  // text stores may alias v
+    const ScenarioValue* e = begin;
+    uint64_t whole;
+    for (; e != end && e->IsDouble() && is_whole(e->GetDouble(), &whole); ++e) {
+      sink.put_break(e != begin, depth);
+      put_whole(&sink, e->GetDouble(), whole);
     }
+    sink_ = sink;
+    return e;
+  }
+
+  bool real(double value) {
+    uint64_t whole;
+    if (!is_whole(value, &whole)) return real_digits(value);
+    put_whole(&sink_, value, whole);
+    return true;
+  }
+
+  // Whole numbers below 2^53 come out of the library's conversion as their
+  // own digits and ".0"; they are most of a scenario and take a shortcut.
+  // True when value is one, with its magnitude in *whole.
+  static bool is_whole(double value, uint64_t* whole) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 9007199254740992.0)) return false;
+    // Through a signed conversion: one instruction, for any magnitude here.
+    *whole = static_cast<uint64_t>(static_cast<int64_t>(magnitude));
+    return static_cast<double>(*whole) == magnitude;
+  }
+
+  static void put_whole(Sink* sink, double value, uint64_t whole) {
+    if (std::signbit(value)) sink->put('-');
+    sink->put_decimal(whole);
+    sink->put(".0", 2);
+  }
+
+  // The library's own digits, out of the way of the loop above.
+  __attribute__((noinline)) bool real_digits(double value) {
     if (!std::isfinite(value)) return false;
     char digits[32];
     const char* end = rapidjson::internal::dtoa(value, digits);
@@ -246,7 +273,7 @@ bool render_scenario(const ScenarioDocument& document, ScenarioText* text,
                      MemoryReleaser* releaser) {
   CountingSink counter;
   if (!TextLayout<CountingSink>(&counter).value(document, 0)) return false;
-  text->data.reset(new char[counter.size()]);
+  text->data.reset(new char[counter.size() + kTextSlack]);
   text->size = counter.size();
   MemorySink sink(text->data.get());
   TextLayout<MemorySink>(&sink, releaser).value(document, 0);

@@ -11,7 +11,10 @@
 
 #include "document_memory.h"
 
-// A rendered text in one block of memory of exactly its size.
+// Bytes past a rendered text's end that its block holds to spare.
+constexpr size_t kTextSlack = 32;
+
+// A rendered text in one block of memory: its size and kTextSlack bytes.
 struct ScenarioText {
   std::unique_ptr<char[]> data;
   size_t size = 0;

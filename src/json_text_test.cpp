@@ -170,6 +170,21 @@ ScenarioDocument edge_case_document() {
   inner.PushBack(ScenarioValue(true), a).PushBack(ScenarioValue(), a);
   deep.PushBack(inner, a).PushBack(ScenarioValue(rapidjson::kObjectType), a);
   nested.AddMember(StringRef("deep"), deep, a);
+  // Twelve levels: indents longer than the renderer copies in one block.
+  ScenarioValue level(rapidjson::kArrayType);
+  level.PushBack(1.0, a).PushBack(2.5, a).PushBack(-3.0, a);
+  for (int i = 0; i < 12; ++i) {
+    ScenarioValue outer(rapidjson::kArrayType);
+    outer.PushBack(7.0, a).PushBack(level, a);
+    if (i % 3 == 0) {
+      ScenarioValue object(rapidjson::kObjectType);
+      object.AddMember(StringRef("k"), outer, a);
+      level = object;
+    } else {
+      level = outer;
+    }
+  }
+  nested.AddMember(StringRef("deeper"), level, a);
   d.AddMember(StringRef("nested"), nested, a);
   return d;
 }

@@ -12,6 +12,18 @@ namespace {
 using rapidjson::SizeType;
 using rapidjson::StringRef;
 
+// Appends the reals to the array, sized once for them: the pool never takes
+// space back. Each entry is made in its place: a real moved in from a
+// temporary costs twice as much (the copy waits on the temporary's stores).
+void append_reals(const std::vector<double>& reals, ScenarioValue* array,
+                  DocumentAllocator& allocator) {
+  array->Reserve(static_cast<SizeType>(reals.size()), allocator);
+  for (double real : reals) {
+    array->PushBack(ScenarioValue(), allocator);
+    array->End()[-1].SetDouble(real);
+  }
+}
+
 }  // namespace
 
 ScenarioDocument build_scenario_document(const ScenarioParameters& p,
@@ -83,18 +95,10 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
 
     const WakeSchedule schedule =
         make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
-    // Each array is sized once: the pool never takes space back.
-    const SizeType periods = static_cast<SizeType>(schedule.wake_ts.size());
     ScenarioValue& wake_ts = node.MemberBegin()[7].value;
-    wake_ts.Reserve(periods, allocator);
-    for (double start : schedule.wake_ts) {
-      wake_ts.PushBack(ScenarioValue(start), allocator);
-    }
+    append_reals(schedule.wake_ts, &wake_ts, allocator);
     ScenarioValue& wake_duration = node.MemberBegin()[8].value;
-    wake_duration.Reserve(periods, allocator);
-    for (double length : schedule.wake_duration) {
-      wake_duration.PushBack(ScenarioValue(length), allocator);
-    }
+    append_reals(schedule.wake_duration, &wake_duration, allocator);
     if (progress != nullptr && progress->enabled()) {
       progress->nodes_built(i + 1, p.n_nodes);
     }
