@@ -37,13 +37,14 @@ bool fill_rows_again(std::FILE* in, long start, size_t count,
   if (!rewind_to(in, start, err)) return false;
   size_t filled = 0;
   bool same = true;
+  StatsScratch scratch;
   if (!read_scenario(
           in,
           [&](NodeWakeups& node) {
             if (filled == count) return false;
             same = node.key == (*rows)[filled].key;
             if (!same) return false;
-            (*rows)[filled++].stats = node_stats(node, sender);
+            (*rows)[filled++].stats = node_stats(node, sender, &scratch);
             return true;
           },
           err)) {
@@ -96,6 +97,7 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
   // that cannot be read again, so do their own.
   size_t waiting = 0;
   std::vector<NodeWakeups> kept;
+  StatsScratch scratch;
   const bool read = read_scenario(
       in,
       [&](NodeWakeups& node) {
@@ -104,12 +106,12 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
           sender_seen = true;
           sender = merge_wakeups(node);
           for (size_t i = 0; i < kept.size(); ++i) {
-            (*rows)[i].stats = node_stats(kept[i], sender);
+            (*rows)[i].stats = node_stats(kept[i], sender, &scratch);
           }
           std::vector<NodeWakeups>().swap(kept);
         }
         // Before the sender, the figures that do not depend on it.
-        rows->back().stats = node_stats(node, sender);
+        rows->back().stats = node_stats(node, sender, &scratch);
         if (!sender_seen) {
           ++waiting;
           if (!again) kept.push_back(std::move(node));

@@ -129,8 +129,12 @@ class ScenarioHandler {
         return true;
       case Place::kNodes:
         place_ = Place::kNode;
-        node_ = NodeWakeups();
+        // The schedules keep their room from node to node (unless the
+        // visitor took them): nodes are mostly of one size.
         node_.key = node_key_;
+        node_.is_sender = false;
+        node_.starts.clear();
+        node_.lengths.clear();
         member_.clear();
         has_sender_ = has_starts_ = has_lengths_ = false;
         return true;

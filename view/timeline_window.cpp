@@ -90,7 +90,12 @@ void TimelineBuilder::add(const NodeWakeups& node) {
     }
   }
   if (has_sender_ && !node.is_sender) {
-    add_meetings(row, shared_stretches(merge_wakeups(node), sender_));
+    stretches_.clear();
+    for_each_shared_stretch(merge_wakeups(node, &scratch_), sender_,
+                            [this](double begin, double end) {
+                              stretches_.push_back(Interval{begin, end});
+                            });
+    add_meetings(row, stretches_);
   }
 }
 

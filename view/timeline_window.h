@@ -120,6 +120,10 @@ class TimelineBuilder {
   std::vector<Interval> sender_;
   size_t rows_before_sender_ = 0;  // shown rows that came before it
   size_t kept_meetings_ = 0;       // without --until, over all rows
+  // Room reused from node to node: its merged wake-ups, and the stretches
+  // it shares with the sender.
+  StatsScratch scratch_;
+  std::vector<Interval> stretches_;
 };
 
 #endif  // SCENARIOS_VIEW_TIMELINE_WINDOW_H_

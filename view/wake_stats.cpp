@@ -1,39 +1,41 @@
 #include "wake_stats.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-// The node's wake-ups as intervals, sorted by start.
-std::vector<Interval> sorted_wakeups(const NodeWakeups& node) {
-  std::vector<Interval> intervals;
-  intervals.reserve(node.starts.size());
+// Fills *intervals with the node's wake-ups, sorted by start.
+void sort_wakeups(const NodeWakeups& node, std::vector<Interval>* intervals) {
+  intervals->clear();
+  intervals->reserve(node.starts.size());
   bool sorted = true;
   for (size_t k = 0; k < node.starts.size(); ++k) {
     const Interval wakeup{node.starts[k], node.starts[k] + node.lengths[k]};
-    if (!intervals.empty() && wakeup.begin < intervals.back().begin) {
+    if (!intervals->empty() && wakeup.begin < intervals->back().begin) {
       sorted = false;
     }
-    intervals.push_back(wakeup);
+    intervals->push_back(wakeup);
   }
   if (!sorted) {  // starts that wrapped around 2^32, or a hand-made document
     std::sort(
-        intervals.begin(), intervals.end(),
+        intervals->begin(), intervals->end(),
         [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
   }
-  return intervals;
 }
 
-std::vector<Interval> merge_sorted(const std::vector<Interval>& intervals) {
-  std::vector<Interval> merged;
+// Fills *merged with the union of the sorted intervals.
+void merge_sorted(const std::vector<Interval>& intervals,
+                  std::vector<Interval>* merged) {
+  merged->clear();
+  merged->reserve(intervals.size());  // schedules rarely overlap themselves
   for (const Interval& wakeup : intervals) {
-    if (!merged.empty() && wakeup.begin <= merged.back().end) {
-      merged.back().end = std::max(merged.back().end, wakeup.end);
+    if (!merged->empty() && wakeup.begin <= merged->back().end) {
+      merged->back().end = std::max(merged->back().end, wakeup.end);
     } else {
-      merged.push_back(wakeup);
+      merged->push_back(wakeup);
     }
   }
-  return merged;
 }
 
 // The number of sorted intervals that overlap one of the merged ones.
@@ -53,25 +55,28 @@ uint64_t count_overlapping(const std::vector<Interval>& sorted,
 
 }  // namespace
 
-std::vector<Interval> merge_wakeups(const NodeWakeups& node) {
-  return merge_sorted(sorted_wakeups(node));
+const std::vector<Interval>& merge_wakeups(const NodeWakeups& node,
+                                           StatsScratch* scratch) {
+  sort_wakeups(node, &scratch->sorted);
+  merge_sorted(scratch->sorted, &scratch->merged);
+  return scratch->merged;
 }
 
-std::vector<Interval> shared_stretches(const std::vector<Interval>& a,
-                                       const std::vector<Interval>& b) {
-  std::vector<Interval> stretches;
-  for_each_shared_stretch(a, b, [&](double begin, double end) {
-    stretches.push_back(Interval{begin, end});
-  });
-  return stretches;
+std::vector<Interval> merge_wakeups(const NodeWakeups& node) {
+  StatsScratch scratch;
+  merge_wakeups(node, &scratch);
+  return std::move(scratch.merged);
 }
 
 NodeStats node_stats(const NodeWakeups& node,
-                     const std::vector<Interval>& sender) {
+                     const std::vector<Interval>& sender,
+                     StatsScratch* scratch) {
+  StatsScratch own;
+  if (scratch == nullptr) scratch = &own;
   NodeStats stats;
   stats.wakeups = node.starts.size();
-  const std::vector<Interval> sorted = sorted_wakeups(node);
-  const std::vector<Interval> merged = merge_sorted(sorted);
+  const std::vector<Interval>& merged = merge_wakeups(node, scratch);
+  const std::vector<Interval>& sorted = scratch->sorted;
   for (const Interval& interval : merged) {
     stats.awake += interval.end - interval.begin;
   }

@@ -16,9 +16,20 @@ struct Interval {
   double end;
 };
 
+// Room for a node's wake-ups sorted and merged, kept from one node to the
+// next so that each reuses the memory of the last: blocks of a few MB made
+// afresh for every node are new pages for the kernel to clear every time.
+struct StatsScratch {
+  std::vector<Interval> sorted;
+  std::vector<Interval> merged;
+};
+
 // Returns the node's wake-ups as intervals, sorted by start, with the ones
 // that overlap or touch merged into one.
 std::vector<Interval> merge_wakeups(const NodeWakeups& node);
+// The same in scratch->merged, which it returns.
+const std::vector<Interval>& merge_wakeups(const NodeWakeups& node,
+                                           StatsScratch* scratch);
 
 // Calls visit(begin, end) for each shared stretch of two merged lists: the
 // pieces of positive length of their intersection, in order. Merged lists
@@ -40,10 +51,6 @@ void for_each_shared_stretch(const std::vector<Interval>& a,
   }
 }
 
-// Returns the shared stretches of two merged lists, in order.
-std::vector<Interval> shared_stretches(const std::vector<Interval>& a,
-                                       const std::vector<Interval>& b);
-
 // The figures of one node.
 struct NodeStats {
   uint64_t wakeups = 0;
@@ -63,7 +70,9 @@ struct NodeStats {
 // Returns the node's figures against the sender's merged wake-ups (empty
 // when there is no sender). An overlap is an intersection of positive length;
 // the sender's own figures count its wake-ups as its shared stretches.
+// Works in *scratch when given one.
 NodeStats node_stats(const NodeWakeups& node,
-                     const std::vector<Interval>& sender);
+                     const std::vector<Interval>& sender,
+                     StatsScratch* scratch = nullptr);
 
 #endif  // SCENARIOS_VIEW_WAKE_STATS_H_

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 NodeWakeups node(std::vector<double> starts, std::vector<double> lengths) {
@@ -37,16 +39,23 @@ TEST(WakeStats, FiguresWorkedOutByHand) {
       {"touching", node({4, 14, 12}, {6, 6, 0}), {3, 12, 12.0 / 20, 0, 0}},
       {"empty", node({}, {}), {0, 0, 0, 0, 0}},
   };
-  for (const auto& row : rows) {
-    const NodeStats s = node_stats(row.node, merged_sender);
-    EXPECT_EQ(s.wakeups, row.expected.wakeups) << row.name;
-    EXPECT_DOUBLE_EQ(s.awake, row.expected.awake) << row.name;
-    EXPECT_DOUBLE_EQ(s.duty_cycle, row.expected.duty_cycle) << row.name;
-    EXPECT_DOUBLE_EQ(s.shared, row.expected.shared) << row.name;
-    EXPECT_EQ(s.meetings, row.expected.meetings) << row.name;
-    EXPECT_EQ(s.met, row.expected.met) << row.name;
-    EXPECT_EQ(s.first_meeting, row.expected.first_meeting) << row.name;
-    EXPECT_EQ(s.longest_wait, row.expected.longest_wait) << row.name;
+  // Each row alone, then all in turn in one scratch that still holds the
+  // rows before.
+  StatsScratch reused;
+  for (StatsScratch* scratch : {static_cast<StatsScratch*>(nullptr), &reused}) {
+    for (const auto& row : rows) {
+      const NodeStats s = node_stats(row.node, merged_sender, scratch);
+      const std::string name =
+          std::string(row.name) + (scratch ? ", reused" : "");
+      EXPECT_EQ(s.wakeups, row.expected.wakeups) << name;
+      EXPECT_DOUBLE_EQ(s.awake, row.expected.awake) << name;
+      EXPECT_DOUBLE_EQ(s.duty_cycle, row.expected.duty_cycle) << name;
+      EXPECT_DOUBLE_EQ(s.shared, row.expected.shared) << name;
+      EXPECT_EQ(s.meetings, row.expected.meetings) << name;
+      EXPECT_EQ(s.met, row.expected.met) << name;
+      EXPECT_EQ(s.first_meeting, row.expected.first_meeting) << name;
+      EXPECT_EQ(s.longest_wait, row.expected.longest_wait) << name;
+    }
   }
 }
 
