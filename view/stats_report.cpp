@@ -261,7 +261,7 @@ std::string StatsReport::finish() {
   std::vector<size_t> width(columns_.size(), 0);
   for (const auto& line : lines_) {
     for (size_t c = 0; c < line.size(); ++c) {
-      width[c] = std::max(width[c], line[c].size());
+      width[c] = std::max(width[c], display_width(line[c]));
     }
   }
   // Text columns (file, node, sender) align left, figures right.
@@ -271,7 +271,7 @@ std::string StatsReport::finish() {
   for (const auto& line : lines_) {
     std::string out;
     for (size_t c = 0; c < line.size(); ++c) {
-      const std::string pad(width[c] - line[c].size(), ' ');
+      const std::string pad(width[c] - display_width(line[c]), ' ');
       if (c > 0) out += "  ";
       out += c < text_columns ? line[c] + pad : pad + line[c];
     }

@@ -36,6 +36,24 @@ TEST(StatsReport, Table) {
             "       5              -             -\n");
 }
 
+TEST(StatsReport, TableAlignsWideAndCombiningCharactersByColumns) {
+  // "S, combining cedilla, u" takes two columns and "wide character, x"
+  // three, so they are padded like keys of two and three letters.
+  StatsReport r({ReportFormat::kTable, false, false});
+  r.add_file("s.json",
+             {{"S\xcc\xa7u", true, {1, 4, 0.5, 4, 1, true, 0, 0}},
+              {"\xe6\x97\xa5x", false, {1, 4, 0.5, 0, 0, false, 0, 0}}});
+  EXPECT_EQ(r.finish(),
+            "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
+            "meetings  first_meeting  longest_wait\n"
+            "S\xcc\xa7u     *             1      4      0.5000             "
+            "      4         1              0             0\n"
+            "\xe6\x97\xa5x                  1      4      0.5000          "
+            "         0         0              -             -\n"
+            "total                2      8      0.5000                   4  "
+            "       1              -             -\n");
+}
+
 TEST(StatsReport, CsvCarriesFullPrecisionAndNoTotal) {
   EXPECT_EQ(report({ReportFormat::kCsv, false, false}, {"s.json"}),
             "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
