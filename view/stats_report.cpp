@@ -144,11 +144,17 @@ StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
   }
 }
 
-void StatsReport::add_line(std::vector<std::string> cells) {
+void StatsReport::add_line(const std::vector<std::string>& cells) {
   if (options_.format == ReportFormat::kTable) {
-    // Control bytes of a key would break its line or drive the terminal.
-    for (std::string& cell : cells) cell = escape_control_bytes(cell);
-    lines_.push_back(std::move(cells));
+    widths_.resize(std::max(widths_.size(), cells.size()));
+    for (size_t c = 0; c < cells.size(); ++c) {
+      // Control bytes of a key would break its line or drive the terminal.
+      const std::string shown = escape_control_bytes(cells[c]);
+      widths_[c] = std::max(widths_[c], display_width(shown));
+      cells_ += shown;
+      cells_ += '\0';
+    }
+    cells_ += '\n';
     return;
   }
   for (size_t c = 0; c < cells.size(); ++c) {
@@ -258,25 +264,29 @@ std::string StatsReport::finish() {
            (first_file_ ? "]\n}\n" : "\n    ]\n}\n");
   }
   if (options_.format == ReportFormat::kCsv) return text_;
-  std::vector<size_t> width(columns_.size(), 0);
-  for (const auto& line : lines_) {
-    for (size_t c = 0; c < line.size(); ++c) {
-      width[c] = std::max(width[c], display_width(line[c]));
-    }
-  }
   // Text columns (file, node, sender) align left, figures right.
   const size_t text_columns =
       options_.summary ? 1 : (options_.with_filename ? 3 : 2);
   std::string text;
-  for (const auto& line : lines_) {
-    std::string out;
-    for (size_t c = 0; c < line.size(); ++c) {
-      const std::string pad(width[c] - display_width(line[c]), ' ');
-      if (c > 0) out += "  ";
-      out += c < text_columns ? line[c] + pad : pad + line[c];
+  std::string out;
+  size_t c = 0;
+  for (size_t begin = 0; begin < cells_.size();) {
+    if (cells_[begin] == '\n') {  // the line is complete
+      out.erase(out.find_last_not_of(' ') + 1);
+      text += out;
+      text += '\n';
+      out.clear();
+      c = 0;
+      ++begin;
+      continue;
     }
-    out.erase(out.find_last_not_of(' ') + 1);
-    text += out + "\n";
+    const size_t end = cells_.find('\0', begin);
+    const std::string cell = cells_.substr(begin, end - begin);
+    const std::string pad(widths_[c] - display_width(cell), ' ');
+    if (c > 0) out += "  ";
+    out += c < text_columns ? cell + pad : pad + cell;
+    ++c;
+    begin = end + 1;
   }
   return text;
 }

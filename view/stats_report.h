@@ -60,12 +60,16 @@ class StatsReport {
   std::string finish();
 
  private:
-  void add_line(std::vector<std::string> cells);
+  void add_line(const std::vector<std::string>& cells);
 
   ReportOptions options_;
   std::vector<const char*> columns_;
-  std::vector<std::vector<std::string>> lines_;  // the table's cells
-  std::string text_;                             // CSV and JSON
+  // The table's lines, each cell ended by a NUL byte (control bytes are
+  // shown as \xHH by then) and each line by a line feed, and the widest
+  // cell of each column so far.
+  std::string cells_;
+  std::vector<size_t> widths_;
+  std::string text_;  // CSV and JSON
   bool first_file_ = true;
 };
 
