@@ -1,5 +1,5 @@
 // The JSON text of a document: laid out as the JSON library's PrettyWriter
-// lays it out, measured first and written into one block of its exact size.
+// lays it out, measured first and written into one block allocated once.
 #ifndef SCENARIOS_JSON_TEXT_H_
 #define SCENARIOS_JSON_TEXT_H_
 
