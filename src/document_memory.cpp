@@ -3,12 +3,11 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 SlabAllocator::~SlabAllocator() {
-  for (void* slab : slabs_) std::free(slab);
+  for (const Slab& slab : slabs_) munmap(slab.memory, slab.size);
 }
 
 void* SlabAllocator::Malloc(size_t size) {
@@ -19,8 +18,13 @@ void* SlabAllocator::Malloc(size_t size) {
     constexpr size_t kLargestSlab = size_t{64} << 20;
     const size_t slab_size = size > slab_size_ ? size : slab_size_;
     slabs_.reserve(slabs_.size() + 1);
-    void* slab = ThrowingAllocator().Malloc(slab_size);
-    slabs_.push_back(slab);
+    // A mapping of its own, not the C library's heap: the releaser may join
+    // ranges across the end of one slab and the start of the next, and no
+    // allocator's header may lie between them.
+    void* slab = mmap(nullptr, slab_size, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (slab == MAP_FAILED) throw std::bad_alloc();
+    slabs_.push_back(Slab{slab, slab_size});
     next_ = static_cast<char*>(slab);
     left_ = slab_size;
     if (slab_size_ < kLargestSlab) slab_size_ *= 2;

@@ -12,8 +12,8 @@
 
 // The base allocator of the document's pool. It hands out the pool's chunks
 // from slabs that double in size up to 64 MiB, so that a large tree lies in
-// few large blocks, and frees the slabs when it is destroyed. Throws
-// std::bad_alloc.
+// few large blocks, each slab mapped on pages of its own, and unmaps the
+// slabs when it is destroyed. Throws std::bad_alloc.
 class SlabAllocator {
  public:
   static const bool kNeedFree = false;
@@ -26,7 +26,11 @@ class SlabAllocator {
   static void Free(void*) {}  // slabs go with the allocator
 
  private:
-  std::vector<void*> slabs_;
+  struct Slab {
+    void* memory;
+    size_t size;
+  };
+  std::vector<Slab> slabs_;
   char* next_ = nullptr;
   size_t left_ = 0;
   size_t slab_size_ = size_t{256} << 10;

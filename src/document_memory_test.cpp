@@ -27,6 +27,17 @@ TEST(SlabAllocator, HandsOutAlignedDisjointBlocks) {
   EXPECT_EQ(slabs.Malloc(0), nullptr);
 }
 
+TEST(SlabAllocator, EverySlabHasPagesOfItsOwn) {
+  // The first block of a slab starts it, on a page boundary: no allocator's
+  // header shares a page with a slab, so releasing a range that runs from
+  // one slab into the next cannot touch one.
+  SlabAllocator slabs;
+  for (size_t size : {100, 300000, 70 << 20}) {  // the first, then new slabs
+    const auto block = reinterpret_cast<uintptr_t>(slabs.Malloc(size));
+    EXPECT_EQ(block % 4096, 0u) << size;
+  }
+}
+
 TEST(SlabAllocator, ReallocKeepsTheContents) {
   SlabAllocator slabs;
   char* block = static_cast<char*>(slabs.Malloc(8));

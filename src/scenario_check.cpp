@@ -50,7 +50,7 @@ constexpr uint64_t kChunkHeader = 24;
 constexpr uint64_t kFirstSlab = uint64_t{256} << 10;
 constexpr uint64_t kLargestSlab = uint64_t{64} << 20;
 constexpr uint64_t kPage = 4096;
-// What the C library adds to a block it maps, and the run's own small
+// What a slab's mapping may cost beyond its pages, and the run's own small
 // allocations (stdio, the document's stack, the slab list): a bound.
 constexpr double kBlockOverhead = 2 * kPage;
 constexpr double kRunSlack = 0.5 * kMiB;
