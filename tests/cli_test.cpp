@@ -258,7 +258,8 @@ TEST(CommandLine, ShowsProgressOnATerminal) {
   // 30 nodes x 100,000 periods: about 141 MB of text.
   const std::vector<std::string> args =
       example_arguments({{2, "1000000"}, {5, "30"}});
-  const std::vector<const char*> argv = argument_vector(args);
+  std::vector<const char*> argv = argument_vector(args);
+  argv.push_back(nullptr);  // execv's argv ends with a null pointer
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(side, STDERR_FILENO);
