@@ -230,12 +230,23 @@ class TextLayout {
     sink->put(".0", 2);
   }
 
-  // The library's own digits, out of the way of the loop above.
+  // The library's own digits, out of the way of the loop above. The digits
+  // of the last few reals are kept: a scenario repeats its power figures in
+  // every node.
   __attribute__((noinline)) bool real_digits(double value) {
     if (!std::isfinite(value)) return false;
-    char digits[32];
-    const char* end = rapidjson::internal::dtoa(value, digits);
-    sink_.put(digits, static_cast<size_t>(end - digits));
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    // A slot by the bits' product with a fixed odd constant, top bits: reals
+    // with few mantissa bits would share one by their low bits.
+    Digits& kept =
+        kept_digits_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kKeptDigitsBits)];
+    if (kept.size == 0 || kept.bits != bits) {
+      const char* end = rapidjson::internal::dtoa(value, kept.text);
+      kept.size = static_cast<size_t>(end - kept.text);
+      kept.bits = bits;
+    }
+    sink_.put(kept.text, kept.size);
     return true;
   }
 
@@ -263,8 +274,17 @@ class TextLayout {
     sink_.put('"');
   }
 
+  // A real's bits and its digits; none while size is 0.
+  struct Digits {
+    uint64_t bits = 0;
+    size_t size = 0;
+    char text[32];
+  };
+  static constexpr int kKeptDigitsBits = 3;
+
   Sink& sink_;
   MemoryReleaser* releaser_;
+  Digits kept_digits_[size_t{1} << kKeptDigitsBits];
 };
 
 }  // namespace

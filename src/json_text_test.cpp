@@ -118,9 +118,12 @@ ScenarioDocument edge_case_document() {
                           1.0 / 3,
                           2.0 / 3,
                           123456789.125};
-  for (double value : edges) {
-    reals.PushBack(value, a);
-    reals.PushBack(-value, a);
+  // Three rounds: the renderer keeps the digits of the last few reals.
+  for (int round = 0; round < 3; ++round) {
+    for (double value : edges) {
+      reals.PushBack(value, a);
+      reals.PushBack(-value, a);
+    }
   }
   for (uint64_t v = 0; v <= 1000; ++v) reals.PushBack(double(v), a);
   for (int bit = 1; bit <= 53; ++bit) {
