@@ -22,7 +22,7 @@ std::string escape_control_bytes(const std::string& text) {
   return shown;
 }
 
-size_t display_width(const std::string& text) {
+size_t display_width(std::string_view text) {
   // Most cells are ASCII: a column a byte.
   if (std::all_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Returns `text` with its control bytes (below 0x20, and 0x7F) as \xHH, so
 // that it stays on one line and cannot drive the terminal.
@@ -13,6 +14,6 @@ std::string escape_control_bytes(const std::string& text);
 // C library's widths (2 for wide East Asian ones, 0 for combining marks), and
 // one for each byte that is not part of a UTF-8 character. Where the C
 // library has no UTF-8 locale, each character counts one.
-size_t display_width(const std::string& text);
+size_t display_width(std::string_view text);
 
 #endif  // SCENARIOS_VIEW_DISPLAY_TEXT_H_

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "display_text.h"
 #include "rapidjson/prettywriter.h"
@@ -139,6 +140,7 @@ StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
     columns_.insert(columns_.end(), std::begin(kNodeColumns),
                     std::end(kNodeColumns));
   }
+  widths_.assign(columns_.size(), 0);
   if (options_.format != ReportFormat::kJson) {
     add_line(std::vector<std::string>(columns_.begin(), columns_.end()));
   }
@@ -146,7 +148,6 @@ StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
 
 void StatsReport::add_line(const std::vector<std::string>& cells) {
   if (options_.format == ReportFormat::kTable) {
-    widths_.resize(std::max(widths_.size(), cells.size()));
     for (size_t c = 0; c < cells.size(); ++c) {
       // Control bytes of a key would break its line or drive the terminal.
       const std::string shown = escape_control_bytes(cells[c]);
@@ -281,10 +282,12 @@ std::string StatsReport::finish() {
       continue;
     }
     const size_t end = cells_.find('\0', begin);
-    const std::string cell = cells_.substr(begin, end - begin);
-    const std::string pad(widths_[c] - display_width(cell), ' ');
+    const std::string_view cell(cells_.data() + begin, end - begin);
+    const size_t pad = widths_[c] - display_width(cell);
     if (c > 0) out += "  ";
-    out += c < text_columns ? cell + pad : pad + cell;
+    if (c >= text_columns) out.append(pad, ' ');
+    out += cell;
+    if (c < text_columns) out.append(pad, ' ');
     ++c;
     begin = end + 1;
   }
