@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json_text.h"
-#include "scenario_check.h"
+#include "scenario_admission.h"
 #include "scenario_document.h"
 #include "scenario_parameters.h"
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!parse_scenario_parameters(argc, argv.data(), &params, &err)) return 0;
   if (check_scenario(params, kFuzzLimit, &err) != Verdict::kAccepted) return 0;
   std::srand(static_cast<unsigned>(params.seed));
-  const ScenarioDocument document = build_scenario_document(params);
+  ScenarioDocument document = build_scenario_document(params);
   ScenarioText text;
   if (!render_scenario(document, &text)) std::abort();  // checked up front
   // Small documents are also rendered by the library's own writer: the two
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!render_with_pretty_writer(document, &stock) || text.view() != stock) {
       std::abort();
     }
+  }
+  // Every run renders while it gives each node's memory back: the same text.
+  ScenarioText released;
+  if (!render_consuming_scenario(std::move(document), &released) ||
+      released.view() != text.view()) {
+    std::abort();
   }
   return 0;
 }

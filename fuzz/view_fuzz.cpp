@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "display_text.h"
+#include "text_escape.h"
 #include "rapidjson/document.h"
 #include "view_command.h"
 #include "view_run.h"
@@ -24,7 +24,7 @@ bool run(const ViewCommand& command, const uint8_t* data, size_t size,
   const bool done = run_view_command(command, in, text, &err);
   std::fclose(in);
   if (!done && (err.empty() ||
-                escape_control_bytes(err).find('\n') != std::string::npos)) {
+                escape_text(err).find('\n') != std::string::npos)) {
     __builtin_trap();  // a refusal is one line that says why
   }
   return done;

@@ -5,7 +5,7 @@
 BUILD_PACKAGES=(g++ cmake make rapidjson-dev zlib1g-dev libzstd-dev)
 # What the test suite needs besides: GoogleTest, the schema validator, the
 # manual-page linter, the SVG checker and renderer, and the compressors.
-TEST_PACKAGES=(libgtest-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin gzip zstd)
+TEST_PACKAGES=(libgtest-dev libxml2-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin gzip zstd)
 # clang with its runtime libraries, for the sanitizer and fuzzing builds.
 CLANG_PACKAGES=(clang libclang-rt-14-dev)
 # What packaging needs: dpkg-shlibdeps and dpkg-buildflags, file(1), which

@@ -15,7 +15,6 @@ void* SlabAllocator::Malloc(size_t size) {
   if (size > SIZE_MAX - 15) throw std::bad_alloc();
   size = (size + 15) & ~size_t{15};
   if (size > left_) {
-    constexpr size_t kLargestSlab = size_t{64} << 20;
     const size_t slab_size = size > slab_size_ ? size : slab_size_;
     slabs_.reserve(slabs_.size() + 1);
     // A mapping of its own, not the C library's heap: the releaser may join
@@ -27,7 +26,7 @@ void* SlabAllocator::Malloc(size_t size) {
     slabs_.push_back(Slab{slab, slab_size});
     next_ = static_cast<char*>(slab);
     left_ = slab_size;
-    if (slab_size_ < kLargestSlab) slab_size_ *= 2;
+    if (slab_size_ < kLargestSlabBytes) slab_size_ *= 2;
   }
   void* memory = next_;
   next_ += size;

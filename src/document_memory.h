@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "document_layout.h"
 #include "rapidjson/document.h"
 #include "throwing_allocator.h"
 
 // The base allocator of the document's pool. It hands out the pool's chunks
-// from slabs that double in size up to 64 MiB, so that a large tree lies in
+// from slabs that double in size from kFirstSlabBytes up to
+// kLargestSlabBytes, so that a large tree lies in
 // few large blocks, each slab mapped on pages of its own, and unmaps the
 // slabs when it is destroyed. Throws std::bad_alloc.
 class SlabAllocator {
@@ -33,7 +35,7 @@ class SlabAllocator {
   std::vector<Slab> slabs_;
   char* next_ = nullptr;
   size_t left_ = 0;
-  size_t slab_size_ = size_t{256} << 10;
+  size_t slab_size_ = kFirstSlabBytes;
 };
 
 using DocumentAllocator = rapidjson::MemoryPoolAllocator<SlabAllocator>;

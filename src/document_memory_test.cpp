@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sanitizer.h"
+#include "test_kit.h"
 
 namespace {
 
@@ -60,18 +61,6 @@ TEST(Allocators, ThrowInsteadOfReturningNull) {
   ThrowingAllocator::Free(block);
 }
 
-// The resident memory of the process, from /proc/self/status.
-uint64_t resident_bytes() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  char line[256];
-  unsigned long long kib = 0;
-  while (status != nullptr && std::fgets(line, sizeof line, status)) {
-    if (std::sscanf(line, "VmRSS: %llu kB", &kib) == 1) break;
-  }
-  if (status != nullptr) std::fclose(status);
-  return uint64_t{kib} << 10;
-}
-
 TEST(MemoryReleaser, GivesBackWholePagesOfJoinedRanges) {
   // Two ranges of 8 MiB with a chunk header's 24 bytes between them, in
   // one slab: released as one, the pages between them included.
@@ -79,13 +68,13 @@ TEST(MemoryReleaser, GivesBackWholePagesOfJoinedRanges) {
   constexpr size_t kRange = size_t{8} << 20;
   char* block = static_cast<char*>(slabs.Malloc(2 * kRange + 24));
   std::memset(block, 0x5A, 2 * kRange + 24);
-  const uint64_t before = resident_bytes();
+  const uint64_t before = process_status_bytes("VmRSS");
   {
     MemoryReleaser releaser;
     releaser.release(block, block + kRange);
     releaser.release(block + kRange + 24, block + 2 * kRange + 24);
   }
-  const uint64_t after = resident_bytes();
+  const uint64_t after = process_status_bytes("VmRSS");
   EXPECT_GT(before - after, 2 * kRange - (size_t{1} << 20))
       << before << " " << after;
   // Still mapped: released pages read as zeros; the partial first page of

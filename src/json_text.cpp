@@ -289,8 +289,10 @@ class TextLayout {
 
 }  // namespace
 
-bool render_scenario(const ScenarioDocument& document, ScenarioText* text,
-                     MemoryReleaser* releaser) {
+namespace {
+
+bool render(const ScenarioDocument& document, ScenarioText* text,
+            MemoryReleaser* releaser) {
   CountingSink counter;
   if (!TextLayout<CountingSink>(&counter).value(document, 0)) return false;
   text->data.reset(new char[counter.size() + kTextSlack]);
@@ -299,6 +301,18 @@ bool render_scenario(const ScenarioDocument& document, ScenarioText* text,
   TextLayout<MemorySink>(&sink, releaser).value(document, 0);
   if (releaser != nullptr) releaser->flush();
   return true;
+}
+
+}  // namespace
+
+bool render_scenario(const ScenarioDocument& document, ScenarioText* text) {
+  return render(document, text, nullptr);
+}
+
+bool render_consuming_scenario(ScenarioDocument&& document,
+                               ScenarioText* text) {
+  MemoryReleaser releaser;
+  return render(document, text, &releaser);
 }
 
 bool render_with_pretty_writer(const ScenarioDocument& document,

@@ -25,12 +25,17 @@ struct ScenarioText {
 // indent per level, every array entry on its own line, reals in the JSON
 // library's own digits. The text is measured first and allocated once.
 // Returns false when a real has no text form (not a number, or infinite).
-// With `releaser`, the memory of each value inside an object inside the root
-// (each node of a scenario: its members and its arrays' entries) is handed
-// to it once its text is written, and the document must not be read again.
 // Throws std::bad_alloc.
-bool render_scenario(const ScenarioDocument& document, ScenarioText* text,
-                     MemoryReleaser* releaser = nullptr);
+bool render_scenario(const ScenarioDocument& document, ScenarioText* text);
+
+// Renders the document as render_scenario does while it gives the memory of
+// each value inside an object inside the root (each node of a scenario: its
+// members and its arrays' entries) back to the system once its text is
+// written: the peak is about the text, not the tree and the text together.
+// The document is consumed: it can only be destroyed afterwards. This is
+// write_scenario's render; anything that reads the document again takes
+// render_scenario.
+bool render_consuming_scenario(ScenarioDocument&& document, ScenarioText* text);
 
 // Renders the document the same way through the JSON library's PrettyWriter
 // over a StringBuffer: slower, and the reference for render_scenario.

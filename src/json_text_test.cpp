@@ -225,12 +225,11 @@ TEST(RenderScenario, ReleasingNodesAsTheyAreWrittenKeepsTheText) {
   p.wakeupfor = 4;
   p.n_nodes = 5;  // arrays of 200,000 entries: whole pages to give back
   std::srand(3);
-  const ScenarioDocument d = build_scenario_document(p);
+  ScenarioDocument d = build_scenario_document(p);
   std::string stock;
   ASSERT_TRUE(render_with_pretty_writer(d, &stock));
   ScenarioText released;
-  MemoryReleaser releaser;
-  ASSERT_TRUE(render_scenario(d, &released, &releaser));
+  ASSERT_TRUE(render_consuming_scenario(std::move(d), &released));
   EXPECT_TRUE(released.view() == stock);
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
+#include "document_layout.h"
 #include "json_text.h"
 #include "wake_schedule.h"
 #include "write_all.h"
@@ -34,15 +37,16 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
 
   ScenarioValue seed;
   seed.SetInt(p.seed);
-  document.AddMember(StringRef("seed"), seed, allocator);
+  document.AddMember(StringRef(kRootMembers[0]), seed, allocator);
   ScenarioValue bitrate;
   bitrate.SetString(p.bitrate.data(), static_cast<SizeType>(p.bitrate.size()),
                     allocator);
-  document.AddMember(StringRef("bitrate"), bitrate, allocator);
-  document.AddMember(StringRef("latency"), ScenarioValue(p.latency), allocator);
-  document.AddMember(StringRef("extended"), ScenarioValue(p.extended),
+  document.AddMember(StringRef(kRootMembers[1]), bitrate, allocator);
+  document.AddMember(StringRef(kRootMembers[2]), ScenarioValue(p.latency),
                      allocator);
-  document.AddMember(StringRef("hint_size"), ScenarioValue(p.hintsize),
+  document.AddMember(StringRef(kRootMembers[3]), ScenarioValue(p.extended),
+                     allocator);
+  document.AddMember(StringRef(kRootMembers[4]), ScenarioValue(p.hintsize),
                      allocator);
 
   // Objects of exactly their members: rapidjson 1.1.0 sizes an object to its
@@ -65,29 +69,34 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
   nodes = static_cast<ScenarioValue&>(scratch);
   ScenarioValue::MemberIterator slot = nodes.MemberBegin();
   for (uint32_t i = 0; i < p.n_nodes; ++i, ++slot) {
+    // The members in kNodeMembers' order, the two schedules empty for now.
     auto node_members = [&p, i](ScenarioDocument& d) {
+      auto key = [&d](size_t member) {
+        const char* name = kNodeMembers[member];
+        d.Key(name, static_cast<SizeType>(std::strlen(name)), false);
+      };
       d.StartObject();
-      d.Key("use_hint", 8, false);
+      key(0);
       d.Bool(p.hint);
-      d.Key("power_off", 9, false);
+      key(1);
       d.Double(p.poff);
-      d.Key("power_on", 8, false);
+      key(2);
       d.Double(p.pon);
-      d.Key("power_rx", 8, false);
+      key(3);
       d.Double(p.prx);
-      d.Key("power_tx", 8, false);
+      key(4);
       d.Double(p.ptx);
-      d.Key("is_sender", 9, false);
+      key(5);
       d.Bool(i == 0);
-      d.Key("data_size", 9, false);
+      key(6);
       d.Uint(p.datasize);
-      d.Key("wake_ts", 7, false);
+      key(kWakeTsMember);
       d.StartArray();
       d.EndArray(0);
-      d.Key("wake_duration", 13, false);
+      key(kWakeDurationMember);
       d.StartArray();
       d.EndArray(0);
-      return d.EndObject(9);
+      return d.EndObject(kNodeMemberCount);
     };
     scratch.Populate(node_members);
     ScenarioValue& node = slot->value;
@@ -95,26 +104,23 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
 
     const WakeSchedule schedule =
         make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
-    ScenarioValue& wake_ts = node.MemberBegin()[7].value;
+    ScenarioValue& wake_ts = node.MemberBegin()[kWakeTsMember].value;
     append_reals(schedule.wake_ts, &wake_ts, allocator);
-    ScenarioValue& wake_duration = node.MemberBegin()[8].value;
+    ScenarioValue& wake_duration = node.MemberBegin()[kWakeDurationMember].value;
     append_reals(schedule.wake_duration, &wake_duration, allocator);
     if (progress != nullptr && progress->enabled()) {
       progress->nodes_built(i + 1, p.n_nodes);
     }
   }
-  document.AddMember(StringRef("nodes"), nodes, allocator);
+  document.AddMember(StringRef(kRootMembers[5]), nodes, allocator);
   return document;
 }
 
-bool write_scenario(const ScenarioDocument& document, int fd, std::string* err,
+bool write_scenario(ScenarioDocument&& document, int fd, std::string* err,
                     ProgressLine* progress) {
   if (progress != nullptr) progress->rendering();
   ScenarioText text;
-  // Each node's memory goes back as its text is made: the peak is about the
-  // text and the nodes object, not the tree and the text together.
-  MemoryReleaser releaser;
-  if (!render_scenario(document, &text, &releaser)) {
+  if (!render_consuming_scenario(std::move(document), &text)) {
     *err = "cannot render the document: a real is not finite";
     return false;
   }

@@ -17,13 +17,13 @@
 ScenarioDocument build_scenario_document(const ScenarioParameters& params,
                                          ProgressLine* progress = nullptr);
 
-// Renders the document, giving each node's memory back once its text is
-// made (the document must not be read afterwards; destroying it is fine),
-// and writes the whole text to file descriptor `fd`,
-// in one write_all, or in pieces of 16 MiB that `progress` shows when it is
-// given and enabled. Returns false and fills *err when it cannot render or
-// write. Throws std::bad_alloc.
-bool write_scenario(const ScenarioDocument& document, int fd, std::string* err,
+// Renders the document with render_consuming_scenario, which gives each
+// node's memory back once its text is made (the document is consumed), and
+// writes the whole text to file descriptor `fd`, in one write_all, or in
+// pieces of 16 MiB that `progress` shows when it is given and enabled.
+// Returns false and fills *err when it cannot render or write. Throws
+// std::bad_alloc.
+bool write_scenario(ScenarioDocument&& document, int fd, std::string* err,
                     ProgressLine* progress = nullptr);
 
 #endif  // SCENARIOS_SCENARIO_DOCUMENT_H_

@@ -13,7 +13,9 @@
 #include "example_arguments.h"
 #include "json_text.h"
 #include "sanitizer.h"
-#include "scenario_check.h"
+#include "memory_limit.h"
+#include "scenario_admission.h"
+#include "test_kit.h"
 
 namespace {
 
@@ -156,25 +158,24 @@ TEST(BuildScenarioDocument, RunningOutOfMemoryThrows) {
   // In a child with little address space, a document that cannot fit ends in
   // std::bad_alloc, never in a fault through a null pointer.
   if (kAddressSanitizer) GTEST_SKIP() << "no small address space under ASan";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const struct rlimit limit = {256u << 20, 256u << 20};
-    setrlimit(RLIMIT_AS, &limit);
-    ScenarioParameters p;
-    p.simtime = 1e6;
-    p.wakeupevery = 1;
-    p.n_nodes = 200;  // 200 million entries: gigabytes
-    try {
-      const ScenarioDocument d = build_scenario_document(p);
-      _exit(0);
-    } catch (const std::bad_alloc&) {
-      _exit(42);
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 42);
+  ChildOptions options;
+  options.address_space = 256u << 20;
+  const Outcome child = run_in_child(
+      [] {
+        ScenarioParameters p;
+        p.simtime = 1e6;
+        p.wakeupevery = 1;
+        p.n_nodes = 200;  // 200 million entries: gigabytes
+        try {
+          const ScenarioDocument d = build_scenario_document(p);
+          return 0;
+        } catch (const std::bad_alloc&) {
+          return 42;
+        }
+      },
+      options);
+  ASSERT_TRUE(child.exited) << "signal " << child.status;
+  EXPECT_EQ(child.status, 42);
 }
 
 }  // namespace

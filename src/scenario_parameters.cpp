@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text_escape.h"
 #include "utf8_text.h"
 
 const char* const kPlaceholders[kArgumentCount] = {
@@ -13,33 +14,10 @@ const char* const kPlaceholders[kArgumentCount] = {
     "extended", "hint",     "poff",        "pon",       "prx",
     "ptx",      "datasize", "bitrate",     "hintsize",  "latency"};
 
-std::string quote_text(const char* text) {
-  std::string quoted = "'";
-  for (const char* p = text; *p != '\0';) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    const size_t length = utf8_character_length(p);
-    if (length == 0 || c < 0x20 || c == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      quoted += escape;
-      ++p;
-    } else {
-      quoted.append(p, length);
-      p += length;
-    }
-  }
-  quoted += '\'';
-  return quoted;
-}
-
 bool convert_text(const char* text, std::string* value, std::string* err) {
-  for (const char* p = text; *p != '\0';) {
-    const size_t length = utf8_character_length(p);
-    if (length == 0) {
-      *err = "not valid UTF-8: " + quote_text(text);
-      return false;
-    }
-    p += length;
+  if (!is_utf8(text)) {
+    *err = "not valid UTF-8: " + quote_text(text);
+    return false;
   }
   *value = text;
   return true;

@@ -65,8 +65,4 @@ std::string usage_line(const char* program);
 // Writes the usage line to standard error and flushes it.
 void print_usage(const char* program);
 
-// Returns `text` in single quotes for a message, control bytes and bytes that
-// are no valid UTF-8 as \xHH, so that the message stays one line of text.
-std::string quote_text(const char* text);
-
 #endif  // SCENARIOS_SCENARIO_PARAMETERS_H_

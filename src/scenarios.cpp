@@ -10,7 +10,8 @@
 #include <string>
 
 #include "progress_line.h"
-#include "scenario_check.h"
+#include "memory_limit.h"
+#include "scenario_admission.h"
 #include "scenario_document.h"
 #include "scenario_parameters.h"
 
@@ -54,10 +55,9 @@ int main(int argc, char** argv) {
     // before any message and at the end.
     ProgressLine progress(STDERR_FILENO, progress_wanted(estimate));
     try {
-      const ScenarioDocument document =
-          build_scenario_document(params, &progress);
       const bool written =
-          write_scenario(document, STDOUT_FILENO, &err, &progress);
+          write_scenario(build_scenario_document(params, &progress),
+                         STDOUT_FILENO, &err, &progress);
       progress.erase();
       if (!written) return fail(err, 3);
     } catch (const std::bad_alloc&) {

@@ -1,15 +1,9 @@
 // End-to-end runs of the built scenarios binary.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,121 +11,22 @@
 
 #include "example_arguments.h"
 #include "sanitizer.h"
-#include "scenario_check.h"
+#include "test_kit.h"
 
 namespace {
 
-enum class Output {
-  kFile,
-  kDevFull,
-  kClosed,
-  kNonBlockingPipe,  // read by the test in small, slow reads
-  kFileOf100KiB,     // a file, under a file-size limit of 100 KiB
-  kDevNull,
-};
-
-struct Outcome {
-  bool exited = false;
-  int status = -1;  // the exit status, or the signal when !exited
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the binary as `program` with `args`, standard output as asked, and at
-// most `address_space` bytes of address space when that is not 0.
+// Runs the generator as `program` with `args`, standard output as asked, and
+// at most `address_space` bytes of address space when that is not 0.
 Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
             rlim_t address_space = 0, const char* program = SCENARIOS_BINARY) {
-  char out_path[] = "/tmp/scenarios_out_XXXXXX";
-  char err_path[] = "/tmp/scenarios_err_XXXXXX";
-  const int out_fd = mkstemp(out_path);
-  const int err_fd = mkstemp(err_path);
-  // No program name at all when `program` is null.
-  std::vector<char*> argv;
-  if (program != nullptr) argv.push_back(const_cast<char*>(program));
-  for (const std::string& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  int pipe_fds[2] = {-1, -1};
-  if (output == Output::kNonBlockingPipe && pipe(pipe_fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // A hang ends in SIGXCPU instead of blocking the suite.
-    const struct rlimit cpu = {30, 30};
-    setrlimit(RLIMIT_CPU, &cpu);
-    if (address_space != 0) {
-      const struct rlimit as = {address_space, address_space};
-      setrlimit(RLIMIT_AS, &as);
-    }
-    dup2(err_fd, STDERR_FILENO);
-    if (output == Output::kFile) dup2(out_fd, STDOUT_FILENO);
-    if (output == Output::kDevFull) {
-      const int full = open("/dev/full", O_WRONLY);
-      dup2(full, STDOUT_FILENO);
-    }
-    if (output == Output::kClosed) close(STDOUT_FILENO);
-    if (output == Output::kDevNull) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-    }
-    if (output == Output::kNonBlockingPipe) {
-      fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
-      dup2(pipe_fds[1], STDOUT_FILENO);
-      close(pipe_fds[0]);
-    }
-    if (output == Output::kFileOf100KiB) {
-      dup2(out_fd, STDOUT_FILENO);
-      const struct rlimit size = {100 << 10, 100 << 10};
-      setrlimit(RLIMIT_FSIZE, &size);
-    }
-    execv(SCENARIOS_BINARY, argv.data());
-    _exit(127);
-  }
-  std::string piped;
-  if (output == Output::kNonBlockingPipe) {
-    close(pipe_fds[1]);
-    char buffer[1024];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-      piped.append(buffer, static_cast<size_t>(n));
-    }
-    close(pipe_fds[0]);
-  }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  close(out_fd);
-  close(err_fd);
-  Outcome result;
-  result.exited = WIFEXITED(wait_status);
-  result.status =
-      result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
-  result.out = output == Output::kNonBlockingPipe ? piped : slurp(out_path);
-  result.err = slurp(err_path);
-  unlink(out_path);
-  unlink(err_path);
-  return result;
+  ChildOptions options;
+  options.output = output;
+  options.address_space = address_space;
+  return run_program(SCENARIOS_BINARY, program, args, options);
 }
 
-// The message the run gives for arguments that parsing or the check refuses,
-// worked out in-process: its wording is pinned by the units' own tables.
-std::string unit_message(const std::vector<std::string>& args,
-                         const MemoryLimit& limit) {
-  const std::vector<const char*> argv = argument_vector(args);
-  ScenarioParameters params;
-  std::string err;
-  if (parse_scenario_parameters(static_cast<int>(argv.size()), argv.data(),
-                                &params, &err)) {
-    check_scenario(params, limit, &err);
-  }
-  return "scenarios: " + err + "\n";
-}
-
-// A message without the figures that depend on the process's own size.
+// A message without the figures that depend on the process's own size and
+// on the machine.
 std::string without_sizes(const std::string& message) {
   return message.substr(0, message.find(" need "));
 }
@@ -198,29 +93,40 @@ TEST(CommandLine, WrongCountPrintsUsage) {
   EXPECT_EQ(nameless.err, std::string("Usage: scenarios") + kUsageTail);
 }
 
-// Each refusal is one line with the program's prefix, the unit's message,
-// the status of its kind and nothing on standard output.
+// Each refusal is one line with the program's prefix, the status of its
+// kind and nothing on standard output.
 TEST(CommandLine, Refusals) {
-  const MemoryLimit plenty{uint64_t{1} << 40, "physical memory"};
   const struct {
     std::vector<std::string> args;
     int status;
+    const char* err;
   } rows[] = {
-      {example_arguments({{4, "2147483648"}}), 2},
-      {example_arguments({{2, "abc"}}), 2},
-      {example_arguments({{15, "1e400"}}), 2},
-      {example_arguments({{4, "11"}}), 2},
-      {example_arguments({{3, "0"}}), 2},
-      {example_arguments({{9, "nan"}}), 2},
-      {example_arguments({{13, "250\xffkbps"}}), 2},
+      {example_arguments({{4, "2147483648"}}), 2,
+       "wakeupfor: not an integer in the signed 32-bit range: '2147483648'"},
+      {example_arguments({{2, "abc"}}), 2, "simtime: not a number: 'abc'"},
+      {example_arguments({{15, "1e400"}}), 2,
+       "latency: overflows the range of a double: '1e400'"},
+      {example_arguments({{4, "11"}}), 2,
+       "wakeupfor: the offset range is empty: wakeupfor 11 is wakeupevery 10 "
+       "+ 1 modulo 2^32"},
+      {example_arguments({{3, "0"}}), 2,
+       "simtime: the wake-up schedule never ends: with wakeupevery 0 the "
+       "period starts never reach simtime 25 (the highest is 0)"},
+      {example_arguments({{9, "nan"}}), 2, "pon: not a finite number: nan"},
+      {example_arguments({{13, "250\xffkbps"}}), 2,
+       "bitrate: not valid UTF-8: '250\\xFFkbps'"},
+      {example_arguments({{13, "a\nb"}}), 0, ""},
   };
   for (const auto& row : rows) {
-    const std::string err = unit_message(row.args, plenty);
     const Outcome result = run(row.args);
-    EXPECT_TRUE(result.exited) << err;
-    EXPECT_EQ(result.status, row.status) << err;
-    EXPECT_EQ(result.out, "") << err;
-    EXPECT_EQ(result.err, err);
+    EXPECT_TRUE(result.exited) << row.err;
+    EXPECT_EQ(result.status, row.status) << row.err;
+    if (row.status == 0) {
+      EXPECT_EQ(result.err, "");
+      continue;
+    }
+    EXPECT_EQ(result.out, "") << row.err;
+    EXPECT_EQ(result.err, std::string("scenarios: ") + row.err + "\n");
   }
 }
 
@@ -252,33 +158,16 @@ TEST(CommandLine, NonBlockingOutputIsWaitedFor) {
 // erases it at the end; elsewhere standard error stays empty (every other
 // test here checks that).
 TEST(CommandLine, ShowsProgressOnATerminal) {
-  int terminal = -1;
-  int side = -1;
-  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
   // 30 nodes x 100,000 periods: about 141 MB of text.
-  const std::vector<std::string> args =
-      example_arguments({{2, "1000000"}, {5, "30"}});
-  std::vector<const char*> argv = argument_vector(args);
-  argv.push_back(nullptr);  // execv's argv ends with a null pointer
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(side, STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    execv(SCENARIOS_BINARY, const_cast<char* const*>(argv.data()));
-    _exit(127);
-  }
-  close(side);
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
-    shown.append(buffer, static_cast<size_t>(n));
-  }
-  close(terminal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+  ChildOptions options;
+  options.output = Output::kDevNull;
+  options.terminal_stderr = true;
+  const Outcome result =
+      run_program(SCENARIOS_BINARY, "scenarios",
+                  example_arguments({{2, "1000000"}, {5, "30"}}), options);
+  const std::string& shown = result.err;
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0) << shown;
   EXPECT_EQ(shown.rfind("\rscenarios: building nodes: 1 of 30\033[K", 0), 0u)
       << shown;
   EXPECT_NE(shown.find("\rscenarios: rendering the text\033[K"),
@@ -350,24 +239,32 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     std::vector<std::string> args;
     rlim_t address_space;
     int status;
+    const char* err;  // up to the figures that depend on the machine
   } rows[] = {
       {"large scenario in 512 MiB of address space",
-       example_arguments({{2, "1000000"}, {5, "100"}}), rlim_t{512} << 20, 3},
+       example_arguments({{2, "1000000"}, {5, "100"}}), rlim_t{512} << 20, 3,
+       "the scenario does not fit in memory: 100 nodes x 100000 periods = "
+       "10000000 wake-ups"},
       {"2^32 - 1 nodes without a schedule",
-       example_arguments({{2, "0"}, {5, "-1"}}), 0, 3},
-      {"2^32 - 1 nodes with a schedule", example_arguments({{5, "-1"}}), 0, 3},
-      {"endless schedule", example_arguments({{2, "inf"}}), 0, 2},
+       example_arguments({{2, "0"}, {5, "-1"}}), 0, 3,
+       "the scenario does not fit in memory: 4294967295 nodes x 0 periods = "
+       "0 wake-ups"},
+      {"2^32 - 1 nodes with a schedule", example_arguments({{5, "-1"}}), 0, 3,
+       "the scenario does not fit in memory: 4294967295 nodes x 3 periods = "
+       "12884901885 wake-ups"},
+      {"endless schedule", example_arguments({{2, "inf"}}), 0, 2,
+       "simtime: the wake-up schedule never ends: with wakeupevery 10 the "
+       "period starts never reach simtime inf (the highest is 4294967294)\n"},
       {"offset range 0 with wakeupevery -1",
-       example_arguments({{3, "-1"}, {4, "0"}}), 0, 2},
+       example_arguments({{3, "-1"}, {4, "0"}}), 0, 2,
+       "wakeupfor: the offset range is empty: wakeupfor 0 is wakeupevery "
+       "4294967295 + 1 modulo 2^32\n"},
       {"infinite figure with 2^32 - 1 nodes",
-       example_arguments({{5, "-1"}, {11, "-inf"}}), 0, 2},
+       example_arguments({{5, "-1"}, {11, "-inf"}}), 0, 2,
+       "ptx: not a finite number: -inf\n"},
   };
   for (const auto& row : rows) {
     if (row.address_space != 0 && kAddressSanitizer) continue;
-    const MemoryLimit limit =
-        row.address_space != 0
-            ? MemoryLimit{row.address_space, "address-space limit"}
-            : memory_limit();
     const auto start = std::chrono::steady_clock::now();
     const Outcome result = run(row.args, Output::kFile, row.address_space);
     const double seconds =
@@ -377,7 +274,7 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     EXPECT_EQ(result.status, row.status) << row.name;
     EXPECT_EQ(result.out, "") << row.name;
     EXPECT_EQ(without_sizes(result.err),
-              without_sizes(unit_message(row.args, limit)))
+              std::string("scenarios: ") + row.err)
         << row.name;
     EXPECT_LT(seconds, 5.0) << row.name;
   }

@@ -269,14 +269,18 @@ class PrefetchSource : public ByteSource {
 
 }  // namespace
 
+std::unique_ptr<ByteSource> make_prefetch_source(
+    std::unique_ptr<ByteSource> inner) {
+  return std::make_unique<PrefetchSource>(std::move(inner));
+}
+
 std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
   static const unsigned char kGzip[] = {0x1F, 0x8B};
   static const unsigned char kZstd[] = {0x28, 0xB5, 0x2F, 0xFD};
   FileBytes bytes(in);
   if (bytes.starts_with(kGzip, sizeof kGzip)) {
 #ifdef SCENARIOS_WITH_ZLIB
-    return std::make_unique<PrefetchSource>(
-        std::make_unique<GzipSource>(bytes));
+    return make_prefetch_source(std::make_unique<GzipSource>(bytes));
 #else
     return std::make_unique<RefusedSource>(
         "gzip input, which this build cannot read (built without zlib)");
@@ -284,8 +288,7 @@ std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
   }
   if (bytes.starts_with(kZstd, sizeof kZstd)) {
 #ifdef SCENARIOS_WITH_ZSTD
-    return std::make_unique<PrefetchSource>(
-        std::make_unique<ZstdSource>(bytes));
+    return make_prefetch_source(std::make_unique<ZstdSource>(bytes));
 #else
     return std::make_unique<RefusedSource>(
         "zstd input, which this build cannot read (built without libzstd)");

@@ -27,4 +27,12 @@ class ByteSource {
 // its library is refused by the source's first read.
 std::unique_ptr<ByteSource> open_byte_source(std::FILE* in);
 
+// Returns a source that reads `inner` in a thread of its own, a few blocks of
+// 1 MiB ahead of its reader, so that decompressing and parsing overlap. Its
+// error() is the inner source's once the end is read; an exception thrown
+// by the inner source (std::bad_alloc) is thrown again by read(). Destroying
+// it before the end stops the thread.
+std::unique_ptr<ByteSource> make_prefetch_source(
+    std::unique_ptr<ByteSource> inner);
+
 #endif  // SCENARIOS_VIEW_INPUT_SOURCE_H_

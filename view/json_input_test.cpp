@@ -6,14 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "test_kit.h"
+
 namespace {
 
 // Every byte of a text taken through a JsonInput as the reader would take
 // it, up to the end or a fault: `seen` is what the reader got.
 struct Reading {
-  explicit Reading(const std::string& content) : text(content) {
-    in = fmemopen(text.data(), text.size(), "r");
-    source = open_byte_source(in);
+  explicit Reading(const std::string& content) : in(content) {
+    source = open_byte_source(in.get());
     input = std::make_unique<JsonInput>(source.get());
     while (input->Peek() != '\0' && input->Peek() != '\x01') {
       seen += input->Take();
@@ -22,10 +23,8 @@ struct Reading {
   ~Reading() {
     input.reset();
     source.reset();
-    std::fclose(in);
   }
-  std::string text;
-  std::FILE* in;
+  DocumentStream in;
   std::unique_ptr<ByteSource> source;
   std::unique_ptr<JsonInput> input;
   std::string seen;

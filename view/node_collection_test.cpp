@@ -6,23 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "test_kit.h"
+
 namespace {
 
 // Collects the stats rows of the document `text`, read from memory or, when
 // `from_file`, from a regular file, which is read twice for a late sender.
 std::vector<StatsRow> stats_of(const std::string& text,
                                bool from_file = false) {
-  std::FILE* in =
-      from_file ? std::tmpfile()
-                : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (from_file) {
-    std::fwrite(text.data(), 1, text.size(), in);
-    std::rewind(in);
-  }
+  const DocumentStream in(text, from_file);
   std::vector<StatsRow> rows;
   std::string err;
-  EXPECT_TRUE(collect_stats(in, &rows, &err)) << err;
-  std::fclose(in);
+  EXPECT_TRUE(collect_stats(in.get(), &rows, &err)) << err;
   return rows;
 }
 
@@ -84,13 +79,11 @@ TEST(CollectStats, RefusesFiguresBeyondTheRangeOfADouble) {
        "/nodes/b: the total awake time is beyond the range of a double"},
   };
   for (const auto& row : rows) {
-    const std::string text = row.text;
-    std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    const DocumentStream in(row.text);
     std::vector<StatsRow> stats;
     std::string err;
-    EXPECT_FALSE(collect_stats(in, &stats, &err)) << row.err;
+    EXPECT_FALSE(collect_stats(in.get(), &stats, &err)) << row.err;
     EXPECT_EQ(err, row.err);
-    std::fclose(in);
   }
 }
 
@@ -99,13 +92,12 @@ TEST(CollectTimeline, ReadsTheTimelineThatTheOptionsAskFor) {
       "a": {"is_sender": true, "wake_ts": [0, 5], "wake_duration": [1, 1]},
       "b": {"is_sender": false, "wake_ts": [1], "wake_duration": [1]},
       "c": {"is_sender": false, "wake_ts": [2, 3, 4], "wake_duration": [1, 1, 1]}}})";
-  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  const DocumentStream in(text);
   PlotOptions options;
   options.nodes = 2;
   Timeline timeline;
   std::string err;
-  ASSERT_TRUE(collect_timeline(in, options, &timeline, &err)) << err;
-  std::fclose(in);
+  ASSERT_TRUE(collect_timeline(in.get(), options, &timeline, &err)) << err;
   ASSERT_EQ(timeline.rows.size(), 2u);
   EXPECT_EQ(timeline.rows[1].key, "b");
   EXPECT_EQ(timeline.total_nodes, 3u);

@@ -6,21 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "test_kit.h"
+
 namespace {
 
 // Reads `text` as a document; returns the nodes, or the error in *err.
 std::vector<NodeWakeups> read_text(const std::string& text, std::string* err,
                                    bool* ok) {
-  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  const DocumentStream in(text);
   std::vector<NodeWakeups> nodes;
   *ok = read_scenario(
-      in,
+      in.get(),
       [&](NodeWakeups& node) {
         nodes.push_back(node);
         return true;
       },
       err);
-  std::fclose(in);
   return nodes;
 }
 

@@ -1,34 +1,34 @@
 // scenario-view: reads a scenario document and prints its stats or an SVG
 // timeline of it, without changing it. Exit status: 0 done, 1 bad command
 // line, 2 bad or unreadable input, 3 out of memory or output not written.
-#include <cerrno>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
 
-#include "display_text.h"
+#include "text_escape.h"
 #include "view_command.h"
 #include "view_run.h"
+#include "write_all.h"
 
 namespace {
 
 int usage_error(const std::string& message, const std::string& topic) {
   std::fprintf(stderr, "scenario-view: %s\n%s",
-               escape_control_bytes(message).c_str(),
+               escape_text(message).c_str(),
                view_usage(topic).c_str());
   return 1;
 }
 
-// Writes the whole text to standard output; returns 0, or 3 with a message.
+// Writes the whole text to standard output in one write_all, which waits
+// while a non-blocking output is full; returns 0, or 3 with a message.
 int write_out(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-      std::fflush(stdout) == 0) {
-    return 0;
-  }
-  std::fprintf(stderr, "scenario-view: cannot write standard output: %s\n",
-               std::strerror(errno));
+  std::string err;
+  if (write_all(STDOUT_FILENO, text.data(), text.size(), &err)) return 0;
+  std::fprintf(stderr, "scenario-view: %s\n", err.c_str());
   return 3;
 }
 
@@ -48,7 +48,7 @@ int run(int argc, char** argv) {
   std::string text;
   if (!run_view_command(command, stdin, &text, &err)) {
     std::fprintf(stderr, "scenario-view: %s\n",
-                 escape_control_bytes(err).c_str());
+                 escape_text(err).c_str());
     return 2;
   }
   return write_out(text);
@@ -57,6 +57,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with EFBIG, reported as any failed
+  // write, instead of the signal ending the run in silence.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -7,84 +7,163 @@
 #include <cstring>
 #include <string_view>
 
-#include "display_text.h"
-#include "rapidjson/prettywriter.h"
-#include "rapidjson/stringbuffer.h"
+#include "display_width.h"
+#include "rapidjson/internal/dtoa.h"
+#include "text_escape.h"
 
 namespace {
 
-const char* const kNodeColumns[] = {
-    "node",     "sender",        "wakeups",
-    "awake",    "duty_cycle",    "shared_with_sender",
-    "meetings", "first_meeting", "longest_wait"};
-const char* const kSummaryColumns[] = {"nodes",
-                                       "wakeups",
-                                       "awake",
-                                       "mean_duty_cycle",
-                                       "shared_with_sender",
-                                       "meetings",
-                                       "nodes_met",
-                                       "worst_first_meeting",
-                                       "worst_longest_wait"};
+// What a figure is, which sets how each format shows it.
+enum class Kind {
+  kText,   // table: escaped; CSV: a field; JSON: a string
+  kFlag,   // table: "*" or nothing; CSV and JSON: true or false
+  kCount,  // a whole number
+  kTime,   // table: to 15 digits; CSV: shortest; JSON: the library's digits
+  kRatio,  // table: 4 decimals; otherwise as kTime
+};
 
-// A figure in the table: whole numbers as such, others to 15 digits.
-std::string time_text(double value) {
+// One figure of a row. An absent one (the meeting figures of a node that
+// never meets the sender) is "-" in the table, empty in CSV, null in JSON.
+struct Figure {
+  Kind kind;
+  bool present = true;
+  std::string_view text = {};
+  bool flag = false;
+  uint64_t count = 0;
+  double real = 0;
+};
+
+Figure text(std::string_view value) { return {Kind::kText, true, value}; }
+Figure flag(bool value) { return {Kind::kFlag, true, {}, value}; }
+Figure count(uint64_t value) { return {Kind::kCount, true, {}, false, value}; }
+Figure time(double value, bool present = true) {
+  return {Kind::kTime, present, {}, false, 0, value};
+}
+Figure ratio(double value) { return {Kind::kRatio, true, {}, false, 0, value}; }
+
+// A column of the per-node report: its name, whether it is text (aligned
+// left in the table), its figure in a node's row and in the table's total
+// line.
+struct NodeColumn {
+  const char* name;
+  bool left;
+  Figure (*of_row)(const StatsRow&);
+  Figure (*of_total)(const FileSummary&);
+};
+
+using R = const StatsRow&;
+using S = const FileSummary&;
+const NodeColumn kNodeColumns[] = {
+    {"node", true, [](R r) { return text(r.key); },
+     [](S) { return text("total"); }},
+    {"sender", true, [](R r) { return flag(r.sender); },
+     [](S) { return text(""); }},
+    {"wakeups", false, [](R r) { return count(r.stats.wakeups); },
+     [](S s) { return count(s.wakeups); }},
+    {"awake", false, [](R r) { return time(r.stats.awake); },
+     [](S s) { return time(s.awake); }},
+    {"duty_cycle", false, [](R r) { return ratio(r.stats.duty_cycle); },
+     [](S s) { return ratio(s.mean_duty_cycle); }},
+    {"shared_with_sender", false, [](R r) { return time(r.stats.shared); },
+     [](S s) { return time(s.shared); }},
+    {"meetings", false, [](R r) { return count(r.stats.meetings); },
+     [](S s) { return count(s.meetings); }},
+    {"first_meeting", false,
+     [](R r) { return time(r.stats.first_meeting, r.stats.met); },
+     [](S) { return time(0, false); }},
+    {"longest_wait", false,
+     [](R r) { return time(r.stats.longest_wait, r.stats.met); },
+     [](S) { return time(0, false); }},
+};
+
+// A column of the summary, a row per file (and of the JSON report's total).
+struct SummaryColumn {
+  const char* name;
+  Figure (*of)(const FileSummary&);
+};
+
+const SummaryColumn kSummaryColumns[] = {
+    {"nodes", [](S s) { return count(s.nodes); }},
+    {"wakeups", [](S s) { return count(s.wakeups); }},
+    {"awake", [](S s) { return time(s.awake); }},
+    {"mean_duty_cycle", [](S s) { return ratio(s.mean_duty_cycle); }},
+    {"shared_with_sender", [](S s) { return time(s.shared); }},
+    {"meetings", [](S s) { return count(s.meetings); }},
+    {"nodes_met", [](S s) { return count(s.nodes_met); }},
+    {"worst_first_meeting",
+     [](S s) { return time(s.worst_first_meeting, s.nodes_met > 0); }},
+    {"worst_longest_wait",
+     [](S s) { return time(s.worst_longest_wait, s.nodes_met > 0); }},
+};
+
+std::string printed(const char* format, double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
+  std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-std::string ratio_text(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
-
-// A CSV field, quoted when it holds a comma, a quote or a line break.
-std::string csv_field(const std::string& field) {
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
-  std::string quoted = "\"";
-  for (char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+// The figure as a table cell (before escape_text) or a CSV field.
+std::string cell(const Figure& f, bool table) {
+  switch (f.kind) {
+    case Kind::kText:
+      return table ? std::string(f.text) : csv_field(f.text);
+    case Kind::kFlag:
+      return table ? (f.flag ? "*" : "") : (f.flag ? "true" : "false");
+    case Kind::kCount:
+      return std::to_string(f.count);
+    case Kind::kTime:
+      if (!f.present) return table ? "-" : "";
+      return table ? printed("%.15g", f.real) : shortest_real(f.real);
+    case Kind::kRatio:
+      return table ? printed("%.4f", f.real) : shortest_real(f.real);
   }
-  return quoted + "\"";
+  return "";
 }
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
-
-void json_string(Writer& w, const std::string& text) {
-  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
-
-// A figure that may be missing: null then.
-void json_real(Writer& w, bool present, double value) {
-  if (present) {
-    w.Double(value);
-  } else {
-    w.Null();
+// Appends the figure as a JSON value, as the JSON library's writer would.
+void append_json(const Figure& f, std::string* out) {
+  switch (f.kind) {
+    case Kind::kText:
+      append_json_string(f.text, out);
+      return;
+    case Kind::kFlag:
+      *out += f.flag ? "true" : "false";
+      return;
+    case Kind::kCount:
+      *out += std::to_string(f.count);
+      return;
+    case Kind::kTime:
+    case Kind::kRatio:
+      if (!f.present) {
+        *out += "null";
+        return;
+      }
+      char digits[32];
+      *out += std::string_view(
+          digits, static_cast<size_t>(
+                      rapidjson::internal::dtoa(f.real, digits) - digits));
+      return;
   }
 }
 
-void json_summary(Writer& w, const FileSummary& s) {
-  w.Key("nodes");
-  w.Uint64(s.nodes);
-  w.Key("wakeups");
-  w.Uint64(s.wakeups);
-  w.Key("awake");
-  w.Double(s.awake);
-  w.Key("mean_duty_cycle");
-  w.Double(s.mean_duty_cycle);
-  w.Key("shared_with_sender");
-  w.Double(s.shared);
-  w.Key("meetings");
-  w.Uint64(s.meetings);
-  w.Key("nodes_met");
-  w.Uint64(s.nodes_met);
-  w.Key("worst_first_meeting");
-  json_real(w, s.nodes_met > 0, s.worst_first_meeting);
-  w.Key("worst_longest_wait");
-  json_real(w, s.nodes_met > 0, s.worst_longest_wait);
+// Appends `"name": value` on a line of its own at `indent` blanks, after a
+// comma unless it is the object's first member.
+void append_json_member(const char* name, const Figure& f, size_t indent,
+                        bool first, std::string* out) {
+  *out += first ? "\n" : ",\n";
+  out->append(indent, ' ');
+  append_json_string(name, out);
+  *out += ": ";
+  append_json(f, out);
+}
+
+// Appends the summary's members of an object at `indent` blanks.
+void append_json_summary(const FileSummary& s, size_t indent, bool first,
+                         std::string* out) {
+  for (const SummaryColumn& column : kSummaryColumns) {
+    append_json_member(column.name, column.of(s), indent, first, out);
+    first = false;
+  }
 }
 
 }  // namespace
@@ -132,130 +211,108 @@ FileSummary summarize(const std::vector<StatsRow>& rows) {
 
 StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
   if (options_.summary) options_.with_filename = true;
-  if (options_.with_filename) columns_.push_back("file");
+  std::vector<std::string> names;
+  if (options_.with_filename) left_.push_back(true);
   if (options_.summary) {
-    columns_.insert(columns_.end(), std::begin(kSummaryColumns),
-                    std::end(kSummaryColumns));
+    for (const SummaryColumn& column : kSummaryColumns) {
+      names.push_back(column.name);
+      left_.push_back(false);
+    }
   } else {
-    columns_.insert(columns_.end(), std::begin(kNodeColumns),
-                    std::end(kNodeColumns));
+    for (const NodeColumn& column : kNodeColumns) {
+      names.push_back(column.name);
+      left_.push_back(column.left);
+    }
   }
-  widths_.assign(columns_.size(), 0);
-  if (options_.format != ReportFormat::kJson) {
-    add_line(std::vector<std::string>(columns_.begin(), columns_.end()));
-  }
+  widths_.assign(left_.size(), 0);
+  if (options_.format != ReportFormat::kJson) add_line("file", names);
 }
 
-void StatsReport::add_line(const std::vector<std::string>& cells) {
+void StatsReport::add_table_cell(const std::string& cell, size_t column) {
+  // Control bytes of a key would break its line or drive the terminal.
+  const std::string shown = escape_text(cell);
+  widths_[column] = std::max(widths_[column], display_width(shown));
+  cells_ += shown;
+  cells_ += '\0';
+}
+
+void StatsReport::add_line(const std::string& file,
+                           const std::vector<std::string>& cells) {
   if (options_.format == ReportFormat::kTable) {
-    for (size_t c = 0; c < cells.size(); ++c) {
-      // Control bytes of a key would break its line or drive the terminal.
-      const std::string shown = escape_control_bytes(cells[c]);
-      widths_[c] = std::max(widths_[c], display_width(shown));
-      cells_ += shown;
-      cells_ += '\0';
-    }
+    size_t column = 0;
+    if (options_.with_filename) add_table_cell(file, column++);
+    for (const std::string& c : cells) add_table_cell(c, column++);
     cells_ += '\n';
     return;
   }
+  if (options_.with_filename) text_ += csv_field(file);
   for (size_t c = 0; c < cells.size(); ++c) {
-    if (c > 0) text_ += ',';
-    text_ += csv_field(cells[c]);
+    if (c > 0 || options_.with_filename) text_ += ',';
+    text_ += cells[c];
   }
   text_ += '\n';
 }
 
+void StatsReport::add_json_file(const std::string& file,
+                                const std::vector<StatsRow>& rows,
+                                const FileSummary& summary) {
+  // Each file's object is an entry of the "files" array, its members at 12
+  // blanks, a node's at 20.
+  text_ += first_file_ ? "\n        {" : ",\n        {";
+  first_file_ = false;
+  append_json_member("file", text(file), 12, true, &text_);
+  if (options_.summary) {
+    append_json_summary(summary, 12, false, &text_);
+  } else {
+    text_ += ",\n            \"nodes\": [";
+    for (size_t r = 0; r < rows.size(); ++r) {
+      text_ += r == 0 ? "\n                {" : ",\n                {";
+      bool first = true;
+      for (const NodeColumn& column : kNodeColumns) {
+        append_json_member(column.name, column.of_row(rows[r]), 20, first,
+                           &text_);
+        first = false;
+      }
+      text_ += "\n                }";
+    }
+    text_ += rows.empty() ? "]" : "\n            ]";
+    text_ += ",\n            \"total\": {";
+    append_json_summary(summary, 16, true, &text_);
+    text_ += "\n            }";
+  }
+  text_ += "\n        }";
+}
+
 void StatsReport::add_file(const std::string& file,
                            const std::vector<StatsRow>& rows) {
-  const bool table = options_.format == ReportFormat::kTable;
   const FileSummary summary = summarize(rows);
   if (options_.format == ReportFormat::kJson) {
-    rapidjson::StringBuffer buffer;
-    Writer w(buffer);
-    w.SetIndent(' ', 4);
-    w.StartObject();
-    w.Key("file");
-    json_string(w, file);
-    if (options_.summary) {
-      json_summary(w, summary);
-    } else {
-      w.Key("nodes");
-      w.StartArray();
-      for (const StatsRow& row : rows) {
-        const NodeStats& s = row.stats;
-        w.StartObject();
-        w.Key("node");
-        json_string(w, row.key);
-        w.Key("sender");
-        w.Bool(row.sender);
-        w.Key("wakeups");
-        w.Uint64(s.wakeups);
-        w.Key("awake");
-        w.Double(s.awake);
-        w.Key("duty_cycle");
-        w.Double(s.duty_cycle);
-        w.Key("shared_with_sender");
-        w.Double(s.shared);
-        w.Key("meetings");
-        w.Uint64(s.meetings);
-        w.Key("first_meeting");
-        json_real(w, s.met, s.first_meeting);
-        w.Key("longest_wait");
-        json_real(w, s.met, s.longest_wait);
-        w.EndObject();
-      }
-      w.EndArray();
-      w.Key("total");
-      w.StartObject();
-      json_summary(w, summary);
-      w.EndObject();
-    }
-    w.EndObject();
-    // Each file's object, indented as an entry of the "files" array.
-    std::string entry(buffer.GetString(), buffer.GetSize());
-    std::string indented = "        ";
-    for (char c : entry) {
-      indented += c;
-      if (c == '\n') indented += "        ";
-    }
-    text_ += (first_file_ ? "\n" : ",\n") + indented;
-    first_file_ = false;
+    add_json_file(file, rows, summary);
     return;
   }
-  auto real = [&](double value) {
-    return table ? time_text(value) : shortest_real(value);
-  };
-  auto ratio = [&](double value) {
-    return table ? ratio_text(value) : shortest_real(value);
-  };
-  auto maybe = [&](bool present, double value) {
-    return present ? real(value) : std::string(table ? "-" : "");
-  };
-  auto line = [&](std::vector<std::string> cells) {
-    if (options_.with_filename) cells.insert(cells.begin(), file);
-    add_line(std::move(cells));
-  };
-  const FileSummary& s = summary;
+  const bool table = options_.format == ReportFormat::kTable;
+  std::vector<std::string> cells;
   if (options_.summary) {
-    line({std::to_string(s.nodes), std::to_string(s.wakeups), real(s.awake),
-          ratio(s.mean_duty_cycle), real(s.shared), std::to_string(s.meetings),
-          std::to_string(s.nodes_met),
-          maybe(s.nodes_met > 0, s.worst_first_meeting),
-          maybe(s.nodes_met > 0, s.worst_longest_wait)});
+    for (const SummaryColumn& column : kSummaryColumns) {
+      cells.push_back(cell(column.of(summary), table));
+    }
+    add_line(file, cells);
     return;
   }
   for (const StatsRow& row : rows) {
-    const NodeStats& n = row.stats;
-    line({row.key, row.sender ? (table ? "*" : "true") : (table ? "" : "false"),
-          std::to_string(n.wakeups), real(n.awake), ratio(n.duty_cycle),
-          real(n.shared), std::to_string(n.meetings),
-          maybe(n.met, n.first_meeting), maybe(n.met, n.longest_wait)});
+    cells.clear();
+    for (const NodeColumn& column : kNodeColumns) {
+      cells.push_back(cell(column.of_row(row), table));
+    }
+    add_line(file, cells);
   }
   // The table's total line; CSV leaves totals to --summary.
   if (table) {
-    line({"total", "", std::to_string(s.wakeups), real(s.awake),
-          ratio(s.mean_duty_cycle), real(s.shared), std::to_string(s.meetings),
-          "-", "-"});
+    cells.clear();
+    for (const NodeColumn& column : kNodeColumns) {
+      cells.push_back(cell(column.of_total(summary), table));
+    }
+    add_line(file, cells);
   }
 }
 
@@ -265,9 +322,7 @@ std::string StatsReport::finish() {
            (first_file_ ? "]\n}\n" : "\n    ]\n}\n");
   }
   if (options_.format == ReportFormat::kCsv) return text_;
-  // Text columns (file, node, sender) align left, figures right.
-  const size_t text_columns =
-      options_.summary ? 1 : (options_.with_filename ? 3 : 2);
+  // Text columns align left, figures right.
   std::string text;
   std::string out;
   size_t c = 0;
@@ -285,9 +340,9 @@ std::string StatsReport::finish() {
     const std::string_view cell(cells_.data() + begin, end - begin);
     const size_t pad = widths_[c] - display_width(cell);
     if (c > 0) out += "  ";
-    if (c >= text_columns) out.append(pad, ' ');
+    if (!left_[c]) out.append(pad, ' ');
     out += cell;
-    if (c < text_columns) out.append(pad, ' ');
+    if (left_[c]) out.append(pad, ' ');
     ++c;
     begin = end + 1;
   }

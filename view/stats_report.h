@@ -49,6 +49,8 @@ std::string shortest_real(double value);
 // Builds a report file by file, keeping what a file adds only as long as the
 // format needs it: CSV and JSON as text at once, the table's cells until
 // finish() knows the widths of its columns.
+// The columns are described once, in a table in stats_report.cpp that all
+// three formats walk.
 class StatsReport {
  public:
   explicit StatsReport(const ReportOptions& options);
@@ -60,13 +62,19 @@ class StatsReport {
   std::string finish();
 
  private:
-  void add_line(const std::vector<std::string>& cells);
+  // One line of the table or of CSV: the file's cell, when there is a file
+  // column, then each of `cells`.
+  void add_line(const std::string& file, const std::vector<std::string>& cells);
+  void add_table_cell(const std::string& cell, size_t column);
+  void add_json_file(const std::string& file, const std::vector<StatsRow>& rows,
+                     const FileSummary& summary);
 
   ReportOptions options_;
-  std::vector<const char*> columns_;
-  // The table's lines, each cell ended by a NUL byte (control bytes are
-  // shown as \xHH by then) and each line by a line feed, and the widest
-  // cell of each column so far.
+  // Whether each column's text aligns left (text) or right (figures).
+  std::vector<bool> left_;
+  // The table's lines, each cell ended by a NUL byte (shown as escape_text
+  // shows it by then) and each line by a line feed, and the widest cell of
+  // each column so far.
   std::string cells_;
   std::vector<size_t> widths_;
   std::string text_;  // CSV and JSON

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <string>
 
 #include "digit_groups.h"
+#include "text_escape.h"
 
 namespace {
 
@@ -16,48 +19,6 @@ constexpr double kBarHeight = 12;
 constexpr double kTop = 48;             // below the title and caption
 constexpr double kMeetingHeight = 2.5;  // a band under the row's bars
 constexpr char kMeetingColour[] = "#2b8a3e";
-
-// Text for an SVG element: XML's special characters escaped, bytes that XML
-// cannot carry (control bytes, invalid UTF-8) shown as '?'.
-std::string xml_text(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        default:
-          out += (c < 0x20 && c != '\t') || c == 0x7F ? '?' : char(c);
-      }
-      ++i;
-      continue;
-    }
-    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    bool valid = length > 0 && c < 0xF5 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid) {
-      out.append(text, i, length);
-      i += length;
-    } else {
-      out += '?';
-      ++i;
-    }
-  }
-  return out;
-}
 
 std::string number(double value) {
   char text[40];
@@ -110,41 +71,92 @@ std::vector<double> round_ticks(double from, double until, int count) {
   return ticks;
 }
 
-std::string plot_timeline(const Timeline& timeline) {
-  const TimeWindow& w = timeline.window;
+namespace {
+
+// An attribute of an element; one with an empty value is left out.
+struct Attribute {
+  const char* name;
+  std::string value;
+};
+
+// Appends an element's start tag with its attributes in order, then `end`:
+// "/>\n" for an empty element, ">" before text, ">\n" before children.
+void tag(std::string* svg, const char* name,
+         std::initializer_list<Attribute> attributes, const char* end) {
+  *svg += '<';
+  *svg += name;
+  for (const Attribute& a : attributes) {
+    if (a.value.empty()) continue;
+    *svg += ' ';
+    *svg += a.name;
+    *svg += "=\"";
+    *svg += a.value;
+    *svg += '"';
+  }
+  *svg += end;
+}
+
+// Appends a text element holding `content`, which is XML already.
+void text_element(std::string* svg, std::initializer_list<Attribute> attributes,
+                  const std::string& content) {
+  tag(svg, "text", attributes, ">");
+  *svg += content;
+  *svg += "</text>\n";
+}
+
+// The picture's geometry, from the number of rows.
+struct Frame {
+  double width;
+  double height;
+  double axis_y;  // the time axis's line
+};
+
+Frame frame_of(const Timeline& timeline) {
   const double rows = static_cast<double>(timeline.rows.size());
   const double axis_y = kTop + rows * kRowHeight + 6;
-  const double width = kLabelWidth + kPlotWidth + 30;
-  const double height = axis_y + 40;
-  auto x_of = [&](double t) {
-    return kLabelWidth + window_position(t, w) * kPlotWidth;
-  };
+  return {kLabelWidth + kPlotWidth + 30, axis_y + 40, axis_y};
+}
 
-  std::string svg;
-  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) +
-         "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) +
-         " " + number(height) +
-         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg +=
-      "<text x=\"10\" y=\"18\" font-size=\"14\" font-weight=\"bold\">"
-      "Wake-ups by node</text>\n";
-  const std::string caption =
-      "Nodes " + std::to_string(timeline.rows.size()) + " of " +
-      std::to_string(timeline.total_nodes) + ", time " + time_label(w.from) +
-      " to " + time_label(w.until) + ": " + group_digits(w.bars) + " of " +
-      group_digits(timeline.total_wakeups) +
-      " wake-ups shown (--nodes, --from and --until choose others); the "
-      "sender's row is shaded, and green marks the time each node shares "
-      "with the sender" +
-      (timeline.rows_before_sender > 0
-           ? " (not on the " + std::to_string(timeline.rows_before_sender) +
-                 " rows before the sender, which a pipe cannot read twice)."
-           : ".");
-  svg += "<text x=\"10\" y=\"36\" fill=\"#444\">" + xml_text(caption) +
-         "</text>\n";
-  // The legend, at the top right.
+std::string caption_of(const Timeline& timeline) {
+  const TimeWindow& w = timeline.window;
+  return "Nodes " + std::to_string(timeline.rows.size()) + " of " +
+         std::to_string(timeline.total_nodes) + ", time " +
+         time_label(w.from) + " to " + time_label(w.until) + ": " +
+         group_digits(w.bars) + " of " + group_digits(timeline.total_wakeups) +
+         " wake-ups shown (--nodes, --from and --until choose others); the "
+         "sender's row is shaded, and green marks the time each node shares "
+         "with the sender" +
+         (timeline.rows_before_sender > 0
+              ? " (not on the " + std::to_string(timeline.rows_before_sender) +
+                    " rows before the sender, which a pipe cannot read twice)."
+              : ".");
+}
+
+// The XML declaration, the root element, the background, title and caption.
+void append_header(const Timeline& timeline, const Frame& f, std::string* svg) {
+  *svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  tag(svg, "svg",
+      {{"xmlns", "http://www.w3.org/2000/svg"},
+       {"width", number(f.width)},
+       {"height", number(f.height)},
+       {"viewBox", "0 0 " + number(f.width) + " " + number(f.height)},
+       {"font-family", "sans-serif"},
+       {"font-size", "12"}},
+      ">\n");
+  tag(svg, "rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}},
+      "/>\n");
+  text_element(svg,
+               {{"x", "10"},
+                {"y", "18"},
+                {"font-size", "14"},
+                {"font-weight", "bold"}},
+               "Wake-ups by node");
+  text_element(svg, {{"x", "10"}, {"y", "36"}, {"fill", "#444"}},
+               xml_text(caption_of(timeline)));
+}
+
+// The legend, at the top right: a swatch and a word for each kind of mark.
+void append_legend(const Frame& f, std::string* svg) {
   const struct {
     double x;  // from the right edge
     const char* colour;
@@ -153,70 +165,120 @@ std::string plot_timeline(const Timeline& timeline) {
   } keys[] = {{400, "#1c7ed6", kBarHeight, "wake-up"},
               {320, "#d9480f", kBarHeight, "sender's wake-up"},
               {195, kMeetingColour, kMeetingHeight, "shared with the sender"}};
-  for (size_t k = 0; k < 3; ++k) {
-    const double x = width - keys[k].x;
-    svg += "<rect x=\"" + number(x) + "\" y=\"" + number(18 - keys[k].height) +
-           "\" width=\"12\" height=\"" + number(keys[k].height) + "\" fill=\"" +
-           keys[k].colour + "\"/>\n<text x=\"" + number(x + 16) +
-           "\" y=\"18\" font-size=\"11\">" + keys[k].text + "</text>\n";
+  for (const auto& key : keys) {
+    const double x = f.width - key.x;
+    tag(svg, "rect",
+        {{"x", number(x)},
+         {"y", number(18 - key.height)},
+         {"width", "12"},
+         {"height", number(key.height)},
+         {"fill", key.colour}},
+        "/>\n");
+    text_element(svg, {{"x", number(x + 16)}, {"y", "18"}, {"font-size", "11"}},
+                 key.text);
   }
+}
 
-  for (size_t r = 0; r < timeline.rows.size(); ++r) {
-    const TimelineRow& row = timeline.rows[r];
-    const double y = kTop + static_cast<double>(r) * kRowHeight;
-    if (row.is_sender) {
-      svg += "<rect x=\"0\" y=\"" + number(y) + "\" width=\"" + number(width) +
-             "\" height=\"" + number(kRowHeight) + "\" fill=\"#fdeccf\"/>\n";
-    }
-    svg += "<text x=\"10\" y=\"" + number(y + kBarHeight) + "\">" +
-           xml_text(row.key) + (row.is_sender ? " (sender)" : "") + "</text>\n";
-    svg += std::string("<g fill=\"") + (row.is_sender ? "#d9480f" : "#1c7ed6") +
-           "\">\n";
-    for (const Bar& bar : row.bars) {
-      const double x0 = x_of(bar.begin);
-      const double x1 = x_of(bar.end);
-      // A bar too short to see is drawn a quarter of a pixel wide; joined
-      // wake-ups are as opaque as the share of the bar they cover.
-      std::string opacity;
-      if (bar.wakeups > 1 && bar.covered < bar.end - bar.begin) {
-        const double share = bar.covered / (bar.end - bar.begin);
-        opacity = " fill-opacity=\"" + number(std::max(share, 0.2)) + "\"";
-      }
-      svg += "<rect x=\"" + number(x0) + "\" y=\"" + number(y + 3) +
-             "\" width=\"" + number(std::max(x1 - x0, 0.25)) + "\" height=\"" +
-             number(kBarHeight) + "\"" + opacity + "/>\n";
-    }
-    svg += "</g>\n";
-    if (!row.meetings.empty()) {
-      svg += "<g fill=\"" + std::string(kMeetingColour) + "\">\n";
-      for (const Bar& m : row.meetings) {
-        const double x0 = x_of(m.begin);
-        const double x1 = x_of(m.end);
-        svg += "<rect x=\"" + number(x0) + "\" y=\"" +
-               number(y + 3 + kBarHeight + 0.5) + "\" width=\"" +
-               number(std::max(x1 - x0, 0.5)) + "\" height=\"" +
-               number(kMeetingHeight) + "\"/>\n";
-      }
-      svg += "</g>\n";
-    }
+// One node's row: its shading if it is the sender, its label, its bars and
+// the marks of the time it shares with the sender.
+void append_row(const TimelineRow& row, double y, const Frame& f,
+                const TimeWindow& w, std::string* svg) {
+  auto x_of = [&w](double t) {
+    return kLabelWidth + window_position(t, w) * kPlotWidth;
+  };
+  if (row.is_sender) {
+    tag(svg, "rect",
+        {{"x", "0"},
+         {"y", number(y)},
+         {"width", number(f.width)},
+         {"height", number(kRowHeight)},
+         {"fill", "#fdeccf"}},
+        "/>\n");
   }
+  text_element(svg, {{"x", "10"}, {"y", number(y + kBarHeight)}},
+               xml_text(row.key) + (row.is_sender ? " (sender)" : ""));
+  tag(svg, "g", {{"fill", row.is_sender ? "#d9480f" : "#1c7ed6"}}, ">\n");
+  for (const Bar& bar : row.bars) {
+    const double x0 = x_of(bar.begin);
+    const double x1 = x_of(bar.end);
+    // A bar too short to see is drawn a quarter of a pixel wide; joined
+    // wake-ups are as opaque as the share of the bar they cover.
+    std::string opacity;
+    if (bar.wakeups > 1 && bar.covered < bar.end - bar.begin) {
+      opacity = number(std::max(bar.covered / (bar.end - bar.begin), 0.2));
+    }
+    tag(svg, "rect",
+        {{"x", number(x0)},
+         {"y", number(y + 3)},
+         {"width", number(std::max(x1 - x0, 0.25))},
+         {"height", number(kBarHeight)},
+         {"fill-opacity", opacity}},
+        "/>\n");
+  }
+  *svg += "</g>\n";
+  if (row.meetings.empty()) return;
+  tag(svg, "g", {{"fill", kMeetingColour}}, ">\n");
+  for (const Bar& m : row.meetings) {
+    const double x0 = x_of(m.begin);
+    const double x1 = x_of(m.end);
+    tag(svg, "rect",
+        {{"x", number(x0)},
+         {"y", number(y + 3 + kBarHeight + 0.5)},
+         {"width", number(std::max(x1 - x0, 0.5))},
+         {"height", number(kMeetingHeight)}},
+        "/>\n");
+  }
+  *svg += "</g>\n";
+}
 
-  svg += "<g stroke=\"#888\">\n<line x1=\"" + number(kLabelWidth) + "\" y1=\"" +
-         number(axis_y) + "\" x2=\"" + number(kLabelWidth + kPlotWidth) +
-         "\" y2=\"" + number(axis_y) + "\"/>\n";
+// The time axis: its line, a tick and a label at each round time, its name.
+void append_axis(const Frame& f, const TimeWindow& w, std::string* svg) {
+  auto x_of = [&w](double t) {
+    return kLabelWidth + window_position(t, w) * kPlotWidth;
+  };
+  tag(svg, "g", {{"stroke", "#888"}}, ">\n");
+  tag(svg, "line",
+      {{"x1", number(kLabelWidth)},
+       {"y1", number(f.axis_y)},
+       {"x2", number(kLabelWidth + kPlotWidth)},
+       {"y2", number(f.axis_y)}},
+      "/>\n");
   const std::vector<double> ticks = round_ticks(w.from, w.until, 8);
   for (double t : ticks) {
-    svg += "<line x1=\"" + number(x_of(t)) + "\" y1=\"" + number(axis_y) +
-           "\" x2=\"" + number(x_of(t)) + "\" y2=\"" + number(axis_y + 5) +
-           "\"/>\n";
+    tag(svg, "line",
+        {{"x1", number(x_of(t))},
+         {"y1", number(f.axis_y)},
+         {"x2", number(x_of(t))},
+         {"y2", number(f.axis_y + 5)}},
+        "/>\n");
   }
-  svg += "</g>\n<g text-anchor=\"middle\">\n";
+  *svg += "</g>\n";
+  tag(svg, "g", {{"text-anchor", "middle"}}, ">\n");
   for (double t : ticks) {
-    svg += "<text x=\"" + number(x_of(t)) + "\" y=\"" + number(axis_y + 18) +
-           "\">" + time_label(t) + "</text>\n";
+    text_element(svg, {{"x", number(x_of(t))}, {"y", number(f.axis_y + 18)}},
+                 time_label(t));
   }
-  svg += "</g>\n<text x=\"" + number(kLabelWidth + kPlotWidth / 2) + "\" y=\"" +
-         number(axis_y + 34) +
-         "\" text-anchor=\"middle\" fill=\"#444\">time</text>\n</svg>\n";
+  *svg += "</g>\n";
+  text_element(svg,
+               {{"x", number(kLabelWidth + kPlotWidth / 2)},
+                {"y", number(f.axis_y + 34)},
+                {"text-anchor", "middle"},
+                {"fill", "#444"}},
+               "time");
+}
+
+}  // namespace
+
+std::string plot_timeline(const Timeline& timeline) {
+  const Frame f = frame_of(timeline);
+  std::string svg;
+  append_header(timeline, f, &svg);
+  append_legend(f, &svg);
+  for (size_t r = 0; r < timeline.rows.size(); ++r) {
+    append_row(timeline.rows[r], kTop + static_cast<double>(r) * kRowHeight, f,
+               timeline.window, &svg);
+  }
+  append_axis(f, timeline.window, &svg);
+  svg += "</svg>\n";
   return svg;
 }

@@ -1,13 +1,12 @@
-#include "scenario_check.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
+#include "size_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "document_layout.h"
 #include "document_memory.h"
 #include "json_text.h"
 #include "scenario_document.h"
@@ -17,38 +16,18 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-std::string describe_bytes(double bytes) {
-  static const char* const kUnits[] = {"MiB", "GiB", "TiB", "PiB", "EiB"};
-  double amount = bytes / kMiB;
-  size_t unit = 0;
-  for (; amount >= 1024 && unit + 1 < sizeof kUnits / sizeof kUnits[0];
-       ++unit) {
-    amount /= 1024;
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %s", amount, kUnits[unit]);
-  return text;
-}
-
-std::string describe_real(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-// The size model below mirrors two other units: the tree's layout
-// (scenario_document.cpp builds it, document_memory.h holds it: the nodes
-// object's members first, then node after node its 9 members and its two
-// schedule arrays, all of their exact size, in a pool of 64 KiB chunks, on
-// slabs that double from 256 KiB to 64 MiB) and the text's shape
-// (json_text.cpp: four blanks of indent a level, a line an entry, whole reals
-// as digits and ".0"). Whoever changes either changes the model with it.
+// The model follows the tree's layout (document_layout.h: the nodes
+// object's members first, then node after node its members and its two
+// schedule arrays, all of their exact size, in the pool's chunks on slabs
+// that double) and the text's shape (json_text.cpp: four blanks of indent a
+// level, a line an entry, whole reals as digits and ".0"). Whoever changes
+// the text's shape changes the model with it.
 
 constexpr uint64_t kMember = 2 * sizeof(ScenarioValue);  // name and value
-constexpr uint64_t kChunkCapacity = 64 * 1024;
-constexpr uint64_t kChunkHeader = 24;
-constexpr uint64_t kFirstSlab = uint64_t{256} << 10;
-constexpr uint64_t kLargestSlab = uint64_t{64} << 20;
+constexpr uint64_t kChunkCapacity = kPoolChunkCapacity;
+constexpr uint64_t kChunkHeader = kPoolChunkHeader;
+constexpr uint64_t kFirstSlab = kFirstSlabBytes;
+constexpr uint64_t kLargestSlab = kLargestSlabBytes;
 constexpr uint64_t kPage = 4096;
 // What a slab's mapping may cost beyond its pages, and the run's own small
 // allocations (stdio, the document's stack, the slab list): a bound.
@@ -133,12 +112,12 @@ class PoolModel {
 // periods each, and of the bitrate's copy of `bitrate` bytes.
 double tree_bytes(uint64_t nodes, uint64_t periods, uint64_t bitrate) {
   PoolModel pool;
-  pool.malloc(16 * kMember);                    // the root's members
-  if (bitrate > 13) pool.malloc(bitrate + 1);   // longer than kept inline
+  pool.malloc(kFirstMemberRoom * kMember);  // the root's members
+  if (bitrate > kInlineStringBytes) pool.malloc(bitrate + 1);
   if (nodes > 0) pool.malloc(nodes * kMember);  // the nodes object's members
   const uint64_t array = periods * sizeof(ScenarioValue);
   auto add_node = [&] {
-    pool.malloc(9 * kMember);  // the node's members, exactly
+    pool.malloc(kNodeMemberCount * kMember);  // exactly its members
     if (array > 0) {
       pool.malloc(array);  // wake_ts
       pool.malloc(array);  // wake_duration
@@ -177,48 +156,7 @@ double digits_of_indices(uint64_t n) {
   return total;
 }
 
-// Returns a figure of the process from /proc/self/status ("VmSize", its
-// address space; "VmRSS", its resident memory), or 8 MiB where that cannot
-// be read.
-uint64_t process_size(const char* field) {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  uint64_t bytes = uint64_t{8} << 20;
-  if (status == nullptr) return bytes;
-  const std::string format = std::string(field) + ": %llu kB";
-  char line[256];
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    unsigned long long kib = 0;
-    if (std::sscanf(line, format.c_str(), &kib) == 1) {
-      bytes = static_cast<uint64_t>(kib) << 10;
-      break;
-    }
-  }
-  std::fclose(status);
-  return bytes;
-}
-
 }  // namespace
-
-MemoryLimit memory_limit() {
-  // Against physical memory the process's resident part counts; against an
-  // address-space limit, all it has mapped (which may be far more, as under
-  // a sanitizer).
-  MemoryLimit limit{UINT64_MAX, "physical memory", process_size("VmRSS")};
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page_size = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page_size > 0) {
-    limit.bytes =
-        static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
-  }
-  struct rlimit address_space;
-  if (getrlimit(RLIMIT_AS, &address_space) == 0 &&
-      address_space.rlim_cur != RLIM_INFINITY &&
-      address_space.rlim_cur < limit.bytes) {
-    limit = MemoryLimit{address_space.rlim_cur, "address-space limit",
-                        process_size("VmSize")};
-  }
-  return limit;
-}
 
 double estimate_scenario_bytes(const ScenarioParameters& params,
                                uint64_t periods) {
@@ -270,63 +208,3 @@ double estimate_scenario_bytes(const ScenarioParameters& params,
          kRunSlack;
 }
 
-Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
-                       std::string* err, double* estimate) {
-  if (!std::isfinite(p.latency)) {
-    *err = "latency: not a finite number: " + describe_real(p.latency);
-    return Verdict::kInvalid;
-  }
-  if (p.n_nodes == 0) return Verdict::kAccepted;  // no schedule, no power
-  const struct {
-    const char* name;
-    double value;
-  } powers[] = {
-      {"poff", p.poff}, {"pon", p.pon}, {"prx", p.prx}, {"ptx", p.ptx}};
-  for (const auto& power : powers) {
-    if (!std::isfinite(power.value)) {
-      *err = std::string(power.name) +
-             ": not a finite number: " + describe_real(power.value);
-      return Verdict::kInvalid;
-    }
-  }
-  if (schedule_is_endless(p.simtime, p.wakeupevery)) {
-    *err = "simtime: the wake-up schedule never ends: with wakeupevery " +
-           std::to_string(p.wakeupevery) +
-           " the period starts never reach simtime " +
-           describe_real(p.simtime) + " (the highest is " +
-           std::to_string(highest_period_start(p.wakeupevery)) + ")";
-    return Verdict::kInvalid;
-  }
-  if (p.simtime > 0 && offset_range(p.wakeupevery, p.wakeupfor) == 0) {
-    *err = "wakeupfor: the offset range is empty: wakeupfor " +
-           std::to_string(p.wakeupfor) + " is wakeupevery " +
-           std::to_string(p.wakeupevery) + " + 1 modulo 2^32";
-    return Verdict::kInvalid;
-  }
-  // Past this many periods one node alone would not fit, so counting stops:
-  // a period takes two values of the tree and two lines of text at least.
-  const uint64_t cap = limit.bytes / (2 * sizeof(ScenarioValue) + 40) + 1;
-  const uint64_t periods = count_periods(p.simtime, p.wakeupevery, cap);
-  const double bytes = static_cast<double>(limit.in_use) +
-                       estimate_scenario_bytes(p, std::min(periods, cap));
-  if (periods > cap || bytes > static_cast<double>(limit.bytes)) {
-    // Nodes and periods together do not fit: both, and their product.
-    const unsigned __int128 wakeups =
-        static_cast<unsigned __int128>(p.n_nodes) * std::min(periods, cap);
-    const bool over = periods > cap;
-    const std::string more = over ? "more than " : "";
-    const std::string count =
-        wakeups > UINT64_MAX ? "2^64"
-                             : std::to_string(static_cast<uint64_t>(wakeups));
-    *err = "the scenario does not fit in memory: " + std::to_string(p.n_nodes) +
-           " nodes x " + more + std::to_string(std::min(periods, cap)) +
-           " periods = " + more + count + " wake-ups need " +
-           (over ? "more than " : "about ") + describe_bytes(bytes) +
-           ", above the " + describe_bytes(static_cast<double>(limit.bytes)) +
-           " of " + limit.source;
-    return Verdict::kTooLarge;
-  }
-  if (estimate != nullptr)
-    *estimate = bytes - static_cast<double>(limit.in_use);
-  return Verdict::kAccepted;
-}

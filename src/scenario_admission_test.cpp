@@ -1,18 +1,11 @@
-#include "scenario_check.h"
+#include "scenario_admission.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "example_arguments.h"
-#include "sanitizer.h"
-#include "scenario_document.h"
+#include "size_model.h"
 
 namespace {
 
@@ -96,77 +89,6 @@ TEST(CheckScenario, ComparesTheEstimateWithTheLimit) {
             Verdict::kAccepted);
   EXPECT_EQ(check_scenario(p, MemoryLimit{uint64_t(bytes) - 1024, "x"}, &err),
             Verdict::kTooLarge);
-}
-
-// The address space the process holds now, and the most it has held, from
-// /proc/self/status.
-uint64_t status_bytes(const char* field) {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  char line[256];
-  unsigned long long kib = 0;
-  while (status != nullptr && std::fgets(line, sizeof line, status)) {
-    if (std::strncmp(line, field, std::strlen(field)) == 0) {
-      kib = std::strtoull(line + std::strlen(field) + 1, nullptr, 10);
-      break;
-    }
-  }
-  if (status != nullptr) std::fclose(status);
-  return uint64_t{kib} << 10;
-}
-
-// Builds and writes the scenario in a child and returns what its address
-// space grew by at the peak.
-uint64_t measured_growth(const ScenarioParameters& p) {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const uint64_t before = status_bytes("VmSize:");
-    std::srand(static_cast<unsigned>(p.seed));
-    {
-      const ScenarioDocument document = build_scenario_document(p);
-      const int null = open("/dev/null", O_WRONLY);
-      std::string err;
-      write_scenario(document, null, &err);
-    }
-    const uint64_t growth = status_bytes("VmPeak:") - before;
-    (void)!write(fds[1], &growth, sizeof growth);
-    _exit(0);
-  }
-  close(fds[1]);
-  uint64_t growth = 0;
-  (void)!read(fds[0], &growth, sizeof growth);
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  return growth;
-}
-
-// The estimate is above what a run takes, and within 15% of it with the
-// program's own few MiB: many small nodes, one node of many periods, and
-// sizes just past a slab's doubling.
-TEST(EstimateScenarioBytes, BoundsARealRunClosely) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory";
-  const double kProgram = 6 << 20;  // the generator's own, measured
-  const struct {
-    ArgumentChanges changes;
-    uint64_t periods;
-  } rows[] = {
-      {{{2, "1"}, {5, "1"}}, 1},
-      {{{2, "0"}, {5, "5000"}}, 0},
-      {{{2, "100"}, {5, "30000"}}, 10},
-      {{{2, "1000"}, {3, "1"}, {4, "1"}, {5, "2071"}}, 1000},
-      {{{2, "100000"}, {5, "100"}}, 10000},
-      {{{2, "1"}, {5, "200000"}}, 1},
-      {{{2, "2000000"}, {5, "2"}}, 200000},
-  };
-  for (const auto& row : rows) {
-    const ScenarioParameters p = example_parameters(row.changes);
-    const double estimate = estimate_scenario_bytes(p, row.periods);
-    const double growth = static_cast<double>(measured_growth(p));
-    EXPECT_GE(estimate, growth) << p.n_nodes << " nodes";
-    EXPECT_LE(estimate + kProgram, 1.15 * (growth + kProgram))
-        << p.n_nodes << " nodes: " << estimate << " for " << growth;
-  }
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// Text made safe for where it goes: a message or a table cell on a terminal,
+// a CSV field, a JSON string, XML. Every escape reads UTF-8 as utf8_text does.
+#ifndef SCENARIOS_TEXT_ESCAPE_H_
+#define SCENARIOS_TEXT_ESCAPE_H_
+
+#include <string>
+#include <string_view>
+
+// Returns `text` with control bytes (below 0x20, and 0x7F) and bytes that
+// are no valid UTF-8 as \xHH, so that it stays one line of valid text and
+// cannot drive a terminal.
+std::string escape_text(std::string_view text);
+
+// Returns escape_text(text) in single quotes, for a message.
+std::string quote_text(std::string_view text);
+
+// Returns `field` for a CSV line: as it is, or in double quotes (inner ones
+// doubled) when it holds a comma, a double quote or a line break.
+std::string csv_field(std::string_view field);
+
+// Appends `text` to *out as a JSON string in double quotes, escaped as the
+// JSON library's writer escapes it: '"', '\\' and control bytes, the last as
+// \b, \t, \n, \f, \r or \u00XX.
+void append_json_string(std::string_view text, std::string* out);
+
+// Returns `text` for XML character data or an attribute value: '&', '<', '>'
+// and '"' as entities; each character that an XML 1.0 document may not carry
+// (control characters but the tab, U+FFFE, U+FFFF) and each byte that is no
+// valid UTF-8 as '?'. Line breaks and 0x7F, which XML would carry, are '?'
+// too: a label is one line.
+std::string xml_text(std::string_view text);
+
+#endif  // SCENARIOS_TEXT_ESCAPE_H_

@@ -1,0 +1,27 @@
+// Admission of a scenario before anything is built: whether its document is
+// defined at all, and whether the tree and its text fit in the memory that
+// the run may use.
+#ifndef SCENARIOS_SCENARIO_ADMISSION_H_
+#define SCENARIOS_SCENARIO_ADMISSION_H_
+
+#include <string>
+
+#include "memory_limit.h"
+#include "scenario_parameters.h"
+
+// The outcome of check_scenario.
+enum class Verdict {
+  kAccepted,
+  kInvalid,   // the scenario has no document: endless, undefined or non-finite
+  kTooLarge,  // the document or its text would not fit within the limit
+};
+
+// Decides, in time independent of the scenario's size, whether its document
+// can be built and rendered; on refusal fills *err with the reason, naming
+// the argument at fault. On acceptance fills *estimate, when given, with
+// estimate_scenario_bytes of the scenario.
+Verdict check_scenario(const ScenarioParameters& params,
+                       const MemoryLimit& limit, std::string* err,
+                       double* estimate = nullptr);
+
+#endif  // SCENARIOS_SCENARIO_ADMISSION_H_

@@ -1,0 +1,18 @@
+// A model of the memory a scenario's run takes at its peak: the document's
+// tree as its allocators lay it out, the text's exact shape and one node's
+// schedule.
+#ifndef SCENARIOS_SIZE_MODEL_H_
+#define SCENARIOS_SIZE_MODEL_H_
+
+#include <cstdint>
+
+#include "scenario_parameters.h"
+
+// Returns an upper estimate of the address space that the document's tree,
+// its text and a node's schedule take at their peak for `periods` periods
+// per node, the run's small allocations included. Costs a few thousand
+// simulated allocations, whatever the scenario's size.
+double estimate_scenario_bytes(const ScenarioParameters& params,
+                               uint64_t periods);
+
+#endif  // SCENARIOS_SIZE_MODEL_H_
