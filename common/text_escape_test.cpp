@@ -17,11 +17,13 @@ TEST(EscapeText, OneLineOfValidText) {
       {std::string("a\0b", 3), "a\\x00b"},
       {"\x7f\t\r", "\\x7F\\x09\\x0D"},
       {"caf\xc3\xa9 / ~", "caf\xc3\xa9 / ~"},  // UTF-8 passes unchanged
-      {"250\xff" "kbps", "250\\xFFkbps"},
-      {"\xed\xb0\x80", "\\xED\\xB0\\x80"},      // a surrogate is no text
-      {"\xc0\xaf", "\\xC0\\xAF"},               // overlong
-      {"\xe2\x82", "\\xE2\\x82"},               // cut short
-      {"\xef\xbf\xbf", "\xef\xbf\xbf"},         // U+FFFF is text
+      {"250\xff"
+       "kbps",
+       "250\\xFFkbps"},
+      {"\xed\xb0\x80", "\\xED\\xB0\\x80"},  // a surrogate is no text
+      {"\xc0\xaf", "\\xC0\\xAF"},           // overlong
+      {"\xe2\x82", "\\xE2\\x82"},           // cut short
+      {"\xef\xbf\xbf", "\xef\xbf\xbf"},     // U+FFFF is text
   };
   for (const auto& row : rows) {
     EXPECT_EQ(escape_text(row.text), row.shown) << row.shown;
@@ -56,7 +58,10 @@ TEST(AppendJsonString, EscapesAsTheLibrarysWriter) {
       {"a\"b\\c/d", "\"a\\\"b\\\\c/d\""},
       {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
       {std::string("\0\x01\x1f", 3), "\"\\u0000\\u0001\\u001F\""},
-      {"\x7f" "caf\xc3\xa9", "\"\x7f" "caf\xc3\xa9\""},
+      {"\x7f"
+       "caf\xc3\xa9",
+       "\"\x7f"
+       "caf\xc3\xa9\""},
   };
   for (const auto& row : rows) {
     std::string out = "x";
@@ -79,8 +84,10 @@ TEST(XmlText, OnlyWhatAnXmlDocumentMayCarry) {
       {"\xef\xbf\xbe\xef\xbf\xbf", "??"},  // U+FFFE and U+FFFF
       {"\xef\xbf\xbd", "\xef\xbf\xbd"},    // U+FFFD is allowed
       {"\xed\xa0\x80", "???"},             // a surrogate, byte by byte
-      {"\xff" "a", "?a"},
-      {"\xc2\x85", "\xc2\x85"},            // U+0085: allowed in XML 1.0
+      {"\xff"
+       "a",
+       "?a"},
+      {"\xc2\x85", "\xc2\x85"},  // U+0085: allowed in XML 1.0
       {"\xf0\x9f\x93\xa1", "\xf0\x9f\x93\xa1"},
   };
   for (const auto& row : rows) {

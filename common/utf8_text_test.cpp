@@ -29,7 +29,9 @@ TEST(Utf8Decode, ValidAndInvalidCharacters) {
       {"\xed\xb0\x80", 0, 0},      // surrogate
       {"\xf4\x90\x80\x80", 0, 0},  // above U+10FFFF
       {"\xe2\x82", 0, 0},          // cut short by the end
-      {"\xe2\x82" "a", 0, 0},      // cut short by another character
+      {"\xe2\x82"
+       "a",
+       0, 0},  // cut short by another character
   };
   for (const auto& row : rows) {
     char32_t code_point = 0;

@@ -1,15 +1,18 @@
 // libFuzzer target for scenario-view: the input is read as a scenario
 // document by the command line's own path, once for stats in each format and
 // once for the timeline, and what comes out is checked: the JSON report
-// parses, the table has a line per node, the picture's attributes hold only
-// finite numbers, and a refusal is one line that says why.
+// parses, the table has a line per node, the picture parses as XML and its
+// attributes hold only finite numbers, and a refusal is one line that says
+// why.
+#include <libxml/parser.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "text_escape.h"
 #include "rapidjson/document.h"
+#include "text_escape.h"
 #include "view_command.h"
 #include "view_run.h"
 
@@ -23,8 +26,8 @@ bool run(const ViewCommand& command, const uint8_t* data, size_t size,
   std::string err;
   const bool done = run_view_command(command, in, text, &err);
   std::fclose(in);
-  if (!done && (err.empty() ||
-                escape_text(err).find('\n') != std::string::npos)) {
+  if (!done &&
+      (err.empty() || escape_text(err).find('\n') != std::string::npos)) {
     __builtin_trap();  // a refusal is one line that says why
   }
   return done;
@@ -47,6 +50,16 @@ bool finite_attributes(const std::string& svg) {
       return false;
     }
   }
+  return true;
+}
+
+// Whether the SVG is a well-formed XML document.
+bool parses_as_xml(const std::string& svg) {
+  xmlDocPtr doc = xmlReadMemory(
+      svg.data(), static_cast<int>(svg.size()), "plot.svg", nullptr,
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc == nullptr) return false;
+  xmlFreeDoc(doc);
   return true;
 }
 
@@ -82,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     command.plot.has_until = until;
     command.plot.until = 100;
     std::string svg;
-    if (run(command, data, size, &svg) && !finite_attributes(svg)) {
+    if (run(command, data, size, &svg) &&
+        (!finite_attributes(svg) || !parses_as_xml(svg))) {
       __builtin_trap();
     }
   }

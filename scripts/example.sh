@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/settings.sh
 scripts/install-deps.sh "${BUILD_PACKAGES[@]}"
-cmake -S . -B build -DSCENARIOS_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
+# The same build folder as scripts/test.sh, with its settings as they stand:
+# only the two programs are built here.
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc)" --target scenarios scenario-view >/dev/null
 ./build/scenarios 7 25 10 4 2 true false 0 2.5 0.00002 1.5e-7 32 250kbps 16 0.5
 echo

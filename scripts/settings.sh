@@ -4,10 +4,14 @@
 # to scenario-view, which builds without them and then refuses such input).
 BUILD_PACKAGES=(g++ cmake make rapidjson-dev zlib1g-dev libzstd-dev)
 # What the test suite needs besides: GoogleTest, the schema validator, the
-# manual-page linter, the SVG checker and renderer, and the compressors.
-TEST_PACKAGES=(libgtest-dev libxml2-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin gzip zstd)
+# manual-page linter, libxml2 and xmllint for the SVG tests, the SVG renderer,
+# the compressors, and clang-format for the layout check.
+TEST_PACKAGES=(libgtest-dev libxml2-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin
+               gzip zstd clang-format)
 # clang with its runtime libraries, for the sanitizer and fuzzing builds.
 CLANG_PACKAGES=(clang libclang-rt-14-dev)
+# What the fuzz targets need besides: libxml2, to parse every picture as XML.
+FUZZ_PACKAGES=(libxml2-dev)
 # What packaging needs: dpkg-shlibdeps and dpkg-buildflags, file(1), which
 # CPack uses to find the binaries' libraries, and Debian's package checker.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)

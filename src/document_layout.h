@@ -22,9 +22,10 @@ constexpr size_t kFirstMemberRoom = 16;
 // A node object's members, in order, built to exactly their number; the two
 // schedule arrays are the last two.
 constexpr const char* kNodeMembers[] = {
-    "use_hint",  "power_off", "power_on",  "power_rx",     "power_tx",
-    "is_sender", "data_size", "wake_ts",   "wake_duration"};
-constexpr size_t kNodeMemberCount = sizeof kNodeMembers / sizeof kNodeMembers[0];
+    "use_hint",  "power_off", "power_on", "power_rx",     "power_tx",
+    "is_sender", "data_size", "wake_ts",  "wake_duration"};
+constexpr size_t kNodeMemberCount =
+    sizeof kNodeMembers / sizeof kNodeMembers[0];
 constexpr size_t kWakeTsMember = 7;
 constexpr size_t kWakeDurationMember = 8;
 

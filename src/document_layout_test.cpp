@@ -46,10 +46,10 @@ TEST(DocumentLayout, ThePoolsChunksAndAnObjectsFirstRoom) {
     // A longer string than the value holds takes its bytes and a NUL.
     const size_t before = document.GetAllocator().Size();
     Value inline_string(std::string(kInlineStringBytes, 'x').c_str(),
-                                   document.GetAllocator());
+                        document.GetAllocator());
     EXPECT_EQ(document.GetAllocator().Size(), before);
     Value pooled(std::string(kInlineStringBytes + 1, 'x').c_str(),
-                            document.GetAllocator());
+                 document.GetAllocator());
     // (the pool hands out multiples of 8 bytes)
     EXPECT_EQ(document.GetAllocator().Size(),
               before + ((kInlineStringBytes + 2 + 7) & ~size_t{7}));

@@ -55,4 +55,3 @@ MemoryLimit memory_limit() {
   }
   return limit;
 }
-

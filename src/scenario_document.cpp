@@ -106,7 +106,8 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
         make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
     ScenarioValue& wake_ts = node.MemberBegin()[kWakeTsMember].value;
     append_reals(schedule.wake_ts, &wake_ts, allocator);
-    ScenarioValue& wake_duration = node.MemberBegin()[kWakeDurationMember].value;
+    ScenarioValue& wake_duration =
+        node.MemberBegin()[kWakeDurationMember].value;
     append_reals(schedule.wake_duration, &wake_duration, allocator);
     if (progress != nullptr && progress->enabled()) {
       progress->nodes_built(i + 1, p.n_nodes);

@@ -12,8 +12,8 @@
 
 #include "example_arguments.h"
 #include "json_text.h"
-#include "sanitizer.h"
 #include "memory_limit.h"
+#include "sanitizer.h"
 #include "scenario_admission.h"
 #include "test_kit.h"
 

@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "progress_line.h"
 #include "memory_limit.h"
+#include "progress_line.h"
 #include "scenario_admission.h"
 #include "scenario_document.h"
 #include "scenario_parameters.h"

@@ -207,4 +207,3 @@ double estimate_scenario_bytes(const ScenarioParameters& params,
          std::max(text_bytes, schedule) + schedule + 2 * kBlockOverhead +
          kRunSlack;
 }
-

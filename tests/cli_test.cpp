@@ -273,8 +273,7 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     EXPECT_TRUE(result.exited) << row.name << ": signal " << result.status;
     EXPECT_EQ(result.status, row.status) << row.name;
     EXPECT_EQ(result.out, "") << row.name;
-    EXPECT_EQ(without_sizes(result.err),
-              std::string("scenarios: ") + row.err)
+    EXPECT_EQ(without_sizes(result.err), std::string("scenarios: ") + row.err)
         << row.name;
     EXPECT_LT(seconds, 5.0) << row.name;
   }

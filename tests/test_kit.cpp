@@ -88,8 +88,7 @@ Outcome run_child(const std::function<void()>& start,
   int terminal = -1;
   int terminal_side = -1;
   if (options.terminal_stderr) {
-    EXPECT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr),
-              0);
+    EXPECT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -118,8 +117,8 @@ Outcome run_child(const std::function<void()>& start,
   result.exited = WIFEXITED(wait_status);
   result.status =
       result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
-  result.out = options.output == Output::kNonBlockingPipe ? piped
-                                                           : read_file(out_path);
+  result.out =
+      options.output == Output::kNonBlockingPipe ? piped : read_file(out_path);
   result.err = options.terminal_stderr ? shown : read_file(err_path);
   unlink(out_path);
   unlink(err_path);

@@ -25,7 +25,7 @@ enum class Output {
 
 struct ChildOptions {
   Output output = Output::kFile;
-  rlim_t address_space = 0;  // bytes of address space at most; 0: no limit
+  rlim_t address_space = 0;      // bytes of address space at most; 0: no limit
   bool terminal_stderr = false;  // standard error a pseudo-terminal
   bool has_input = false;        // standard input: `input` in a regular file
   std::string input;

@@ -11,10 +11,10 @@ namespace {
 
 // The generator's document for `args` (simtime and n_nodes of the example).
 std::string document(const std::string& simtime, const std::string& nodes) {
-  const Outcome made = run_program(
-      SCENARIOS_BINARY, "scenarios",
-      {"7", simtime, "10", "4", nodes, "true", "false", "0", "2.5", "0.00002",
-       "1.5e-7", "32", "250kbps", "16", "0.5"});
+  const Outcome made =
+      run_program(SCENARIOS_BINARY, "scenarios",
+                  {"7", simtime, "10", "4", nodes, "true", "false", "0", "2.5",
+                   "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"});
   EXPECT_EQ(made.status, 0) << made.err;
   return made.out;
 }

@@ -35,8 +35,8 @@ std::string zstd(const std::string& text) {
   ZSTD_CCtx* context = ZSTD_createCCtx();
   ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
   std::string out(ZSTD_compressBound(text.size()), '\0');
-  const size_t size = ZSTD_compress2(context, out.data(), out.size(),
-                                     text.data(), text.size());
+  const size_t size =
+      ZSTD_compress2(context, out.data(), out.size(), text.data(), text.size());
   EXPECT_FALSE(ZSTD_isError(size));
   out.resize(size);
   ZSTD_freeCCtx(context);
@@ -47,7 +47,8 @@ std::string zstd(const std::string& text) {
 std::string skippable(uint32_t magic, uint32_t size) {
   std::string frame;
   for (uint32_t v : {magic, size}) {
-    for (int b = 0; b < 4; ++b) frame += static_cast<char>((v >> (8 * b)) & 0xFF);
+    for (int b = 0; b < 4; ++b)
+      frame += static_cast<char>((v >> (8 * b)) & 0xFF);
   }
   return frame + std::string(size, 'x');
 }
@@ -98,8 +99,8 @@ TEST(OpenByteSource, ReadsEveryKindOfStream) {
       {"zstd, two frames", zstd(a) + zstd(b), a + b},
       {"zstd, a skippable frame between two",
        zstd(a) + skippable(0x184D2A50, 10) + zstd(a), a + a},
-      {"zstd, a skippable frame at the end",
-       zstd(a) + skippable(0x184D2A5F, 0), a},
+      {"zstd, a skippable frame at the end", zstd(a) + skippable(0x184D2A5F, 0),
+       a},
   };
   for (const auto& row : rows) {
     const Read got = read_all(row.bytes);
@@ -166,9 +167,8 @@ TEST(PrefetchSource, StopsEarlyAndPassesOnExceptions) {
   std::vector<char> block(size_t{1} << 20);
   size_t total = 0;
   EXPECT_THROW(
-      for (size_t n; (n = source->read(block.data(), block.size())) > 0;) {
-        total += n;
-      },
+      for (size_t n;
+           (n = source->read(block.data(), block.size())) > 0;) { total += n; },
       std::bad_alloc);
   EXPECT_EQ(total, size_t{3} << 20);
 }

@@ -17,8 +17,7 @@
 namespace {
 
 int usage_error(const std::string& message, const std::string& topic) {
-  std::fprintf(stderr, "scenario-view: %s\n%s",
-               escape_text(message).c_str(),
+  std::fprintf(stderr, "scenario-view: %s\n%s", escape_text(message).c_str(),
                view_usage(topic).c_str());
   return 1;
 }
@@ -47,8 +46,7 @@ int run(int argc, char** argv) {
   }
   std::string text;
   if (!run_view_command(command, stdin, &text, &err)) {
-    std::fprintf(stderr, "scenario-view: %s\n",
-                 escape_text(err).c_str());
+    std::fprintf(stderr, "scenario-view: %s\n", escape_text(err).c_str());
     return 2;
   }
   return write_out(text);

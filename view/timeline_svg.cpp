@@ -120,9 +120,9 @@ Frame frame_of(const Timeline& timeline) {
 std::string caption_of(const Timeline& timeline) {
   const TimeWindow& w = timeline.window;
   return "Nodes " + std::to_string(timeline.rows.size()) + " of " +
-         std::to_string(timeline.total_nodes) + ", time " +
-         time_label(w.from) + " to " + time_label(w.until) + ": " +
-         group_digits(w.bars) + " of " + group_digits(timeline.total_wakeups) +
+         std::to_string(timeline.total_nodes) + ", time " + time_label(w.from) +
+         " to " + time_label(w.until) + ": " + group_digits(w.bars) + " of " +
+         group_digits(timeline.total_wakeups) +
          " wake-ups shown (--nodes, --from and --until choose others); the "
          "sender's row is shaded, and green marks the time each node shares "
          "with the sender" +
@@ -145,12 +145,10 @@ void append_header(const Timeline& timeline, const Frame& f, std::string* svg) {
       ">\n");
   tag(svg, "rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}},
       "/>\n");
-  text_element(svg,
-               {{"x", "10"},
-                {"y", "18"},
-                {"font-size", "14"},
-                {"font-weight", "bold"}},
-               "Wake-ups by node");
+  text_element(
+      svg,
+      {{"x", "10"}, {"y", "18"}, {"font-size", "14"}, {"font-weight", "bold"}},
+      "Wake-ups by node");
   text_element(svg, {{"x", "10"}, {"y", "36"}, {"fill", "#444"}},
                xml_text(caption_of(timeline)));
 }

@@ -1,13 +1,41 @@
 #include "timeline_svg.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Parses `svg` as XML; returns the text of the label of row `row` (the
+// second text element after the title, caption and legend), or fails.
+std::string parsed_row_label(const std::string& svg, size_t row) {
+  xmlDocPtr doc = xmlReadMemory(
+      svg.data(), static_cast<int>(svg.size()), "plot.svg", nullptr,
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  EXPECT_NE(doc, nullptr) << svg.substr(0, 2000);
+  if (doc == nullptr) return "";
+  // The texts in order: title, caption, three legend words, then a label
+  // for each row.
+  std::vector<std::string> texts;
+  for (xmlNodePtr n = xmlDocGetRootElement(doc)->children; n != nullptr;
+       n = n->next) {
+    if (n->type != XML_ELEMENT_NODE ||
+        std::string(reinterpret_cast<const char*>(n->name)) != "text") {
+      continue;
+    }
+    xmlChar* content = xmlNodeGetContent(n);
+    texts.emplace_back(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+  }
+  xmlFreeDoc(doc);
+  return texts.size() > 5 + row ? texts[5 + row] : "";
+}
 
 TEST(RoundTicks, Steps) {
   // The smallest step of 1, 2 or 5 times a power of ten that is no less
@@ -80,6 +108,37 @@ TEST(PlotTimeline, SmallPlot) {
             std::string::npos);
   EXPECT_NE(svg.find(">shared with the sender</text>"), std::string::npos);
   EXPECT_NE(svg.find(">20</text>"), std::string::npos);  // the last tick
+}
+
+// Keys that XML cannot carry as they are come out as a document that an
+// XML parser reads, with the label shown as the escape says.
+TEST(PlotTimeline, AwkwardKeysMakeWellFormedXml) {
+  const struct {
+    std::string key;
+    std::string label;
+  } rows[] = {
+      {"on0", "on0"},
+      {"a<&>\"'b", "a<&>\"'b"},
+      {"]]> <!-- -->", "]]> <!-- -->"},
+      {"\xef\xbf\xbe\xef\xbf\xbf", "??"},  // U+FFFE and U+FFFF
+      {"\xed\xb0\x80", "???"},             // a lone surrogate's bytes
+      {std::string("nul\0", 4), "nul?"},
+      {"\x01\x1b[2J\x7f", "??[2J?"},
+      {"line\nbreak", "line?break"},
+      {"\xff\xfe", "??"},
+      {"tab\tbed", "tab\tbed"},
+      {"caf\xc3\xa9 \xf0\x9f\x93\xa1", "caf\xc3\xa9 \xf0\x9f\x93\xa1"},
+      {std::string(4096, 'k'), std::string(4096, 'k')},
+  };
+  for (const auto& row : rows) {
+    Timeline timeline;
+    timeline.rows = {{row.key, false, {{0, 4, 4}}, {{1, 2, 1}}}};
+    timeline.window = TimeWindow{0, 20, 1};
+    timeline.total_nodes = 1;
+    timeline.total_wakeups = 1;
+    EXPECT_EQ(parsed_row_label(plot_timeline(timeline), 0), row.label)
+        << row.label;
+  }
 }
 
 }  // namespace
