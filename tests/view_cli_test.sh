@@ -110,8 +110,10 @@ fi
 cp "$fixtures/view_small.json" "$work/plain.json"
 gzip -c "$fixtures/view_small.json" >"$work/small.json.gz"
 zstd -q -c "$fixtures/view_small.json" >"$work/small.json.zst"
+# pzstd begins its files with a skippable frame.
+pzstd -q "$fixtures/view_small.json" -o "$work/small.json.pzst"
 one=$("$view" stats --format csv "$work/plain.json")
-for f in small.json.gz small.json.zst; do
+for f in small.json.gz small.json.zst small.json.pzst; do
   check "$f reads as the plain file" test "$("$view" stats --format csv "$work/$f")" = "$one"
   check "$f from standard input" test "$("$view" stats --format csv <"$work/$f")" = "$one"
 done

@@ -33,6 +33,15 @@ class FileBytes {
   bool starts_with(const unsigned char* magic, size_t size) const {
     return prefix_size_ >= size && std::memcmp(prefix_, magic, size) == 0;
   }
+  // Whether the stream begins as a zstd frame does, or as a skippable frame
+  // (magic 0x184D2A50 to 0x184D2A5F, little-endian), as pzstd's files do.
+  bool starts_as_zstd() const {
+    static const unsigned char kFrame[] = {0x28, 0xB5, 0x2F, 0xFD};
+    static const unsigned char kSkippable[] = {0x2A, 0x4D, 0x18};
+    return starts_with(kFrame, sizeof kFrame) ||
+           (prefix_size_ == 4 && (prefix_[0] & 0xF0) == 0x50 &&
+            std::memcmp(prefix_ + 1, kSkippable, sizeof kSkippable) == 0);
+  }
   // Reads up to size bytes; 0 at the end, or at an error (*err filled).
   size_t read(char* data, size_t size, std::string* err) {
     if (prefix_used_ < prefix_size_) {
@@ -276,7 +285,6 @@ std::unique_ptr<ByteSource> make_prefetch_source(
 
 std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
   static const unsigned char kGzip[] = {0x1F, 0x8B};
-  static const unsigned char kZstd[] = {0x28, 0xB5, 0x2F, 0xFD};
   FileBytes bytes(in);
   if (bytes.starts_with(kGzip, sizeof kGzip)) {
 #ifdef SCENARIOS_WITH_ZLIB
@@ -286,7 +294,7 @@ std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
         "gzip input, which this build cannot read (built without zlib)");
 #endif
   }
-  if (bytes.starts_with(kZstd, sizeof kZstd)) {
+  if (bytes.starts_as_zstd()) {
 #ifdef SCENARIOS_WITH_ZSTD
     return make_prefetch_source(std::make_unique<ZstdSource>(bytes));
 #else

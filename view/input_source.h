@@ -23,7 +23,8 @@ class ByteSource {
 };
 
 // Returns the source of `in`, recognised by its first bytes: gzip (1F 8B),
-// zstd (28 B5 2F FD), or plain text. A compressed stream in a build without
+// zstd (a frame, 28 B5 2F FD, or a skippable frame, 5X 2A 4D 18, as pzstd
+// begins its files), or plain text. A compressed stream in a build without
 // its library is refused by the source's first read.
 std::unique_ptr<ByteSource> open_byte_source(std::FILE* in);
 

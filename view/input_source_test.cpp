@@ -99,6 +99,10 @@ TEST(OpenByteSource, ReadsEveryKindOfStream) {
       {"zstd, two frames", zstd(a) + zstd(b), a + b},
       {"zstd, a skippable frame between two",
        zstd(a) + skippable(0x184D2A50, 10) + zstd(a), a + a},
+      {"zstd, a skippable frame first", skippable(0x184D2A50, 12) + zstd(a),
+       a},
+      {"zstd, the last skippable magic first",
+       skippable(0x184D2A5F, 0) + zstd(a) + zstd(b), a + b},
       {"zstd, a skippable frame at the end", zstd(a) + skippable(0x184D2A5F, 0),
        a},
   };
