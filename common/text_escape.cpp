@@ -14,14 +14,18 @@ void append_hex_byte(unsigned char byte, std::string* out) {
 
 }  // namespace
 
-std::string escape_text(std::string_view text) {
+namespace {
+
+// Shows each byte that is no valid UTF-8, and with `controls` each control
+// byte, as \xHH.
+std::string escape_bytes(std::string_view text, bool controls) {
   std::string shown;
   shown.reserve(text.size());
   char32_t code_point;
   for (size_t at = 0; at < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     const size_t length = utf8_decode(text, at, &code_point);
-    if (length == 0 || byte < 0x20 || byte == 0x7F) {
+    if (length == 0 || (controls && (byte < 0x20 || byte == 0x7F))) {
       append_hex_byte(byte, &shown);
       ++at;
     } else {
@@ -30,6 +34,16 @@ std::string escape_text(std::string_view text) {
     }
   }
   return shown;
+}
+
+}  // namespace
+
+std::string escape_text(std::string_view text) {
+  return escape_bytes(text, true);
+}
+
+std::string escape_invalid_utf8(std::string_view text) {
+  return escape_bytes(text, false);
 }
 
 std::string quote_text(std::string_view text) {

@@ -11,6 +11,10 @@
 // cannot drive a terminal.
 std::string escape_text(std::string_view text);
 
+// Returns `text` with only the bytes that are no valid UTF-8 as \xHH: valid
+// text, its control characters left to the format's own escapes (JSON's).
+std::string escape_invalid_utf8(std::string_view text);
+
 // Returns escape_text(text) in single quotes, for a message.
 std::string quote_text(std::string_view text);
 

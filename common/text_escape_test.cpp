@@ -29,6 +29,10 @@ TEST(EscapeText, OneLineOfValidText) {
     EXPECT_EQ(escape_text(row.text), row.shown) << row.shown;
     EXPECT_EQ(quote_text(row.text), std::string("'") + row.shown + "'");
   }
+  // Only what is not UTF-8, for formats that escape control bytes their way.
+  EXPECT_EQ(
+      escape_invalid_utf8(std::string("a\n\0\xff\xc3\xa9\xed\xb0\x80", 9)),
+      std::string("a\n\0\\xFF\xc3\xa9\\xED\\xB0\\x80", 21));
 }
 
 TEST(CsvField, QuotedOnlyWhenNeeded) {

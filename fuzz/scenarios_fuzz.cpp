@@ -12,6 +12,7 @@
 #include "scenario_admission.h"
 #include "scenario_document.h"
 #include "scenario_parameters.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScenarioDocument document = build_scenario_document(params);
   ScenarioText text;
   if (!render_scenario(document, &text)) std::abort();  // checked up front
+  if (!is_utf8(text.view())) std::abort();
   // Small documents are also rendered by the library's own writer: the two
   // texts must agree byte for byte.
   if (text.size < (size_t{1} << 20)) {

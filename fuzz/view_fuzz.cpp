@@ -2,8 +2,8 @@
 // document by the command line's own path, once for stats in each format and
 // once for the timeline, and what comes out is checked: the JSON report
 // parses, the table has a line per node, the picture parses as XML and its
-// attributes hold only finite numbers, and a refusal is one line that says
-// why.
+// attributes hold only finite numbers, every output is valid UTF-8 (the
+// table and CSV without NUL bytes), and a refusal is one line that says why.
 #include <libxml/parser.h>
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 #include "rapidjson/document.h"
 #include "text_escape.h"
+#include "utf8_text.h"
 #include "view_command.h"
 #include "view_run.h"
 
@@ -26,6 +27,13 @@ bool run(const ViewCommand& command, const uint8_t* data, size_t size,
   std::string err;
   const bool done = run_view_command(command, in, text, &err);
   std::fclose(in);
+  // Every output is valid UTF-8; the table and CSV carry no NUL byte.
+  if (done &&
+      (!is_utf8(*text) || (command.action == ViewAction::kStats &&
+                           command.report.format != ReportFormat::kJson &&
+                           text->find('\0') != std::string::npos))) {
+    __builtin_trap();
+  }
   if (!done &&
       (err.empty() || escape_text(err).find('\n') != std::string::npos)) {
     __builtin_trap();  // a refusal is one line that says why

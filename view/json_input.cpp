@@ -100,8 +100,9 @@ JsonInput::Ch JsonInput::take_slowly() {
     cut_ = false;
   }
   load();
+  // A string that ends here has nothing to drop.
   if (in_string_ && kept_ >= kKeptStringBytes && escape_left_ == 0 &&
-      fault_.empty() &&
+      fault_.empty() && current_ != '"' &&
       !is_continuation(static_cast<unsigned char>(current_))) {
     drop_string_rest();
   }

@@ -11,9 +11,11 @@
 
 #include "input_source.h"
 
-// A string keeps at most this many bytes (a few more to end a character);
-// the rest of it is checked as JSON text and dropped.
-constexpr size_t kKeptStringBytes = 4096;
+// A string keeps at most this many bytes of its text (a few more to end a
+// character); the rest of it is checked as JSON text and dropped. Six times
+// a node key's largest size: every byte of such a key may be written as an
+// escape of six bytes (\u00e9).
+constexpr size_t kKeptStringBytes = 6 * 4096;
 
 // An input stream for the JSON library's reader over a ByteSource. It ends at
 // the end of the source; a NUL byte, invalid UTF-8 or a bad escape in the

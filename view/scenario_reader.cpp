@@ -14,6 +14,7 @@
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
 #include "throwing_allocator.h"
+#include "utf8_text.h"
 
 namespace rapidjson {
 
@@ -92,12 +93,23 @@ class ScenarioHandler {
         if (root_key_ == "nodes" && has_nodes_) return repeated("", root_key_);
         return true;
       case Place::kNodes:
+        // A key is counted as decoded; one cut short was written with more
+        // than kKeptStringBytes bytes, so it is longer than the limit too.
+        static_assert(kKeptStringBytes >= 6 * kMaxNodeKeyBytes,
+                      "a key of the largest size, each byte an escape");
         if (input_.last_string_cut() || size > kMaxNodeKeyBytes) {
           return fail("/nodes", "a node key longer than " +
                                     std::to_string(kMaxNodeKeyBytes) +
                                     " bytes");
         }
         node_key_.assign(text, size);
+        // The reader checks the text's UTF-8 but turns an escape of a lone
+        // surrogate into its three bytes, which are not text.
+        if (!is_utf8(node_key_)) {
+          return fail("/nodes",
+                      "a node key with a lone surrogate escape (\\uD800 to "
+                      "\\uDFFF), which is not text");
+        }
         if (!node_keys_.insert(node_key_).second) {
           return repeated("/nodes", node_key_);
         }

@@ -46,6 +46,33 @@ TEST(ReadScenario, ReadsNodesInOrderAndSkipsTheRest) {
   EXPECT_TRUE(nodes[1].starts.empty());
 }
 
+// A key is as long as its bytes once decoded, whatever its escapes.
+TEST(ReadScenario, NodeKeysUpToTheLimitAsDecoded) {
+  std::string escaped;
+  for (int i = 0; i < 4096; ++i) escaped += "\\u0061";  // 4,096 bytes "a"
+  const struct {
+    std::string written;
+    std::string key;
+  } rows[] = {
+      {std::string(4090, 'k') + "\\u00e9", std::string(4090, 'k') + "\xc3\xa9"},
+      {std::string(4096, 'k'), std::string(4096, 'k')},
+      {escaped, std::string(4096, 'a')},
+      {"\\uD83D\\uDCE1", "\xf0\x9f\x93\xa1"},  // a surrogate pair is text
+  };
+  for (const auto& row : rows) {
+    std::string err;
+    bool ok = false;
+    const std::vector<NodeWakeups> nodes =
+        read_text("{\"nodes\": {\"" + row.written +
+                      "\": {\"is_sender\": true, \"wake_ts\": [], "
+                      "\"wake_duration\": []}}}",
+                  &err, &ok);
+    EXPECT_TRUE(ok) << err;
+    ASSERT_EQ(nodes.size(), 1u) << err;
+    EXPECT_EQ(nodes[0].key, row.key);
+  }
+}
+
 TEST(ReadScenario, NamesThePlaceOfBadInput) {
   const struct {
     std::string text;
@@ -128,6 +155,17 @@ TEST(ReadScenario, NamesThePlaceOfBadInput) {
        "values."},
       {"{\"nodes\": {\"a\xff\": 1}}",
        "not JSON at byte 13 (/nodes): Invalid encoding in string."},
+      {R"({"nodes": {"a\uDC00": 1}})",
+       "/nodes: a node key with a lone surrogate escape (\\uD800 to \\uDFFF), "
+       "which is not text"},
+      {R"({"nodes": {"\uDFFF": 1}})",
+       "/nodes: a node key with a lone surrogate escape (\\uD800 to \\uDFFF), "
+       "which is not text"},
+      // Node keys are counted as decoded.
+      {"{\"nodes\": {\"" + std::string(4097, 'k') + "\": 1}}",
+       "/nodes: a node key longer than 4096 bytes"},
+      {"{\"nodes\": {\"" + std::string(4095, 'k') + "\\u00e9\": 1}}",
+       "/nodes: a node key longer than 4096 bytes"},
   };
   for (const auto& row : rows) {
     std::string err;

@@ -106,7 +106,8 @@ std::string printed(const char* format, double value) {
 std::string cell(const Figure& f, bool table) {
   switch (f.kind) {
     case Kind::kText:
-      return table ? std::string(f.text) : csv_field(f.text);
+      // CSV shows what the table shows: one line of valid text, no NUL.
+      return table ? std::string(f.text) : csv_field(escape_text(f.text));
     case Kind::kFlag:
       return table ? (f.flag ? "*" : "") : (f.flag ? "true" : "false");
     case Kind::kCount:
@@ -124,7 +125,7 @@ std::string cell(const Figure& f, bool table) {
 void append_json(const Figure& f, std::string* out) {
   switch (f.kind) {
     case Kind::kText:
-      append_json_string(f.text, out);
+      append_json_string(escape_invalid_utf8(f.text), out);
       return;
     case Kind::kFlag:
       *out += f.flag ? "true" : "false";
@@ -245,7 +246,7 @@ void StatsReport::add_line(const std::string& file,
     cells_ += '\n';
     return;
   }
-  if (options_.with_filename) text_ += csv_field(file);
+  if (options_.with_filename) text_ += csv_field(escape_text(file));
   for (size_t c = 0; c < cells.size(); ++c) {
     if (c > 0 || options_.with_filename) text_ += ',';
     text_ += cells[c];

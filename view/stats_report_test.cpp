@@ -125,6 +125,40 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
             "{\n    \"files\": []\n}\n");
 }
 
+// Keys with control bytes and file names that are not UTF-8: every format
+// is valid UTF-8 without a NUL byte, CSV one line a row.
+TEST(StatsReport, AwkwardTextInEveryFormat) {
+  const std::vector<StatsRow> awkward = {
+      {std::string("n\0l\n", 4), true, {1, 4, 0.5, 4, 1, true, 0, 0}}};
+  const std::string file = "\xff.json";
+  const struct {
+    ReportFormat format;
+    std::string text;
+  } rows[] = {
+      {ReportFormat::kTable,
+       "file       node        sender  wakeups  awake  duty_cycle  "
+       "shared_with_sender  meetings  first_meeting  longest_wait\n"
+       "\\xFF.json  n\\x00l\\x0A  *             1      4      0.5000    "
+       "               4         1              0             0\n"
+       "\\xFF.json  total                     1      4      0.5000         "
+       "          4         1              -             -\n"},
+      {ReportFormat::kCsv,
+       "file,node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
+       "first_meeting,longest_wait\n"
+       "\\xFF.json,n\\x00l\\x0A,true,1,4,0.5,4,1,0,0\n"},
+  };
+  for (const auto& row : rows) {
+    StatsReport r({row.format, true, false});
+    r.add_file(file, awkward);
+    EXPECT_EQ(r.finish(), row.text);
+  }
+  StatsReport json({ReportFormat::kJson, true, false});
+  json.add_file(file, awkward);
+  const std::string text = json.finish();
+  EXPECT_NE(text.find("\"file\": \"\\\\xFF.json\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"node\": \"n\\u0000l\\n\""), std::string::npos) << text;
+}
+
 TEST(ShortestReal, ReadsBackTheSameDouble) {
   const struct {
     double value;
