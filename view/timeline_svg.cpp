@@ -177,6 +177,13 @@ void append_legend(const Frame& f, std::string* svg) {
   }
 }
 
+// Joined wake-ups or stretches are as opaque as the share of the bar they
+// cover (a fifth at least); a single one, or a bar they fill, as its group.
+std::string opacity(const Bar& bar) {
+  if (bar.wakeups <= 1 || !(bar.covered < bar.end - bar.begin)) return "";
+  return number(std::max(bar.covered / (bar.end - bar.begin), 0.2));
+}
+
 // One node's row: its shading if it is the sender, its label, its bars and
 // the marks of the time it shares with the sender.
 void append_row(const TimelineRow& row, double y, const Frame& f,
@@ -199,18 +206,13 @@ void append_row(const TimelineRow& row, double y, const Frame& f,
   for (const Bar& bar : row.bars) {
     const double x0 = x_of(bar.begin);
     const double x1 = x_of(bar.end);
-    // A bar too short to see is drawn a quarter of a pixel wide; joined
-    // wake-ups are as opaque as the share of the bar they cover.
-    std::string opacity;
-    if (bar.wakeups > 1 && bar.covered < bar.end - bar.begin) {
-      opacity = number(std::max(bar.covered / (bar.end - bar.begin), 0.2));
-    }
+    // A bar too short to see is drawn a quarter of a pixel wide.
     tag(svg, "rect",
         {{"x", number(x0)},
          {"y", number(y + 3)},
          {"width", number(std::max(x1 - x0, 0.25))},
          {"height", number(kBarHeight)},
-         {"fill-opacity", opacity}},
+         {"fill-opacity", opacity(bar)}},
         "/>\n");
   }
   *svg += "</g>\n";
@@ -223,7 +225,8 @@ void append_row(const TimelineRow& row, double y, const Frame& f,
         {{"x", number(x0)},
          {"y", number(y + 3 + kBarHeight + 0.5)},
          {"width", number(std::max(x1 - x0, 0.5))},
-         {"height", number(kMeetingHeight)}},
+         {"height", number(kMeetingHeight)},
+         {"fill-opacity", opacity(m)}},
         "/>\n");
   }
   *svg += "</g>\n";

@@ -46,8 +46,10 @@ void TimelineBuilder::add(const NodeWakeups& node) {
   total_wakeups_ += node.starts.size();
   if (node.is_sender && !has_sender_) {
     set_sender(merge_wakeups(node));
+    // Without --until the marks are made at the end, when the sender is
+    // known; with it, rows before the sender have none unless read again.
     for (const TimelineRow& shown : rows_) {
-      rows_before_sender_ += shown.is_sender ? 0 : 1;
+      rows_before_sender_ += shown.is_sender || !options_.has_until ? 0 : 1;
     }
   }
   if (rows_.size() >= options_.nodes) return;
@@ -89,7 +91,7 @@ void TimelineBuilder::add(const NodeWakeups& node) {
       std::push_heap(smallest_.begin(), smallest_.end(), smaller_key);
     }
   }
-  if (has_sender_ && !node.is_sender) {
+  if (options_.has_until && has_sender_ && !node.is_sender) {
     stretches_.clear();
     for_each_shared_stretch(merge_wakeups(node, &scratch_), sender_,
                             [this](double begin, double end) {
@@ -99,52 +101,78 @@ void TimelineBuilder::add(const NodeWakeups& node) {
   }
 }
 
-double TimelineBuilder::end_bound() const {
-  return smallest_.size() > options_.max_bars ? smallest_.front().key
-                                              : INFINITY;
-}
-
 void TimelineBuilder::add_meetings(size_t row,
                                    const std::vector<Interval>& stretches) {
   std::vector<Bar>& meetings = rows_[row].meetings;
-  if (options_.has_until) {
-    for (const Interval& stretch : stretches) {
-      if (std::min(stretch.end, options_.until) >
-          std::max(stretch.begin, from())) {
-        append_bar(&meetings, stretch);
-      }
-    }
-    return;
-  }
-  // The window is not known yet: keep what may still lie within it.
-  const double bound = end_bound();
-  for (const Interval& s : stretches) {
-    if (!(s.begin < bound)) break;
-    meetings.push_back(Bar{s.begin, s.end, s.end - s.begin, 1});
-    ++kept_meetings_;
-  }
-  if (kept_meetings_ > 4 * (options_.max_bars + 1)) {
-    kept_meetings_ = 0;
-    for (TimelineRow& r : rows_) {
-      auto beyond = std::partition_point(
-          r.meetings.begin(), r.meetings.end(),
-          [&](const Bar& m) { return m.begin < end_bound(); });
-      r.meetings.erase(beyond, r.meetings.end());
-      kept_meetings_ += r.meetings.size();
+  for (const Interval& stretch : stretches) {
+    if (std::min(stretch.end, options_.until) >
+        std::max(stretch.begin, from())) {
+      append_bar(&meetings, stretch);
     }
   }
 }
 
-void TimelineBuilder::append_bar(std::vector<Bar>* bars, Interval interval) {
-  const Bar bar = clipped(interval, from(), options_.until);
-  const double gap = half_pixel(from(), options_.until);
+void TimelineBuilder::mark_meetings(const TimeWindow& window) {
+  if (!has_sender_) return;
+  // The sender's wake-ups within the window, clipped to it.
+  std::vector<Interval> sender;
+  auto first = std::partition_point(
+      sender_.begin(), sender_.end(),
+      [&](const Interval& s) { return s.end <= window.from; });
+  for (auto s = first; s != sender_.end() && s->begin < window.until; ++s) {
+    sender.push_back(Interval{std::max(s->begin, window.from),
+                              std::min(s->end, window.until)});
+  }
+  // Each row's wake-ups within the window are candidates (every one that
+  // starts before its end is), in order of row.
+  std::vector<Interval> awake;
+  for (size_t c = 0; c < smallest_.size();) {
+    const size_t row = smallest_[c].row;
+    awake.clear();
+    for (; c < smallest_.size() && smallest_[c].row == row; ++c) {
+      const Interval& w = smallest_[c].wakeup;
+      if (!shows(w.begin, w.end, window.from, window.until)) continue;
+      awake.push_back(Interval{std::max(w.begin, window.from),
+                               std::min(w.end, window.until)});
+    }
+    if (rows_[row].is_sender) continue;
+    std::sort(
+        awake.begin(), awake.end(),
+        [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
+    size_t merged = 0;
+    for (const Interval& w : awake) {
+      if (merged > 0 && w.begin <= awake[merged - 1].end) {
+        awake[merged - 1].end = std::max(awake[merged - 1].end, w.end);
+      } else {
+        awake[merged++] = w;
+      }
+    }
+    awake.resize(merged);
+    std::vector<Bar>& meetings = rows_[row].meetings;
+    for_each_shared_stretch(awake, sender, [&](double begin, double end) {
+      append_joined(&meetings, Bar{begin, end, end - begin, 1}, window);
+    });
+    join_bars(&meetings, window);
+  }
+}
+
+void TimelineBuilder::append_joined(std::vector<Bar>* bars, const Bar& bar,
+                                    const TimeWindow& window) const {
+  const double gap = half_pixel(window.from, window.until);
   if (!bars->empty() && bar.begin >= bars->back().begin &&
       bar.begin - bars->back().end < gap) {
     join(&bars->back(), bar);
     return;
   }
   bars->push_back(bar);
-  if (bars->size() >= kJoinAt) join_bars(bars);
+  if (bars->size() >= kJoinAt) join_bars(bars, window);
+}
+
+void TimelineBuilder::append_bar(std::vector<Bar>* bars, Interval interval) {
+  TimeWindow window;
+  window.from = from();
+  window.until = options_.until;
+  append_joined(bars, clipped(interval, window.from, window.until), window);
 }
 
 void TimelineBuilder::join(Bar* bar, const Bar& next) {
@@ -153,11 +181,12 @@ void TimelineBuilder::join(Bar* bar, const Bar& next) {
   bar->wakeups += next.wakeups;
 }
 
-void TimelineBuilder::join_bars(std::vector<Bar>* joined_bars) const {
+void TimelineBuilder::join_bars(std::vector<Bar>* joined_bars,
+                                const TimeWindow& window) {
   std::vector<Bar>& bars = *joined_bars;
   std::sort(bars.begin(), bars.end(),
             [](const Bar& a, const Bar& b) { return a.begin < b.begin; });
-  const double gap = half_pixel(from(), options_.until);
+  const double gap = half_pixel(window.from, window.until);
   size_t joined = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
     if (joined > 0 && bars[i].begin - bars[joined - 1].end < gap) {
@@ -181,8 +210,8 @@ bool TimelineBuilder::finish(Timeline* timeline, std::string* err) {
       return false;
     }
     for (TimelineRow& row : rows_) {
-      join_bars(&row.bars);
-      join_bars(&row.meetings);
+      join_bars(&row.bars, window);
+      join_bars(&row.meetings, window);
     }
     window.bars = bars_;
   } else {
@@ -211,17 +240,9 @@ bool TimelineBuilder::finish(Timeline* timeline, std::string* err) {
       ++window.bars;
       rows_[c.row].bars.push_back(clipped(c.wakeup, window.from, window.until));
     }
-  }
-  if (!options_.has_until) {  // the meetings within the window, clipped
-    for (TimelineRow& row : rows_) {
-      std::vector<Bar> kept;
-      for (const Bar& m : row.meetings) {
-        const Bar bar =
-            clipped(Interval{m.begin, m.end}, window.from, window.until);
-        if (bar.end > bar.begin) kept.push_back(bar);
-      }
-      row.meetings = std::move(kept);
-    }
+    // The marks of shared time, now that the window and the sender are
+    // known, joined below half a pixel as with --until.
+    mark_meetings(window);
   }
   timeline->rows = std::move(rows_);
   timeline->rows_before_sender = rows_before_sender_;

@@ -44,8 +44,9 @@ struct TimelineRow {
   std::string key;
   bool is_sender = false;
   std::vector<Bar> bars;
-  // The stretches the node shares with the sender within the window,
-  // joined as bars are; none on the sender's own row.
+  // The stretches the node shares with the sender within the window, joined
+  // below half a pixel, so that a row holds a few thousand at most however
+  // many there are; none on the sender's own row.
   std::vector<Bar> meetings;
 };
 
@@ -100,11 +101,18 @@ class TimelineBuilder {
   // Appends the interval's bar, clipped to the window given with --until,
   // joined to the last bar when it follows within half a pixel.
   void append_bar(std::vector<Bar>* bars, Interval interval);
+  // Appends `bar` to *bars, joined to the last one when it follows within
+  // half a pixel of `window`; joins them all when they grow many.
+  void append_joined(std::vector<Bar>* bars, const Bar& bar,
+                     const TimeWindow& window) const;
+  // With --until: the row's stretches shared with the sender in the window.
   void add_meetings(size_t row, const std::vector<Interval>& stretches);
-  // The window's end cannot be later than this, as far as the nodes added so
-  // far tell; only without --until.
-  double end_bound() const;
-  void join_bars(std::vector<Bar>* bars) const;
+  // Without --until, once the window is chosen: each shown row's stretches
+  // shared with the sender, from its wake-ups among the candidates.
+  // REQUIRES: smallest_ sorted by row.
+  void mark_meetings(const TimeWindow& window);
+  // Sorts the bars by start and joins those closer than half a pixel.
+  static void join_bars(std::vector<Bar>* bars, const TimeWindow& window);
   static void join(Bar* bar, const Bar& next);
   double from() const { return options_.has_from ? options_.from : earliest_; }
 
@@ -118,8 +126,7 @@ class TimelineBuilder {
   uint64_t bars_ = 0;                // bars in the window, with --until
   bool has_sender_ = false;
   std::vector<Interval> sender_;
-  size_t rows_before_sender_ = 0;  // shown rows that came before it
-  size_t kept_meetings_ = 0;       // without --until, over all rows
+  size_t rows_before_sender_ = 0;  // with --until: shown rows before it
   // Room reused from node to node: its merged wake-ups, and the stretches
   // it shares with the sender.
   StatsScratch scratch_;

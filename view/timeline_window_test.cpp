@@ -8,8 +8,8 @@
 
 namespace {
 
-NodeWakeups node(const char* key, bool sender, std::vector<double> starts,
-                 double length) {
+NodeWakeups node(const std::string& key, bool sender,
+                 std::vector<double> starts, double length) {
   NodeWakeups n;
   n.key = key;
   n.is_sender = sender;
@@ -119,10 +119,44 @@ TEST(TimelineBuilder, MarksTheStretchesSharedWithTheSender) {
   ASSERT_EQ(u.rows[1].meetings.size(), 3u);
   EXPECT_EQ(u.rows[1].meetings[2].begin, 20);
   EXPECT_EQ(u.rows[1].meetings[2].end, 21);
-  // A sender after the row: nothing to mark it with, and it says so.
+  // A sender after the row: marked at the end all the same; with --until
+  // nothing marks it on a first reading, and it says so.
   const Timeline late = timeline_of({shown[1], shown[0]}, PlotOptions());
-  EXPECT_TRUE(late.rows[0].meetings.empty());
-  EXPECT_EQ(late.rows_before_sender, 1u);
+  ASSERT_EQ(late.rows[0].meetings.size(), 3u);
+  EXPECT_EQ(late.rows[0].meetings[1].begin, 12);
+  EXPECT_EQ(late.rows_before_sender, 0u);
+  const Timeline late_until = timeline_of({shown[1], shown[0]}, options);
+  EXPECT_TRUE(late_until.rows[0].meetings.empty());
+  EXPECT_EQ(late_until.rows_before_sender, 1u);
+}
+
+// However many stretches a row shares with the sender, its marks are joined
+// below half a pixel: a few per pixel at most, in every window.
+TEST(TimelineBuilder, MarksAreBoundedByPixels) {
+  std::vector<double> starts;
+  for (int k = 0; k < 100000; ++k) starts.push_back(k);
+  std::vector<NodeWakeups> nodes = {node("s", true, starts, 0.5)};
+  for (int i = 0; i < 40; ++i) {
+    nodes.push_back(node("n" + std::to_string(i), false, {0}, 100000));
+  }
+  for (bool until : {false, true}) {
+    PlotOptions options;
+    options.has_until = until;
+    options.until = 100000;
+    const Timeline t = timeline_of(nodes, options);
+    ASSERT_EQ(t.rows.size(), 32u);
+    for (size_t r = 1; r < t.rows.size(); ++r) {
+      EXPECT_LE(t.rows[r].meetings.size(), static_cast<size_t>(kPlotPixels))
+          << until;
+      EXPECT_GE(t.rows[r].meetings.size(), 1u) << until;
+      double covered = 0;
+      for (const Bar& m : t.rows[r].meetings) covered += m.covered;
+      // Half of each unit of time within the window is shared.
+      EXPECT_NEAR(covered, (t.window.until - t.window.from) / 2,
+                  (t.window.until - t.window.from) * 1e-3)
+          << until;
+    }
+  }
 }
 
 TEST(TimelineBuilder, EmptyWindowsAreRefusedOrWidened) {
