@@ -1,14 +1,50 @@
 #include "progress_line.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "digit_groups.h"
 
-namespace {}  // namespace
+namespace {
+
+constexpr char kErase[] = "\r\033[K";
+
+// The descriptor of the line that SIGPIPE erases; -1 when there is none.
+volatile sig_atomic_t erase_fd = -1;
+
+// Erases the line, then ends the process by SIGPIPE as the default action
+// would. Only async-signal-safe calls.
+extern "C" void erase_and_end(int) {
+  const int fd = erase_fd;
+  if (fd >= 0) (void)!write(fd, kErase, sizeof kErase - 1);
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine(int fd, bool enabled) : fd_(fd), enabled_(enabled) {
+  if (!enabled_) return;
+  erase_fd = fd_;
+  std::signal(SIGPIPE, erase_and_end);
+}
+
+ProgressLine::~ProgressLine() {
+  erase();
+  if (!enabled_) return;
+  std::signal(SIGPIPE, SIG_DFL);
+  erase_fd = -1;
+}
+
+std::string fit_to_width(const std::string& text, unsigned columns) {
+  if (columns == 0 || text.size() < columns) return text;
+  return text.substr(0, columns - 1);
+}
 
 bool progress_wanted(double estimated_text_bytes) {
   return estimated_text_bytes > 64.0 * 1024 * 1024 && isatty(STDERR_FILENO);
@@ -22,8 +58,11 @@ bool ProgressLine::due() {
 }
 
 void ProgressLine::draw(const char* text) {
-  // Back to the line's start, the text, and the rest of the line cleared.
-  const std::string line = std::string("\r") + text + "\033[K";
+  // Back to the line's start, the text cut to the terminal's width (a line
+  // that wraps cannot be redrawn in place), and the rest of the line cleared.
+  struct winsize size {};
+  const unsigned columns = ioctl(fd_, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  const std::string line = "\r" + fit_to_width(text, columns) + "\033[K";
   (void)!write(fd_, line.data(), line.size());
   drawn_ = true;
 }
@@ -62,7 +101,6 @@ void ProgressLine::bytes_written(uint64_t done, uint64_t total) {
 
 void ProgressLine::erase() {
   if (!drawn_) return;
-  static const char kErase[] = "\r\033[K";
   (void)!write(fd_, kErase, sizeof kErase - 1);
   drawn_ = false;
 }

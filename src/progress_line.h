@@ -6,15 +6,19 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 // Draws on file descriptor `fd` only when `enabled`; otherwise every call
-// returns at once and nothing is ever written.
+// returns at once and nothing is ever written. The line is cut to the
+// terminal's width. While one that is enabled exists, SIGPIPE (a reader that
+// closed the pipe) first erases the line, then ends the process as it would
+// have.
 class ProgressLine {
  public:
-  ProgressLine(int fd, bool enabled) : fd_(fd), enabled_(enabled) {}
+  ProgressLine(int fd, bool enabled);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
-  ~ProgressLine() { erase(); }
+  ~ProgressLine();
 
   bool enabled() const { return enabled_; }
   // `done` of `total` nodes built.
@@ -40,7 +44,12 @@ class ProgressLine {
 };
 
 // Whether a run should show progress: standard error is a terminal and the
-// text will be large (over 64 MiB by the estimate).
+// text will be large (over 64 MiB by the estimate of its size).
 bool progress_wanted(double estimated_text_bytes);
+
+// Returns `text` cut to fit in one line of `columns` columns without
+// wrapping (columns - 1 characters); as it is when columns is 0 (unknown).
+// REQUIRES: text is ASCII.
+std::string fit_to_width(const std::string& text, unsigned columns);
 
 #endif  // SCENARIOS_PROGRESS_LINE_H_

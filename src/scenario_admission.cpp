@@ -33,7 +33,7 @@ std::string describe_real(double value) {
 }  // namespace
 
 Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
-                       std::string* err, double* estimate) {
+                       std::string* err, ScenarioEstimate* estimate) {
   if (!std::isfinite(p.latency)) {
     *err = "latency: not a finite number: " + describe_real(p.latency);
     return Verdict::kInvalid;
@@ -88,7 +88,9 @@ Verdict check_scenario(const ScenarioParameters& p, const MemoryLimit& limit,
            " of " + limit.source;
     return Verdict::kTooLarge;
   }
-  if (estimate != nullptr)
-    *estimate = bytes - static_cast<double>(limit.in_use);
+  if (estimate != nullptr) {
+    estimate->peak_bytes = bytes - static_cast<double>(limit.in_use);
+    estimate->text_bytes = estimate_text_bytes(p, periods);
+  }
   return Verdict::kAccepted;
 }

@@ -16,12 +16,17 @@ enum class Verdict {
   kTooLarge,  // the document or its text would not fit within the limit
 };
 
+// What an accepted scenario will take, by the size model.
+struct ScenarioEstimate {
+  double peak_bytes = 0;  // estimate_scenario_bytes
+  double text_bytes = 0;  // estimate_text_bytes
+};
+
 // Decides, in time independent of the scenario's size, whether its document
 // can be built and rendered; on refusal fills *err with the reason, naming
-// the argument at fault. On acceptance fills *estimate, when given, with
-// estimate_scenario_bytes of the scenario.
+// the argument at fault. On acceptance fills *estimate, when given.
 Verdict check_scenario(const ScenarioParameters& params,
                        const MemoryLimit& limit, std::string* err,
-                       double* estimate = nullptr);
+                       ScenarioEstimate* estimate = nullptr);
 
 #endif  // SCENARIOS_SCENARIO_ADMISSION_H_

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     if (!parse_scenario_parameters(argc, argv, &params, &err)) {
       return fail(err, 2);
     }
-    double estimate = 0;
+    ScenarioEstimate estimate;
     switch (check_scenario(params, memory_limit(), &err, &estimate)) {
       case Verdict::kAccepted:
         break;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::srand(static_cast<unsigned>(params.seed));
     // On a terminal, a long run shows how far it is; the line is erased
     // before any message and at the end.
-    ProgressLine progress(STDERR_FILENO, progress_wanted(estimate));
+    ProgressLine progress(STDERR_FILENO, progress_wanted(estimate.text_bytes));
     try {
       const bool written =
           write_scenario(build_scenario_document(params, &progress),

@@ -158,9 +158,8 @@ double digits_of_indices(uint64_t n) {
 
 }  // namespace
 
-double estimate_scenario_bytes(const ScenarioParameters& params,
-                               uint64_t periods) {
-  // The text: a node's part measured on a sample without schedule, then what
+double estimate_text_bytes(const ScenarioParameters& params, uint64_t periods) {
+  // A node's part measured on a sample without schedule, then what
   // the keys, the roles and the schedules add.
   ScenarioParameters sample = params;
   sample.simtime = 0;  // no schedule, and so no draw
@@ -201,6 +200,12 @@ double estimate_scenario_bytes(const ScenarioParameters& params,
                           p * (decimal_digits(params.wakeupfor) + 2);
     text_bytes += n * arrays;
   }
+  return text_bytes;
+}
+
+double estimate_scenario_bytes(const ScenarioParameters& params,
+                               uint64_t periods) {
+  const double text_bytes = estimate_text_bytes(params, periods);
   // One node's schedule while it is built, released before the text.
   const double schedule = 2.0 * sizeof(double) * static_cast<double>(periods);
   return tree_bytes(params.n_nodes, periods, params.bitrate.size()) +

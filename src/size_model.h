@@ -15,4 +15,8 @@
 double estimate_scenario_bytes(const ScenarioParameters& params,
                                uint64_t periods);
 
+// Returns the size of the document's text for `periods` periods per node:
+// exact but for the digits of start times, bounded by the largest.
+double estimate_text_bytes(const ScenarioParameters& params, uint64_t periods);
+
 #endif  // SCENARIOS_SIZE_MODEL_H_

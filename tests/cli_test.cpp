@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -175,6 +176,41 @@ TEST(CommandLine, ShowsProgressOnATerminal) {
   EXPECT_EQ(shown.find('\n'), std::string::npos);  // one line, redrawn
   const std::string erase = "\r\033[K";
   EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase);
+}
+
+// The progress line on a terminal narrower than it, and with a reader that
+// closes the pipe early: cut to the width, erased, and the run ends by
+// SIGPIPE as any filter does.
+TEST(CommandLine, ProgressFitsTheTerminalAndIsErasedWhenThePipeCloses) {
+  ChildOptions options;
+  options.output = Output::kPipeClosedEarly;
+  options.terminal_stderr = true;
+  options.terminal_columns = 24;
+  const Outcome result =
+      run_program(SCENARIOS_BINARY, "scenarios",
+                  example_arguments({{2, "1000000"}, {5, "30"}}), options);
+  EXPECT_FALSE(result.exited);
+  EXPECT_EQ(result.status, SIGPIPE);
+  EXPECT_EQ(result.out.size(), 100u);
+  const std::string& shown = result.err;
+  EXPECT_EQ(shown.rfind("\rscenarios: building nod\033[K", 0), 0u) << shown;
+  EXPECT_EQ(shown.find("\rscenarios: rendering the text"), std::string::npos);
+  const std::string erase = "\r\033[K";
+  ASSERT_GE(shown.size(), erase.size());
+  EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase) << shown;
+}
+
+// A text below 64 MiB gets no progress line, however large the tree.
+TEST(CommandLine, NoProgressBelow64MiBOfText) {
+  ChildOptions options;
+  options.output = Output::kDevNull;
+  options.terminal_stderr = true;
+  // 7 nodes x 100,000 periods: 44 MiB of text, 109 MiB at the peak.
+  const Outcome result =
+      run_program(SCENARIOS_BINARY, "scenarios",
+                  example_arguments({{2, "1000000"}, {5, "7"}}), options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(CommandLine, AFileSizeLimitIsAFailedWrite) {

@@ -55,6 +55,9 @@ void set_up_child(const ChildOptions& options, int out_fd, int err_fd,
       fcntl(pipe_write, F_SETFL, fcntl(pipe_write, F_GETFL) | O_NONBLOCK);
       dup2(pipe_write, STDOUT_FILENO);
       break;
+    case Output::kPipeClosedEarly:
+      dup2(pipe_write, STDOUT_FILENO);
+      break;
     case Output::kFileOf100KiB: {
       dup2(out_fd, STDOUT_FILENO);
       const struct rlimit size = {100 << 10, 100 << 10};
@@ -81,14 +84,21 @@ Outcome run_child(const std::function<void()>& start,
               static_cast<ssize_t>(options.input.size()));
     lseek(in_fd, 0, SEEK_SET);
   }
+  const bool piped = options.output == Output::kNonBlockingPipe ||
+                     options.output == Output::kPipeClosedEarly;
   int pipe_fds[2] = {-1, -1};
-  if (options.output == Output::kNonBlockingPipe) {
+  if (piped) {
     EXPECT_EQ(pipe(pipe_fds), 0);
   }
   int terminal = -1;
   int terminal_side = -1;
   if (options.terminal_stderr) {
-    EXPECT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = options.terminal_columns;
+    EXPECT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr,
+                      options.terminal_columns > 0 ? &size : nullptr),
+              0);
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -100,11 +110,23 @@ Outcome run_child(const std::function<void()>& start,
   }
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
   if (terminal_side >= 0) close(terminal_side);
-  std::string piped;
+  std::string from_pipe;
   std::string shown;
   std::thread pipe_reader;
-  if (pipe_fds[0] >= 0) {
-    pipe_reader = std::thread([&] { drain(pipe_fds[0], true, &piped); });
+  if (options.output == Output::kNonBlockingPipe) {
+    pipe_reader = std::thread([&] { drain(pipe_fds[0], true, &from_pipe); });
+  }
+  if (options.output == Output::kPipeClosedEarly) {
+    pipe_reader = std::thread([&] {
+      char buffer[100];
+      for (ssize_t n; from_pipe.size() < sizeof buffer &&
+                      (n = read(pipe_fds[0], buffer,
+                                sizeof buffer - from_pipe.size())) > 0;) {
+        from_pipe.append(buffer, static_cast<size_t>(n));
+      }
+      close(pipe_fds[0]);
+      pipe_fds[0] = -1;
+    });
   }
   if (terminal >= 0) drain(terminal, false, &shown);  // ends in EIO
   if (pipe_reader.joinable()) pipe_reader.join();
@@ -117,8 +139,7 @@ Outcome run_child(const std::function<void()>& start,
   result.exited = WIFEXITED(wait_status);
   result.status =
       result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
-  result.out =
-      options.output == Output::kNonBlockingPipe ? piped : read_file(out_path);
+  result.out = piped ? from_pipe : read_file(out_path);
   result.err = options.terminal_stderr ? shown : read_file(err_path);
   unlink(out_path);
   unlink(err_path);

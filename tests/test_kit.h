@@ -21,13 +21,15 @@ enum class Output {
                      // slow reads
   kFileOf100KiB,     // a file, under a file-size limit of 100 KiB
   kDevNull,
+  kPipeClosedEarly,  // a pipe whose reader closes it after 100 bytes
 };
 
 struct ChildOptions {
   Output output = Output::kFile;
   rlim_t address_space = 0;      // bytes of address space at most; 0: no limit
   bool terminal_stderr = false;  // standard error a pseudo-terminal
-  bool has_input = false;        // standard input: `input` in a regular file
+  unsigned short terminal_columns = 0;  // its width; 0: the system's default
+  bool has_input = false;  // standard input: `input` in a regular file
   std::string input;
 };
 

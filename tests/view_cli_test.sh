@@ -142,7 +142,7 @@ for words in "help" "--help" "-h" "stats --help" "plot --help" "help stats"; do
   check "$words: status 0" test $? = 0
   check "$words: usage on standard output" grep -q '^Usage: scenario-view' "$work/out"
 done
-check "plot --help is plot's usage" test "$("$view" plot --help | grep -c summary)" = 0
+check "plot --help is plot's usage" test "$("$view" plot --help | grep -c "summary\|format")" = 0
 check "version" test "$("$view" --version)" = "scenario-view 1.0.0"
 "$view" stats --frmat csv >"$work/out" 2>"$work/err"
 check "unknown option: status 1" test $? = 1 -a ! -s "$work/out"

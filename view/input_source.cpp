@@ -24,11 +24,16 @@ namespace {
 
 constexpr size_t kBlock = size_t{1} << 17;
 
-// The stream's bytes, the ones already read to recognise it first.
+// The stream's bytes, the ones already read to recognise it first, each
+// added to the digest when there is one.
 class FileBytes {
  public:
-  explicit FileBytes(std::FILE* in) : in_(in) {
+  FileBytes(std::FILE* in, StreamDigest* digest) : in_(in), digest_(digest) {
     prefix_size_ = std::fread(prefix_, 1, sizeof prefix_, in_);
+    if (digest_ != nullptr) {
+      add_to_digest(reinterpret_cast<const char*>(prefix_), prefix_size_,
+                    digest_);
+    }
   }
   bool starts_with(const unsigned char* magic, size_t size) const {
     return prefix_size_ >= size && std::memcmp(prefix_, magic, size) == 0;
@@ -55,11 +60,13 @@ class FileBytes {
       *err = std::string("cannot read the input: ") +
              std::strerror(errno != 0 ? errno : EIO);
     }
+    if (digest_ != nullptr) add_to_digest(data, n, digest_);
     return n;
   }
 
  private:
   std::FILE* in_;
+  StreamDigest* digest_;
   unsigned char prefix_[4];
   size_t prefix_size_ = 0;
   size_t prefix_used_ = 0;
@@ -283,9 +290,45 @@ std::unique_ptr<ByteSource> make_prefetch_source(
   return std::make_unique<PrefetchSource>(std::move(inner));
 }
 
-std::unique_ptr<ByteSource> open_byte_source(std::FILE* in) {
+void add_to_digest(const char* data, size_t size, StreamDigest* digest) {
+  digest->bytes += size;
+#ifdef SCENARIOS_WITH_ZLIB
+  for (size_t done = 0; done < size;) {  // crc32 takes an unsigned count
+    const size_t piece = std::min<size_t>(size - done, size_t{1} << 30);
+    digest->checksum = static_cast<uint32_t>(
+        crc32(digest->checksum, reinterpret_cast<const Bytef*>(data + done),
+              static_cast<uInt>(piece)));
+    done += piece;
+  }
+#else
+  // Without zlib, CRC-32 a bit at a time (the same checksum, slower).
+  uint32_t crc = ~digest->checksum;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= static_cast<unsigned char>(data[i]);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & -(crc & 1));
+  }
+  digest->checksum = ~crc;
+#endif
+}
+
+bool digest_rest(std::FILE* in, StreamDigest* digest, std::string* err) {
+  std::vector<char> block(kBlock);
+  for (size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+    add_to_digest(block.data(), n, digest);
+  }
+  if (std::ferror(in)) {
+    *err = std::string("cannot read the input: ") +
+           std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<ByteSource> open_byte_source(std::FILE* in,
+                                             StreamDigest* digest) {
   static const unsigned char kGzip[] = {0x1F, 0x8B};
-  FileBytes bytes(in);
+  FileBytes bytes(in, digest);
   if (bytes.starts_with(kGzip, sizeof kGzip)) {
 #ifdef SCENARIOS_WITH_ZLIB
     return make_prefetch_source(std::make_unique<GzipSource>(bytes));

@@ -4,6 +4,7 @@
 #define SCENARIOS_VIEW_INPUT_SOURCE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,11 +23,31 @@ class ByteSource {
   std::string error_;
 };
 
+// What a source took from its stream: how many bytes, and a checksum of
+// them (CRC-32), to tell whether two readings of a file read the same.
+struct StreamDigest {
+  uint64_t bytes = 0;
+  uint32_t checksum = 0;
+  bool operator==(const StreamDigest& other) const {
+    return bytes == other.bytes && checksum == other.checksum;
+  }
+};
+
+// Adds `size` bytes to *digest.
+void add_to_digest(const char* data, size_t size, StreamDigest* digest);
+
+// Adds the rest of `in`, to its end, to *digest. Returns false and fills
+// *err ("cannot read the input: ...") at a read error.
+bool digest_rest(std::FILE* in, StreamDigest* digest, std::string* err);
+
 // Returns the source of `in`, recognised by its first bytes: gzip (1F 8B),
 // zstd (a frame, 28 B5 2F FD, or a skippable frame, 5X 2A 4D 18, as pzstd
 // begins its files), or plain text. A compressed stream in a build without
 // its library is refused by the source's first read.
-std::unique_ptr<ByteSource> open_byte_source(std::FILE* in);
+// Every byte taken from `in` is added to *digest when it is given; read it
+// once the source is destroyed.
+std::unique_ptr<ByteSource> open_byte_source(std::FILE* in,
+                                             StreamDigest* digest = nullptr);
 
 // Returns a source that reads `inner` in a thread of its own, a few blocks of
 // 1 MiB ahead of its reader, so that decompressing and parsing overlap. Its

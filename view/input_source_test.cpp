@@ -155,6 +155,30 @@ class FakeSource : public ByteSource {
   int left_;
 };
 
+// The digest is CRC-32 (its check value), over every byte a source takes.
+TEST(StreamDigest, CountsAndChecksumsEveryByte) {
+  StreamDigest digest;
+  add_to_digest("1234", 4, &digest);
+  add_to_digest("56789", 5, &digest);
+  EXPECT_EQ(digest.bytes, 9u);
+  EXPECT_EQ(digest.checksum, 0xCBF43926u);
+  const std::string text = document_text(100000);
+  for (const std::string& bytes : {text, gzip(text), zstd(text)}) {
+    const DocumentStream in(bytes);
+    StreamDigest read;
+    {
+      std::unique_ptr<ByteSource> source = open_byte_source(in.get(), &read);
+      char block[100];
+      source->read(block, sizeof block);  // a reader that stops early
+    }
+    std::string err;
+    ASSERT_TRUE(digest_rest(in.get(), &read, &err)) << err;
+    StreamDigest whole;
+    add_to_digest(bytes.data(), bytes.size(), &whole);
+    EXPECT_TRUE(read == whole) << read.bytes << " of " << bytes.size();
+  }
+}
+
 TEST(PrefetchSource, StopsEarlyAndPassesOnExceptions) {
   // Dropped after one read of an endless stream: the thread stops.
   {

@@ -29,15 +29,26 @@ bool rewind_to(std::FILE* in, long start, std::string* err) {
   return false;
 }
 
+// Refuses a second reading whose bytes are not those of the first.
+bool same_bytes(std::FILE* in, const StreamDigest& first, StreamDigest* second,
+                std::string* err) {
+  if (!digest_rest(in, second, err)) return false;
+  if (first == *second) return true;
+  *err = "the input changed while it was read";
+  return false;
+}
+
 // Gives the rows of the first `count` nodes their figures against the
-// sender, reading the document again from `start`.
-bool fill_rows_again(std::FILE* in, long start, size_t count,
-                     const std::vector<Interval>& sender,
+// sender, reading the document again from `start`; the bytes of the whole
+// file must be those of the first reading, `first`.
+bool fill_rows_again(std::FILE* in, long start, const StreamDigest& first,
+                     size_t count, const std::vector<Interval>& sender,
                      std::vector<StatsRow>* rows, std::string* err) {
   if (!rewind_to(in, start, err)) return false;
   size_t filled = 0;
   bool same = true;
   StatsScratch scratch;
+  StreamDigest second;
   if (!read_scenario(
           in,
           [&](NodeWakeups& node) {
@@ -47,14 +58,14 @@ bool fill_rows_again(std::FILE* in, long start, size_t count,
             (*rows)[filled++].stats = node_stats(node, sender, &scratch);
             return true;
           },
-          err)) {
+          err, &second)) {
     return false;
   }
   if (!same || filled != count) {
     *err = "the input changed while it was read";
     return false;
   }
-  return true;
+  return same_bytes(in, first, &second, err);
 }
 
 // Refuses a figure, or a sum of figures as the report adds them up, that is
@@ -98,6 +109,7 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
   size_t waiting = 0;
   std::vector<NodeWakeups> kept;
   StatsScratch scratch;
+  StreamDigest first;
   const bool read = read_scenario(
       in,
       [&](NodeWakeups& node) {
@@ -118,10 +130,11 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
         }
         return true;
       },
-      err);
+      err, again ? &first : nullptr);
   if (!read) return false;
   if (sender_seen && again && waiting > 0 &&
-      !fill_rows_again(in, start, waiting, sender, rows, err)) {
+      (!digest_rest(in, &first, err) ||
+       !fill_rows_again(in, start, first, waiting, sender, rows, err))) {
     return false;
   }
   return figures_are_finite(*rows, err);
@@ -131,23 +144,29 @@ bool collect_timeline(std::FILE* in, const PlotOptions& options,
                       Timeline* timeline, std::string* err) {
   long start = 0;
   const bool again = readable_again(in, &start);
-  auto read_into = [&](TimelineBuilder* builder) {
+  auto read_into = [&](TimelineBuilder* builder, StreamDigest* digest) {
     return read_scenario(
         in,
         [&](NodeWakeups& node) {
           builder->add(node);
           return true;
         },
-        err);
+        err, digest);
   };
   TimelineBuilder builder(options);
-  if (!read_into(&builder)) return false;
+  StreamDigest first;
+  if (!read_into(&builder, again ? &first : nullptr)) return false;
   if (!builder.sender_came_late() || !again) {
     return builder.finish(timeline, err);
   }
-  // The sender came after shown rows: read again, knowing it from the start.
+  // The sender came after shown rows: read again, knowing it from the start,
+  // the same bytes as the first time.
   TimelineBuilder knowing(options);
   knowing.set_sender(builder.sender());
-  if (!rewind_to(in, start, err)) return false;
-  return read_into(&knowing) && knowing.finish(timeline, err);
+  StreamDigest second;
+  if (!digest_rest(in, &first, err) || !rewind_to(in, start, err)) {
+    return false;
+  }
+  return read_into(&knowing, &second) && same_bytes(in, first, &second, err) &&
+         knowing.finish(timeline, err);
 }

@@ -358,8 +358,8 @@ class ScenarioHandler {
 
 bool read_scenario(std::FILE* in,
                    const std::function<bool(NodeWakeups& node)>& visit,
-                   std::string* err) {
-  const std::unique_ptr<ByteSource> source = open_byte_source(in);
+                   std::string* err, StreamDigest* digest) {
+  const std::unique_ptr<ByteSource> source = open_byte_source(in, digest);
   JsonInput input(source.get());
   ScenarioHandler handler(visit, input, err);
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,

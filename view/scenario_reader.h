@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "input_source.h"
+
 // Objects and arrays may nest this deep at most.
 constexpr int kMaxDepth = 512;
 // A node's key may hold this many bytes at most.
@@ -35,9 +37,10 @@ struct NodeWakeups {
 // range of a double, or arrays of different lengths. Strings that the view
 // does not use are checked and skipped, never held whole. Throws
 // std::bad_alloc when memory runs out.
+// Every byte taken from `in` is added to *digest when it is given.
 bool read_scenario(std::FILE* in,
                    const std::function<bool(NodeWakeups& node)>& visit,
-                   std::string* err);
+                   std::string* err, StreamDigest* digest = nullptr);
 
 // Returns `token` escaped for a JSON Pointer: '~' as "~0", '/' as "~1".
 std::string pointer_token(const std::string& token);

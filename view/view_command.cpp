@@ -11,12 +11,18 @@ std::string view_usage(const std::string& command) {
       "                           [-H|--with-filename] [FILE...]\n";
   static const char kPlot[] =
       "Usage: scenario-view plot [--nodes N] [--from T] [--until T] [FILE]\n";
-  static const char kTail[] =
-      "FILE is a scenario document, plain, gzip or zstd; '-' or none reads\n"
-      "standard input. Options take their value as the next word or after\n"
-      "'=' (--format=csv).\n";
+  // The example of '=' is one of the command's own options.
+  auto tail = [](const char* example) {
+    return std::string(
+               "FILE is a scenario document, plain, gzip or zstd; '-' or none "
+               "reads\n"
+               "standard input. Options take their value as the next word or "
+               "after\n'=' (") +
+           example + ").\n";
+  };
+  const std::string kTail = tail("--format=csv");
   if (command == "stats") return std::string(kStats) + kTail;
-  if (command == "plot") return std::string(kPlot) + kTail;
+  if (command == "plot") return std::string(kPlot) + tail("--nodes=8");
   return std::string(kStats) +
          "       scenario-view plot [--nodes N] [--from T] [--until T] "
          "[FILE]\n"
@@ -155,8 +161,12 @@ bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
     command->action = ViewAction::kHelp;
     if (name == "help" && argc > 2) {
       const std::string asked = argv[2];
-      if (argc > 3 || (asked != "stats" && asked != "plot")) {
+      if (asked != "stats" && asked != "plot") {
         *err = "help takes stats or plot: '" + asked + "'";
+        return false;
+      }
+      if (argc > 3) {
+        *err = "help takes one command: '" + std::string(argv[3]) + "'";
         return false;
       }
       command->help_topic = asked;

@@ -83,6 +83,7 @@ TEST(ParseViewCommand, Refusals) {
       {{}, "no command", ""},
       {{"show"}, "unknown command 'show'", ""},
       {{"help", "show"}, "help takes stats or plot: 'show'", ""},
+      {{"help", "plot", "extra"}, "help takes one command: 'extra'", ""},
       {{"--version", "x"}, "--version takes nothing more", ""},
       {{"stats", "--format", "yaml"}, "unknown format 'yaml'", "stats"},
       {{"stats", "--format=yaml"}, "unknown format 'yaml'", "stats"},
