@@ -98,7 +98,7 @@ bool figures_are_finite(const std::vector<StatsRow>& rows, std::string* err) {
 
 }  // namespace
 
-bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
+bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
                    std::string* err) {
   long start = 0;
   const bool again = readable_again(in, &start);
@@ -113,7 +113,7 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
   const bool read = read_scenario(
       in,
       [&](NodeWakeups& node) {
-        rows->push_back(StatsRow{node.key, node.is_sender, NodeStats()});
+        rows->push_back(StatsRow{*node.kept_key, node.is_sender, NodeStats()});
         if (node.is_sender && !sender_seen) {
           sender_seen = true;
           sender = merge_wakeups(node);
@@ -130,7 +130,7 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
         }
         return true;
       },
-      err, again ? &first : nullptr);
+      err, again ? &first : nullptr, keys);
   if (!read) return false;
   if (sender_seen && again && waiting > 0 &&
       (!digest_rest(in, &first, err) ||

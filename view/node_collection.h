@@ -20,7 +20,8 @@
 // until the sender comes. Returns false and fills *err as read_scenario
 // does, when the file changed between the two readings, or when a figure or
 // a total is beyond the range of a double.
-bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows,
+// The rows' keys are those the reader keeps in *keys.
+bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
                    std::string* err);
 
 // Reads the document from `in` and fills *timeline with what the options

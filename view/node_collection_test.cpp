@@ -10,15 +10,21 @@
 
 namespace {
 
+// The rows of a document, and the keys they view.
+struct Collected {
+  NodeKeys keys;
+  std::vector<StatsRow> rows;
+};
+
 // Collects the stats rows of the document `text`, read from memory or, when
 // `from_file`, from a regular file, which is read twice for a late sender.
-std::vector<StatsRow> stats_of(const std::string& text,
-                               bool from_file = false) {
+Collected stats_of(const std::string& text, bool from_file = false) {
   const DocumentStream in(text, from_file);
-  std::vector<StatsRow> rows;
+  Collected collected;
   std::string err;
-  EXPECT_TRUE(collect_stats(in.get(), &rows, &err)) << err;
-  return rows;
+  EXPECT_TRUE(collect_stats(in.get(), &collected.rows, &collected.keys, &err))
+      << err;
+  return collected;
 }
 
 TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
@@ -41,7 +47,8 @@ TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
                   {"c", false, 1, 1},
                   {"t", true, 0, 0}};
   for (bool from_file : {false, true}) {
-    const std::vector<StatsRow> rows = stats_of(text, from_file);
+    const Collected collected = stats_of(text, from_file);
+    const std::vector<StatsRow>& rows = collected.rows;
     ASSERT_EQ(rows.size(), 5u) << from_file;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].key, expected[i].key) << i << from_file;
@@ -54,8 +61,9 @@ TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
 }
 
 TEST(CollectStats, WithoutASenderEveryNodeHasItsOwnFigures) {
-  const std::vector<StatsRow> rows = stats_of(R"({"nodes": {
+  const Collected collected = stats_of(R"({"nodes": {
       "a": {"is_sender": false, "wake_ts": [0, 5], "wake_duration": [4, 1]}}})");
+  const std::vector<StatsRow>& rows = collected.rows;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].stats.wakeups, 2u);
   EXPECT_EQ(rows[0].stats.awake, 5);
@@ -81,8 +89,9 @@ TEST(CollectStats, RefusesFiguresBeyondTheRangeOfADouble) {
   for (const auto& row : rows) {
     const DocumentStream in(row.text);
     std::vector<StatsRow> stats;
+    NodeKeys keys;
     std::string err;
-    EXPECT_FALSE(collect_stats(in.get(), &stats, &err)) << row.err;
+    EXPECT_FALSE(collect_stats(in.get(), &stats, &keys, &err)) << row.err;
     EXPECT_EQ(err, row.err);
   }
 }

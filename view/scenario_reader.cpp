@@ -26,7 +26,7 @@ inline void SkipWhitespace(JsonInput& input) {
 
 }  // namespace rapidjson
 
-std::string pointer_token(const std::string& token) {
+std::string pointer_token(std::string_view token) {
   std::string escaped;
   for (char c : token) {
     if (c == '~') {
@@ -59,8 +59,11 @@ enum class Place {
 class ScenarioHandler {
  public:
   ScenarioHandler(const std::function<bool(NodeWakeups&)>& visit,
-                  const JsonInput& input, std::string* err)
-      : visit_(visit), input_(input), err_(*err) {}
+                  const JsonInput& input, std::string* err, NodeKeys* keys)
+      : visit_(visit),
+        input_(input),
+        err_(*err),
+        node_keys_(keys != nullptr ? *keys : own_keys_) {}
 
   bool Null() { return scalar("null"); }
   bool Bool(bool value) {
@@ -110,8 +113,10 @@ class ScenarioHandler {
                       "a node key with a lone surrogate escape (\\uD800 to "
                       "\\uDFFF), which is not text");
         }
-        if (!node_keys_.insert(node_key_).second) {
-          return repeated("/nodes", node_key_);
+        {
+          const auto kept = node_keys_.insert(node_key_);
+          if (!kept.second) return repeated("/nodes", node_key_);
+          kept_key_ = &*kept.first;
         }
         return true;
       default:  // in a node
@@ -144,6 +149,7 @@ class ScenarioHandler {
         // The schedules keep their room from node to node (unless the
         // visitor took them): nodes are mostly of one size.
         node_.key = node_key_;
+        node_.kept_key = kept_key_;
         node_.is_sender = false;
         node_.starts.clear();
         node_.lengths.clear();
@@ -342,7 +348,9 @@ class ScenarioHandler {
   std::string root_key_;  // the last key read in the root
   std::string node_key_;  // the last key read in "nodes"
   std::string member_;    // the last key read in the node
-  std::unordered_set<std::string> node_keys_;
+  NodeKeys own_keys_;
+  NodeKeys& node_keys_;
+  const std::string* kept_key_ = nullptr;  // node_key_ in node_keys_
   NodeWakeups node_;
   std::vector<double>* entries_ = nullptr;
   size_t index_ = 0;
@@ -358,10 +366,10 @@ class ScenarioHandler {
 
 bool read_scenario(std::FILE* in,
                    const std::function<bool(NodeWakeups& node)>& visit,
-                   std::string* err, StreamDigest* digest) {
+                   std::string* err, StreamDigest* digest, NodeKeys* keys) {
   const std::unique_ptr<ByteSource> source = open_byte_source(in, digest);
   JsonInput input(source.get());
-  ScenarioHandler handler(visit, input, err);
+  ScenarioHandler handler(visit, input, err, keys);
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,
                            ThrowingAllocator>
       reader;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "input_source.h"
@@ -17,9 +19,15 @@ constexpr int kMaxDepth = 512;
 // A node's key may hold this many bytes at most.
 constexpr size_t kMaxNodeKeyBytes = 4096;
 
+// The keys of a document's nodes, each once.
+using NodeKeys = std::unordered_set<std::string>;
+
 // One node as the document gives it.
 struct NodeWakeups {
   std::string key;  // "on0", ...
+  // The same key where the reader keeps it, in the NodeKeys it fills: it
+  // lives as long as they do.
+  const std::string* kept_key = nullptr;
   bool is_sender = false;
   std::vector<double> starts;   // "wake_ts"
   std::vector<double> lengths;  // "wake_duration", as many as starts
@@ -37,12 +45,15 @@ struct NodeWakeups {
 // range of a double, or arrays of different lengths. Strings that the view
 // does not use are checked and skipped, never held whole. Throws
 // std::bad_alloc when memory runs out.
-// Every byte taken from `in` is added to *digest when it is given.
+// Every byte taken from `in` is added to *digest when it is given. The keys
+// are kept in *keys when it is given (to be checked for repeats), in a set
+// of the reader's own otherwise. REQUIRES: *keys is empty.
 bool read_scenario(std::FILE* in,
                    const std::function<bool(NodeWakeups& node)>& visit,
-                   std::string* err, StreamDigest* digest = nullptr);
+                   std::string* err, StreamDigest* digest = nullptr,
+                   NodeKeys* keys = nullptr);
 
 // Returns `token` escaped for a JSON Pointer: '~' as "~0", '/' as "~1".
-std::string pointer_token(const std::string& token);
+std::string pointer_token(std::string_view token);
 
 #endif  // SCENARIOS_VIEW_SCENARIO_READER_H_

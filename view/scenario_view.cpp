@@ -44,12 +44,25 @@ int run(int argc, char** argv) {
   if (command.action == ViewAction::kVersion) {
     return write_out(std::string("scenario-view ") + SCENARIOS_VERSION + "\n");
   }
-  std::string text;
-  if (!run_view_command(command, stdin, &text, &err)) {
-    std::fprintf(stderr, "scenario-view: %s\n", escape_text(err).c_str());
-    return 2;
+  // The text goes to standard output a piece at a time, once every file is
+  // read: nothing is written for bad input.
+  const RunOutcome outcome = run_view_command(
+      command, stdin,
+      [](std::string_view piece, std::string* why) {
+        return write_all(STDOUT_FILENO, piece.data(), piece.size(), why);
+      },
+      &err);
+  switch (outcome) {
+    case RunOutcome::kDone:
+      return 0;
+    case RunOutcome::kBadInput:
+      std::fprintf(stderr, "scenario-view: %s\n", escape_text(err).c_str());
+      return 2;
+    case RunOutcome::kNotWritten:
+      std::fprintf(stderr, "scenario-view: %s\n", err.c_str());
+      return 3;
   }
-  return write_out(text);
+  return 3;
 }
 
 }  // namespace

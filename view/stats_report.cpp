@@ -212,140 +212,182 @@ FileSummary summarize(const std::vector<StatsRow>& rows) {
 
 StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
   if (options_.summary) options_.with_filename = true;
-  std::vector<std::string> names;
-  if (options_.with_filename) left_.push_back(true);
+  if (options_.with_filename) {
+    names_.push_back("file");
+    left_.push_back(true);
+  }
   if (options_.summary) {
     for (const SummaryColumn& column : kSummaryColumns) {
-      names.push_back(column.name);
+      names_.push_back(column.name);
       left_.push_back(false);
     }
   } else {
     for (const NodeColumn& column : kNodeColumns) {
-      names.push_back(column.name);
+      names_.push_back(column.name);
       left_.push_back(column.left);
     }
   }
-  widths_.assign(left_.size(), 0);
-  if (options_.format != ReportFormat::kJson) add_line("file", names);
+  widths_.assign(names_.size(), 0);
+  for (size_t c = 0; c < names_.size(); ++c) {
+    widths_[c] = display_width(names_[c]);
+  }
 }
 
-void StatsReport::add_table_cell(const std::string& cell, size_t column) {
-  // Control bytes of a key would break its line or drive the terminal.
-  const std::string shown = escape_text(cell);
-  widths_[column] = std::max(widths_[column], display_width(shown));
-  cells_ += shown;
-  cells_ += '\0';
-}
-
-void StatsReport::add_line(const std::string& file,
-                           const std::vector<std::string>& cells) {
-  if (options_.format == ReportFormat::kTable) {
-    size_t column = 0;
-    if (options_.with_filename) add_table_cell(file, column++);
-    for (const std::string& c : cells) add_table_cell(c, column++);
-    cells_ += '\n';
-    return;
-  }
-  if (options_.with_filename) text_ += csv_field(escape_text(file));
-  for (size_t c = 0; c < cells.size(); ++c) {
-    if (c > 0 || options_.with_filename) text_ += ',';
-    text_ += cells[c];
-  }
-  text_ += '\n';
-}
-
-void StatsReport::add_json_file(const std::string& file,
-                                const std::vector<StatsRow>& rows,
-                                const FileSummary& summary) {
-  // Each file's object is an entry of the "files" array, its members at 12
-  // blanks, a node's at 20.
-  text_ += first_file_ ? "\n        {" : ",\n        {";
-  first_file_ = false;
-  append_json_member("file", text(file), 12, true, &text_);
-  if (options_.summary) {
-    append_json_summary(summary, 12, false, &text_);
-  } else {
-    text_ += ",\n            \"nodes\": [";
-    for (size_t r = 0; r < rows.size(); ++r) {
-      text_ += r == 0 ? "\n                {" : ",\n                {";
-      bool first = true;
-      for (const NodeColumn& column : kNodeColumns) {
-        append_json_member(column.name, column.of_row(rows[r]), 20, first,
-                           &text_);
-        first = false;
-      }
-      text_ += "\n                }";
-    }
-    text_ += rows.empty() ? "]" : "\n            ]";
-    text_ += ",\n            \"total\": {";
-    append_json_summary(summary, 16, true, &text_);
-    text_ += "\n            }";
-  }
-  text_ += "\n        }";
-}
-
-void StatsReport::add_file(const std::string& file,
-                           const std::vector<StatsRow>& rows) {
-  const FileSummary summary = summarize(rows);
-  if (options_.format == ReportFormat::kJson) {
-    add_json_file(file, rows, summary);
-    return;
-  }
-  const bool table = options_.format == ReportFormat::kTable;
+template <typename Line>
+void StatsReport::for_each_line(const File& file, bool table, Line line) const {
   std::vector<std::string> cells;
-  if (options_.summary) {
-    for (const SummaryColumn& column : kSummaryColumns) {
-      cells.push_back(cell(column.of(summary), table));
+  auto start = [&] {
+    cells.clear();
+    if (options_.with_filename) {
+      cells.push_back(table ? file.name : csv_field(escape_text(file.name)));
     }
-    add_line(file, cells);
+  };
+  if (options_.summary) {
+    start();
+    for (const SummaryColumn& column : kSummaryColumns) {
+      cells.push_back(cell(column.of(file.summary), table));
+    }
+    line(cells);
     return;
   }
-  for (const StatsRow& row : rows) {
-    cells.clear();
+  for (const StatsRow& row : file.rows) {
+    start();
     for (const NodeColumn& column : kNodeColumns) {
       cells.push_back(cell(column.of_row(row), table));
     }
-    add_line(file, cells);
+    line(cells);
   }
   // The table's total line; CSV leaves totals to --summary.
   if (table) {
-    cells.clear();
+    start();
     for (const NodeColumn& column : kNodeColumns) {
-      cells.push_back(cell(column.of_total(summary), table));
+      cells.push_back(cell(column.of_total(file.summary), table));
     }
-    add_line(file, cells);
+    line(cells);
   }
 }
 
-std::string StatsReport::finish() {
-  if (options_.format == ReportFormat::kJson) {
-    return "{\n    \"files\": [" + text_ +
-           (first_file_ ? "]\n}\n" : "\n    ]\n}\n");
+void StatsReport::add_file(std::string file, std::vector<StatsRow> rows,
+                           NodeKeys keys) {
+  File added{std::move(file), {}, {}, summarize(rows)};
+  if (!options_.summary) {
+    added.keys = std::move(keys);
+    added.rows = std::move(rows);
   }
-  if (options_.format == ReportFormat::kCsv) return text_;
-  // Text columns align left, figures right.
-  std::string text;
-  std::string out;
-  size_t c = 0;
-  for (size_t begin = 0; begin < cells_.size();) {
-    if (cells_[begin] == '\n') {  // the line is complete
-      out.erase(out.find_last_not_of(' ') + 1);
-      text += out;
-      text += '\n';
-      out.clear();
-      c = 0;
-      ++begin;
-      continue;
+  if (options_.format == ReportFormat::kTable) {
+    // Control bytes of a key would break its line or drive the terminal.
+    for_each_line(added, true, [this](const std::vector<std::string>& cells) {
+      for (size_t c = 0; c < cells.size(); ++c) {
+        widths_[c] = std::max(widths_[c], display_width(escape_text(cells[c])));
+      }
+    });
+  }
+  files_.push_back(std::move(added));
+}
+
+namespace {
+
+// Gathers text into pieces of about 1 MiB for a sink.
+class PieceWriter {
+ public:
+  PieceWriter(const TextSink& sink, std::string* err)
+      : sink_(sink), err_(err) {}
+  std::string& text() { return text_; }
+  // Hands the text over once it is large enough, or when `all`.
+  bool flush(bool all = false) {
+    if (text_.empty() || (!all && text_.size() < (size_t{1} << 20))) {
+      return true;
     }
-    const size_t end = cells_.find('\0', begin);
-    const std::string_view cell(cells_.data() + begin, end - begin);
-    const size_t pad = widths_[c] - display_width(cell);
-    if (c > 0) out += "  ";
-    if (!left_[c]) out.append(pad, ' ');
-    out += cell;
-    if (left_[c]) out.append(pad, ' ');
-    ++c;
-    begin = end + 1;
+    const bool taken = sink_(text_, err_);
+    text_.clear();
+    return taken;
   }
+
+ private:
+  const TextSink& sink_;
+  std::string* err_;
+  std::string text_;
+};
+
+}  // namespace
+
+bool StatsReport::write(const TextSink& sink, std::string* err) const {
+  PieceWriter out(sink, err);
+  std::string& piece = out.text();
+  bool ok = true;
+  if (options_.format == ReportFormat::kJson) {
+    piece += "{\n    \"files\": [";
+    for (size_t f = 0; f < files_.size() && ok; ++f) {
+      // Each file's object is an entry of the "files" array, its members at
+      // 12 blanks, a node's at 20.
+      const File& file = files_[f];
+      piece += f == 0 ? "\n        {" : ",\n        {";
+      append_json_member("file", text(file.name), 12, true, &piece);
+      if (options_.summary) {
+        append_json_summary(file.summary, 12, false, &piece);
+      } else {
+        piece += ",\n            \"nodes\": [";
+        for (size_t r = 0; r < file.rows.size() && ok; ++r) {
+          piece += r == 0 ? "\n                {" : ",\n                {";
+          bool first = true;
+          for (const NodeColumn& column : kNodeColumns) {
+            append_json_member(column.name, column.of_row(file.rows[r]), 20,
+                               first, &piece);
+            first = false;
+          }
+          piece += "\n                }";
+          ok = out.flush();
+        }
+        piece += file.rows.empty() ? "]" : "\n            ]";
+        piece += ",\n            \"total\": {";
+        append_json_summary(file.summary, 16, true, &piece);
+        piece += "\n            }";
+      }
+      piece += "\n        }";
+    }
+    piece += files_.empty() ? "]\n}\n" : "\n    ]\n}\n";
+    return ok && out.flush(true);
+  }
+  const bool table = options_.format == ReportFormat::kTable;
+  // A table's line: text columns align left, figures right, and the line
+  // ends without blanks; a CSV line joins its fields with commas.
+  auto line = [&](const std::vector<std::string>& cells) {
+    if (!ok) return;
+    const size_t begin = piece.size();
+    for (size_t c = 0; c < cells.size(); ++c) {
+      if (!table) {
+        if (c > 0) piece += ',';
+        piece += cells[c];
+        continue;
+      }
+      const std::string shown = escape_text(cells[c]);
+      const size_t pad = widths_[c] - display_width(shown);
+      if (c > 0) piece += "  ";
+      if (!left_[c]) piece.append(pad, ' ');
+      piece += shown;
+      if (left_[c]) piece.append(pad, ' ');
+    }
+    if (table) {
+      const size_t end = piece.find_last_not_of(' ');
+      piece.resize(end == std::string::npos || end < begin ? begin : end + 1);
+    }
+    piece += '\n';
+    ok = out.flush();
+  };
+  std::vector<std::string> header(names_.begin(), names_.end());
+  line(header);
+  for (const File& file : files_) for_each_line(file, table, line);
+  return ok && out.flush(true);
+}
+
+std::string StatsReport::finish() const {
+  std::string text;
+  std::string err;
+  write(
+      [&text](std::string_view piece, std::string*) {
+        text += piece;
+        return true;
+      },
+      &err);
   return text;
 }

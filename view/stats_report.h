@@ -4,13 +4,16 @@
 #define SCENARIOS_VIEW_STATS_REPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wake_stats.h"
 
+// One node's row. Its key is a view of the text that the reader kept.
 struct StatsRow {
-  std::string key;
+  std::string_view key;
   bool sender = false;
   NodeStats stats;
 };
@@ -46,39 +49,49 @@ FileSummary summarize(const std::vector<StatsRow>& rows);
 // ("0.4", "12", "397630", "1e+21").
 std::string shortest_real(double value);
 
-// Builds a report file by file, keeping what a file adds only as long as the
-// format needs it: CSV and JSON as text at once, the table's cells until
-// finish() knows the widths of its columns.
-// The columns are described once, in a table in stats_report.cpp that all
-// three formats walk.
+// Where a report's text goes, piece by piece. Returns false, with *err
+// filled, when it cannot take a piece.
+using TextSink = std::function<bool(std::string_view piece, std::string* err)>;
+
+// Builds a report file by file, keeping each file's rows (a key and its
+// figures, about 110 bytes a node and the key's bytes; with --summary only a
+// file's summary), and writes it at the end in pieces of about 1 MiB. The
+// columns are described once, in a table in stats_report.cpp that all three
+// formats walk.
 class StatsReport {
  public:
   explicit StatsReport(const ReportOptions& options);
 
-  // Adds the rows of one file, in node order.
-  void add_file(const std::string& file, const std::vector<StatsRow>& rows);
+  // Adds the rows of one file, in node order, and the keys they view,
+  // which it keeps with them.
+  void add_file(std::string file, std::vector<StatsRow> rows,
+                NodeKeys keys = {});
 
-  // Returns the whole report, ending with a line feed.
-  std::string finish();
+  // Writes the whole report, ending with a line feed, through `sink`.
+  // Returns false, with *err filled, as soon as the sink does.
+  bool write(const TextSink& sink, std::string* err) const;
+
+  // Returns the whole report as one text.
+  std::string finish() const;
 
  private:
-  // One line of the table or of CSV: the file's cell, when there is a file
-  // column, then each of `cells`.
-  void add_line(const std::string& file, const std::vector<std::string>& cells);
-  void add_table_cell(const std::string& cell, size_t column);
-  void add_json_file(const std::string& file, const std::vector<StatsRow>& rows,
-                     const FileSummary& summary);
+  struct File {
+    std::string name;
+    NodeKeys keys;
+    std::vector<StatsRow> rows;  // none with --summary
+    FileSummary summary;
+  };
+
+  // The cells of each line of one file: the rows, then the table's total
+  // line; or the summary's one line. Each line's cells go to `line`.
+  template <typename Line>
+  void for_each_line(const File& file, bool table, Line line) const;
 
   ReportOptions options_;
-  // Whether each column's text aligns left (text) or right (figures).
-  std::vector<bool> left_;
-  // The table's lines, each cell ended by a NUL byte (shown as escape_text
-  // shows it by then) and each line by a line feed, and the widest cell of
-  // each column so far.
-  std::string cells_;
-  std::vector<size_t> widths_;
-  std::string text_;  // CSV and JSON
-  bool first_file_ = true;
+  std::vector<const char*> names_;  // the columns' names, the file's first
+  std::vector<bool> left_;      // whether a column's text aligns left (text)
+  std::vector<size_t> widths_;  // the table's widest cell of each column
+  std::vector<File> files_;
 };
 
 #endif  // SCENARIOS_VIEW_STATS_REPORT_H_

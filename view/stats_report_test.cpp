@@ -128,8 +128,9 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
 // Keys with control bytes and file names that are not UTF-8: every format
 // is valid UTF-8 without a NUL byte, CSV one line a row.
 TEST(StatsReport, AwkwardTextInEveryFormat) {
+  const std::string key("n\0l\n", 4);
   const std::vector<StatsRow> awkward = {
-      {std::string("n\0l\n", 4), true, {1, 4, 0.5, 4, 1, true, 0, 0}}};
+      {key, true, {1, 4, 0.5, 4, 1, true, 0, 0}}};
   const std::string file = "\xff.json";
   const struct {
     ReportFormat format;

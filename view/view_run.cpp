@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "node_collection.h"
@@ -29,9 +30,9 @@ bool read_file(const std::string& path, std::FILE* standard_input, Read read,
 
 }  // namespace
 
-bool run_view_command(const ViewCommand& command, std::FILE* standard_input,
-                      std::string* text, std::string* err) {
-  text->clear();
+RunOutcome run_view_command(const ViewCommand& command,
+                            std::FILE* standard_input, const TextSink& sink,
+                            std::string* err) {
   if (command.action == ViewAction::kPlot) {
     Timeline timeline;
     if (!read_file(
@@ -40,26 +41,40 @@ bool run_view_command(const ViewCommand& command, std::FILE* standard_input,
               return collect_timeline(in, command.plot, &timeline, why);
             },
             err)) {
-      return false;
+      return RunOutcome::kBadInput;
     }
-    *text = plot_timeline(timeline);
-    return true;
+    return sink(plot_timeline(timeline), err) ? RunOutcome::kDone
+                                              : RunOutcome::kNotWritten;
   }
   ReportOptions options = command.report;
   if (command.paths.size() > 1) options.with_filename = true;
   StatsReport report(options);
   for (const std::string& path : command.paths) {
     std::vector<StatsRow> rows;
+    NodeKeys keys;
     if (!read_file(
             path, standard_input,
             [&](std::FILE* in, std::string* why) {
-              return collect_stats(in, &rows, why);
+              return collect_stats(in, &rows, &keys, why);
             },
             err)) {
-      return false;
+      return RunOutcome::kBadInput;
     }
-    report.add_file(path, rows);
+    report.add_file(path, std::move(rows), std::move(keys));
   }
-  *text = report.finish();
-  return true;
+  return report.write(sink, err) ? RunOutcome::kDone : RunOutcome::kNotWritten;
+}
+
+bool run_view_command(const ViewCommand& command, std::FILE* standard_input,
+                      std::string* text, std::string* err) {
+  text->clear();
+  const RunOutcome outcome = run_view_command(
+      command, standard_input,
+      [text](std::string_view piece, std::string*) {
+        *text += piece;
+        return true;
+      },
+      err);
+  if (outcome != RunOutcome::kDone) text->clear();
+  return outcome == RunOutcome::kDone;
 }

@@ -6,15 +6,28 @@
 #include <cstdio>
 #include <string>
 
+#include "stats_report.h"
 #include "view_command.h"
 
+// How a run ended.
+enum class RunOutcome {
+  kDone,
+  kBadInput,    // *err names the file and what is wrong with it
+  kNotWritten,  // the sink refused a piece; *err says why
+};
+
 // Reads the documents of `command` in turn, "-" from `standard_input`, each
-// with the memory of one file, and fills *text with the stats report or the
-// timeline. Returns false and fills *err ("s.json: /nodes: ...", the file
-// named as given, standard input as "standard input") at the first file
-// that cannot be opened or read, or is bad (see read_scenario), or whose
-// time window is empty; *text is then left empty. Throws std::bad_alloc.
-// REQUIRES: command.action is kStats or kPlot.
+// with the memory of one file, and writes the stats report or the timeline
+// through `sink` once every file is read. Returns kBadInput and fills *err
+// ("s.json: /nodes: ...", the file named as given, standard input as
+// "standard input") at the first file that cannot be opened or read, or is
+// bad (see read_scenario), or whose time window is empty; nothing is written
+// then. Throws std::bad_alloc. REQUIRES: command.action is kStats or kPlot.
+RunOutcome run_view_command(const ViewCommand& command,
+                            std::FILE* standard_input, const TextSink& sink,
+                            std::string* err);
+
+// The same, with the whole text in *text: returns false at bad input.
 bool run_view_command(const ViewCommand& command, std::FILE* standard_input,
                       std::string* text, std::string* err);
 
