@@ -82,29 +82,34 @@ TEST(ViewOutput, UnwritableOutputIsStatus3WithTheReason) {
   }
 }
 
-// A document with a late sender, its numbers of one width: `shift` moves the
-// sender's wake-ups without changing the document's length.
-std::string late_sender(int shift) {
-  std::string starts;
-  std::string shifted;
-  std::string lengths;
-  for (int k = 0; k < 100000; ++k) {
-    const std::string sep = k == 0 ? "" : ",";
-    starts += sep + std::to_string(1000000 + 10 * k);
-    shifted += sep + std::to_string(1000000 + 10 * k + shift);
-    lengths += sep + "4";
+// A document with a late sender: node a's first wake-up starts at a_start
+// and the sender's at s_start (four digits each, so that versions differ
+// only in those bytes near the start), then many nodes that make reading it
+// take a while.
+std::string late_sender(int a_start, int s_start) {
+  std::string text =
+      "{\"nodes\": {\"a\": {\"is_sender\": false, \"wake_ts\": [" +
+      std::to_string(a_start) +
+      ", 5000], \"wake_duration\": [4, 4]}, \"s\": "
+      "{\"is_sender\": true, \"wake_ts\": [" +
+      std::to_string(s_start) + ", 5001], \"wake_duration\": [4, 4]}";
+  for (int k = 0; k < 20000; ++k) {
+    text += ", \"f" + std::to_string(100000 + k) +
+            "\": {\"is_sender\": false, \"wake_ts\": [7], \"wake_duration\": "
+            "[2]}";
   }
-  return "{\"nodes\": {\"a\": {\"is_sender\": false, \"wake_ts\": [" + starts +
-         "], \"wake_duration\": [" + lengths +
-         "]}, \"s\": {\"is_sender\": true, \"wake_ts\": [" + shifted +
-         "], \"wake_duration\": [" + lengths + "]}}}";
+  return text + "}}";
 }
 
 // A file rewritten in place between its two readings never pairs the rows of
 // one version with the sender of the other: each run gives one version's
-// figures, or says that the input changed.
+// figures, or says that the input changed. (The versions differ in a few
+// bytes near the start, rewritten in one small write: a reading sees one
+// version or the other there, never a mixture.) Paired wrongly, a's first
+// meeting would be 1002 (a of the second, the sender of the first) or none.
 TEST(ViewOutput, AFileChangedBetweenItsReadingsIsRefused) {
-  const std::string versions[] = {late_sender(1), late_sender(3)};
+  const std::string versions[] = {late_sender(1000, 1001),
+                                  late_sender(1002, 1005)};
   ASSERT_EQ(versions[0].size(), versions[1].size());
   char path[] = "/tmp/scenarios_changing_XXXXXX";
   const int fd = mkstemp(path);
@@ -124,8 +129,8 @@ TEST(ViewOutput, AFileChangedBetweenItsReadingsIsRefused) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     for (int v = 1; !stop; v ^= 1) {
-      (void)!pwrite(fd, versions[v].data(), versions[v].size(), 0);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      (void)!pwrite(fd, versions[v].data(), 200, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
   int refused = 0;
