@@ -43,7 +43,8 @@ bool same_bytes(std::FILE* in, const StreamDigest& first, StreamDigest* second,
 // file must be those of the first reading, `first`.
 bool fill_rows_again(std::FILE* in, long start, const StreamDigest& first,
                      size_t count, const std::vector<Interval>& sender,
-                     std::vector<StatsRow>* rows, std::string* err) {
+                     const FigureOptions& options, std::vector<StatsRow>* rows,
+                     std::string* err) {
   if (!rewind_to(in, start, err)) return false;
   size_t filled = 0;
   bool same = true;
@@ -55,7 +56,8 @@ bool fill_rows_again(std::FILE* in, long start, const StreamDigest& first,
             if (filled == count) return false;
             same = node.key == (*rows)[filled].key;
             if (!same) return false;
-            (*rows)[filled++].stats = node_stats(node, sender, &scratch);
+            (*rows)[filled++].stats =
+                node_stats(node, sender, &scratch, options);
             return true;
           },
           err, &second)) {
@@ -70,12 +72,21 @@ bool fill_rows_again(std::FILE* in, long start, const StreamDigest& first,
 
 // Refuses a figure, or a sum of figures as the report adds them up, that is
 // beyond the range of a double.
-bool figures_are_finite(const std::vector<StatsRow>& rows, std::string* err) {
+bool figures_are_finite(const std::vector<StatsRow>& rows,
+                        const FigureOptions& options, std::string* err) {
+  const double span = summarize(rows, options).span;
   NodeStats sum;
+  double energy_sum = 0;
+  double to_first_sum = 0;
   for (const StatsRow& row : rows) {
     sum.awake += row.stats.awake;
     sum.duty_cycle += row.stats.duty_cycle;
     sum.shared += row.stats.shared;
+    const double energy = row.has_power ? node_energy(row, span) : 0;
+    const double to_first =
+        row.has_power && row.stats.met ? energy_to_first_meeting(row) : 0;
+    energy_sum += energy;
+    to_first_sum += to_first;
     const struct {
       const char* name;
       double value;
@@ -84,7 +95,9 @@ bool figures_are_finite(const std::vector<StatsRow>& rows, std::string* err) {
         {"awake time", row.stats.awake, sum.awake},
         {"duty cycle", row.stats.duty_cycle, sum.duty_cycle},
         {"time shared with the sender", row.stats.shared, sum.shared},
-        {"longest wait", row.stats.longest_wait, 0}};
+        {"longest wait", row.stats.longest_wait, 0},
+        {"energy", energy, energy_sum},
+        {"energy until the first meeting", to_first, to_first_sum}};
     for (const auto& figure : figures) {
       if (std::isfinite(figure.value) && std::isfinite(figure.total)) continue;
       *err = "/nodes/" + pointer_token(row.key) + ": " +
@@ -99,7 +112,7 @@ bool figures_are_finite(const std::vector<StatsRow>& rows, std::string* err) {
 }  // namespace
 
 bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
-                   std::string* err) {
+                   std::string* err, const FigureOptions& options) {
   long start = 0;
   const bool again = readable_again(in, &start);
   std::vector<Interval> sender;
@@ -113,17 +126,19 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
   const bool read = read_scenario(
       in,
       [&](NodeWakeups& node) {
-        rows->push_back(StatsRow{*node.kept_key, node.is_sender, NodeStats()});
+        rows->push_back(StatsRow{*node.kept_key, node.is_sender, NodeStats(),
+                                 node.has_power, node.power_on,
+                                 node.power_off});
         if (node.is_sender && !sender_seen) {
           sender_seen = true;
           sender = merge_wakeups(node);
           for (size_t i = 0; i < kept.size(); ++i) {
-            (*rows)[i].stats = node_stats(kept[i], sender, &scratch);
+            (*rows)[i].stats = node_stats(kept[i], sender, &scratch, options);
           }
           std::vector<NodeWakeups>().swap(kept);
         }
         // Before the sender, the figures that do not depend on it.
-        rows->back().stats = node_stats(node, sender, &scratch);
+        rows->back().stats = node_stats(node, sender, &scratch, options);
         if (!sender_seen) {
           ++waiting;
           if (!again) kept.push_back(std::move(node));
@@ -134,10 +149,11 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
   if (!read) return false;
   if (sender_seen && again && waiting > 0 &&
       (!digest_rest(in, &first, err) ||
-       !fill_rows_again(in, start, first, waiting, sender, rows, err))) {
+       !fill_rows_again(in, start, first, waiting, sender, options, rows,
+                        err))) {
     return false;
   }
-  return figures_are_finite(*rows, err);
+  return figures_are_finite(*rows, options, err);
 }
 
 bool collect_timeline(std::FILE* in, const PlotOptions& options,

@@ -20,9 +20,11 @@
 // until the sender comes. Returns false and fills *err as read_scenario
 // does, when the file changed between the two readings, or when a figure or
 // a total is beyond the range of a double.
-// The rows' keys are those the reader keeps in *keys.
+// The rows' keys are those the reader keeps in *keys; the figures are made
+// as `options` say.
 bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
-                   std::string* err);
+                   std::string* err,
+                   const FigureOptions& options = FigureOptions());
 
 // Reads the document from `in` and fills *timeline with what the options
 // ask to draw: rows of the first nodes, the window, its bars and the

@@ -29,13 +29,13 @@ Collected stats_of(const std::string& text, bool from_file = false) {
 
 TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
   // a [0,4) shares [2,4) with the sender [2,6); b [10,12) shares nothing;
-  // c after the sender shares [5,6). A second sender is only a node.
+  // c after the sender shares [5,6). (A second sender is refused by the
+  // reader.)
   const std::string text = R"({"nodes": {
       "a": {"is_sender": false, "wake_ts": [0], "wake_duration": [4]},
       "b": {"is_sender": false, "wake_ts": [10], "wake_duration": [2]},
       "s": {"is_sender": true, "wake_ts": [2], "wake_duration": [4]},
-      "c": {"is_sender": false, "wake_ts": [5], "wake_duration": [3]},
-      "t": {"is_sender": true, "wake_ts": [], "wake_duration": []}}})";
+      "c": {"is_sender": false, "wake_ts": [5], "wake_duration": [3]}}})";
   const struct {
     const char* key;
     bool sender;
@@ -44,18 +44,17 @@ TEST(CollectStats, NodesBeforeTheSenderWaitForIt) {
   } expected[] = {{"a", false, 2, 1},
                   {"b", false, 0, 0},
                   {"s", true, 4, 1},
-                  {"c", false, 1, 1},
-                  {"t", true, 0, 0}};
+                  {"c", false, 1, 1}};
   for (bool from_file : {false, true}) {
     const Collected collected = stats_of(text, from_file);
     const std::vector<StatsRow>& rows = collected.rows;
-    ASSERT_EQ(rows.size(), 5u) << from_file;
+    ASSERT_EQ(rows.size(), 4u) << from_file;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].key, expected[i].key) << i << from_file;
       EXPECT_EQ(rows[i].sender, expected[i].sender) << i << from_file;
       EXPECT_EQ(rows[i].stats.shared, expected[i].shared) << i << from_file;
       EXPECT_EQ(rows[i].stats.meetings, expected[i].meetings) << i << from_file;
-      EXPECT_EQ(rows[i].stats.wakeups, 1u - (i == 4)) << i << from_file;
+      EXPECT_EQ(rows[i].stats.wakeups, 1u) << i << from_file;
     }
   }
 }

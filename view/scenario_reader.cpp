@@ -13,6 +13,7 @@
 #include "json_input.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
+#include "text_escape.h"
 #include "throwing_allocator.h"
 #include "utf8_text.h"
 
@@ -123,7 +124,9 @@ class ScenarioHandler {
         member_.assign(text, size);
         if ((member_ == "is_sender" && has_sender_) ||
             (member_ == "wake_ts" && has_starts_) ||
-            (member_ == "wake_duration" && has_lengths_)) {
+            (member_ == "wake_duration" && has_lengths_) ||
+            (member_ == "power_on" && has_power_on_) ||
+            (member_ == "power_off" && has_power_off_)) {
           return repeated(node_pointer(), member_);
         }
         return true;
@@ -153,8 +156,10 @@ class ScenarioHandler {
         node_.is_sender = false;
         node_.starts.clear();
         node_.lengths.clear();
+        node_.power_on = node_.power_off = 0;
         member_.clear();
         has_sender_ = has_starts_ = has_lengths_ = false;
+        has_power_on_ = has_power_off_ = false;
         return true;
       default:
         return wrong_kind("an object");
@@ -186,7 +191,7 @@ class ScenarioHandler {
       ++skip_;
       return true;
     }
-    if (place_ != Place::kNode || member_ == "is_sender") {
+    if (place_ != Place::kNode || member_ == "is_sender" || is_power()) {
       return wrong_kind("an array");
     }
     place_ = Place::kSchedule;
@@ -252,7 +257,7 @@ class ScenarioHandler {
         return true;
       case Place::kNode:
         return member_ == "is_sender" || member_ == "wake_ts" ||
-               member_ == "wake_duration";
+               member_ == "wake_duration" || is_power();
       default:
         return false;
     }
@@ -270,7 +275,17 @@ class ScenarioHandler {
     return true;
   }
 
+  bool is_power() const {
+    return member_ == "power_on" || member_ == "power_off";
+  }
+
   bool number(double value) {
+    if (skip_ == 0 && place_ == Place::kNode && is_power()) {
+      const bool on = member_ == "power_on";
+      (on ? node_.power_on : node_.power_off) = value;
+      (on ? has_power_on_ : has_power_off_) = true;
+      return true;
+    }
     if (skip_ == 0 && place_ == Place::kSchedule) {
       if (entries_ == &node_.lengths && !(value >= 0)) {
         return fail(pointer(), "a negative wake-up length");
@@ -292,7 +307,9 @@ class ScenarioHandler {
     const char* expected = "an object";
     if (place_ == Place::kSchedule) expected = "a number";
     if (place_ == Place::kNode) {
-      expected = member_ == "is_sender" ? "a boolean" : "an array";
+      expected = member_ == "is_sender" ? "a boolean"
+                 : is_power()           ? "a number"
+                                        : "an array";
     }
     if (place_ == Place::kStart) {
       return fail(
@@ -326,6 +343,16 @@ class ScenarioHandler {
                     "the wake-up ends beyond the range of a double");
       }
     }
+    // One sender: the figures of every other node are about meeting it.
+    if (node_.is_sender) {
+      if (has_sender_node_) {
+        return fail(where, "a second node marked as sender (the first is " +
+                               quote_text(sender_key_) + ")");
+      }
+      has_sender_node_ = true;
+      sender_key_ = node_.key;
+    }
+    node_.has_power = has_power_on_ && has_power_off_;
     if (!visit_(node_)) {
       stopped_ = true;
       return false;
@@ -358,6 +385,10 @@ class ScenarioHandler {
   bool has_sender_ = false;
   bool has_starts_ = false;
   bool has_lengths_ = false;
+  bool has_power_on_ = false;
+  bool has_power_off_ = false;
+  bool has_sender_node_ = false;  // a node marked as sender has been read
+  std::string sender_key_;
   bool failed_ = false;   // the handler, not the syntax, stopped the reader
   bool stopped_ = false;  // the visitor asked to stop
 };

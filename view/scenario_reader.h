@@ -31,6 +31,10 @@ struct NodeWakeups {
   bool is_sender = false;
   std::vector<double> starts;   // "wake_ts"
   std::vector<double> lengths;  // "wake_duration", as many as starts
+  // "power_on" and "power_off", when the node has both.
+  bool has_power = false;
+  double power_on = 0;
+  double power_off = 0;
 };
 
 // Reads the document from `in` and calls visit(node) for each node object, in
@@ -40,14 +44,15 @@ struct NodeWakeups {
 // (invalid UTF-8, a NUL byte or anything but white space after the document
 // included), nesting deeper than kMaxDepth, a number beyond the range of a
 // double, a missing or repeated "nodes", "is_sender", "wake_ts" or
-// "wake_duration", a repeated node key or one longer than kMaxNodeKeyBytes, a
-// member of the wrong kind, a negative length, a wake-up that ends beyond the
-// range of a double, or arrays of different lengths. Strings that the view
-// does not use are checked and skipped, never held whole. Throws
-// std::bad_alloc when memory runs out.
-// Every byte taken from `in` is added to *digest when it is given. The keys
-// are kept in *keys when it is given (to be checked for repeats), in a set
-// of the reader's own otherwise. REQUIRES: *keys is empty.
+// "wake_duration" (or a repeated "power_on" or "power_off", which are not
+// numbers), a second node marked as sender, a repeated node key or one longer
+// than kMaxNodeKeyBytes, a member of the wrong kind, a negative length, a
+// wake-up that ends beyond the range of a double, or arrays of different
+// lengths. Strings that the view does not use are checked and skipped, never
+// held whole. Throws std::bad_alloc when memory runs out. Every byte taken from
+// `in` is added to *digest when it is given. The keys are kept in *keys when it
+// is given (to be checked for repeats), in a set of the reader's own otherwise.
+// REQUIRES: *keys is empty.
 bool read_scenario(std::FILE* in,
                    const std::function<bool(NodeWakeups& node)>& visit,
                    std::string* err, StreamDigest* digest = nullptr,

@@ -51,10 +51,16 @@ int run(int argc, char** argv) {
       [](std::string_view piece, std::string* why) {
         return write_all(STDOUT_FILENO, piece.data(), piece.size(), why);
       },
-      &err);
+      &err,
+      [](const std::string& skipped) {
+        std::fprintf(stderr, "scenario-view: %s (left out)\n",
+                     escape_text(skipped).c_str());
+      });
   switch (outcome) {
     case RunOutcome::kDone:
       return 0;
+    case RunOutcome::kDoneWithoutSome:
+      return 2;
     case RunOutcome::kBadInput:
       std::fprintf(stderr, "scenario-view: %s\n", escape_text(err).c_str());
       return 2;

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "display_width.h"
-#include "rapidjson/internal/dtoa.h"
 #include "text_escape.h"
 
 namespace {
@@ -20,6 +19,7 @@ enum class Kind {
   kCount,  // a whole number
   kTime,   // table: to 15 digits; CSV: shortest; JSON: the library's digits
   kRatio,  // table: 4 decimals; otherwise as kTime
+  kRate,   // table: 6 significant digits; otherwise as kTime
 };
 
 // One figure of a row. An absent one (the meeting figures of a node that
@@ -35,45 +35,75 @@ struct Figure {
 
 Figure text(std::string_view value) { return {Kind::kText, true, value}; }
 Figure flag(bool value) { return {Kind::kFlag, true, {}, value}; }
-Figure count(uint64_t value) { return {Kind::kCount, true, {}, false, value}; }
+Figure count(uint64_t value, bool present = true) {
+  return {Kind::kCount, present, {}, false, value};
+}
 Figure time(double value, bool present = true) {
   return {Kind::kTime, present, {}, false, 0, value};
 }
 Figure ratio(double value) { return {Kind::kRatio, true, {}, false, 0, value}; }
+Figure rate(double value, bool present) {
+  return {Kind::kRate, present, {}, false, 0, value};
+}
+Figure none() { return time(0, false); }
 
 // A column of the per-node report: its name, whether it is text (aligned
-// left in the table), its figure in a node's row and in the table's total
-// line.
+// left in the table), its figure in a node's row (with its file's summary at
+// hand) and in the table's total line.
 struct NodeColumn {
   const char* name;
   bool left;
-  Figure (*of_row)(const StatsRow&);
+  Figure (*of_row)(const StatsRow&, const FileSummary&);
   Figure (*of_total)(const FileSummary&);
 };
 
+// The figures about meeting the sender belong to receivers: the sender's
+// row has none.
 using R = const StatsRow&;
 using S = const FileSummary&;
 const NodeColumn kNodeColumns[] = {
-    {"node", true, [](R r) { return text(r.key); },
+    {"node", true, [](R r, S) { return text(r.key); },
      [](S) { return text("total"); }},
-    {"sender", true, [](R r) { return flag(r.sender); },
+    {"sender", true, [](R r, S) { return flag(r.sender); },
      [](S) { return text(""); }},
-    {"wakeups", false, [](R r) { return count(r.stats.wakeups); },
+    {"wakeups", false, [](R r, S) { return count(r.stats.wakeups); },
      [](S s) { return count(s.wakeups); }},
-    {"awake", false, [](R r) { return time(r.stats.awake); },
+    {"awake", false, [](R r, S) { return time(r.stats.awake); },
      [](S s) { return time(s.awake); }},
-    {"duty_cycle", false, [](R r) { return ratio(r.stats.duty_cycle); },
+    {"duty_cycle", false, [](R r, S) { return ratio(r.stats.duty_cycle); },
      [](S s) { return ratio(s.mean_duty_cycle); }},
-    {"shared_with_sender", false, [](R r) { return time(r.stats.shared); },
+    {"shared_with_sender", false,
+     [](R r, S) { return time(r.stats.shared, !r.sender); },
      [](S s) { return time(s.shared); }},
-    {"meetings", false, [](R r) { return count(r.stats.meetings); },
+    {"meetings", false,
+     [](R r, S) { return count(r.stats.meetings, !r.sender); },
      [](S s) { return count(s.meetings); }},
     {"first_meeting", false,
-     [](R r) { return time(r.stats.first_meeting, r.stats.met); },
-     [](S) { return time(0, false); }},
+     [](R r, S) {
+       return time(r.stats.first_meeting, r.stats.met && !r.sender);
+     },
+     [](S) { return none(); }},
     {"longest_wait", false,
-     [](R r) { return time(r.stats.longest_wait, r.stats.met); },
-     [](S) { return time(0, false); }},
+     [](R r, S) {
+       return time(r.stats.longest_wait, r.stats.met && !r.sender);
+     },
+     [](S) { return none(); }},
+    {"span", false, [](R, S s) { return time(s.span); },
+     [](S s) { return time(s.span); }},
+    {"energy", false,
+     [](R r, S s) { return time(node_energy(r, s.span), r.has_power); },
+     [](S) { return none(); }},
+    {"mean_power", false,
+     [](R r, S s) {
+       return rate(node_energy(r, s.span) / s.span, r.has_power && s.span > 0);
+     },
+     [](S) { return none(); }},
+    {"energy_to_first_meeting", false,
+     [](R r, S) {
+       const bool present = r.has_power && r.stats.met && !r.sender;
+       return time(present ? energy_to_first_meeting(r) : 0, present);
+     },
+     [](S) { return none(); }},
 };
 
 // A column of the summary, a row per file (and of the JSON report's total).
@@ -82,18 +112,37 @@ struct SummaryColumn {
   Figure (*of)(const FileSummary&);
 };
 
+// A distribution's figure, present when some receiver met the sender.
+Figure met(const FileSummary& s, double value) {
+  return time(value, s.receivers_met > 0);
+}
+
 const SummaryColumn kSummaryColumns[] = {
     {"nodes", [](S s) { return count(s.nodes); }},
+    {"receivers", [](S s) { return count(s.receivers); }},
     {"wakeups", [](S s) { return count(s.wakeups); }},
     {"awake", [](S s) { return time(s.awake); }},
     {"mean_duty_cycle", [](S s) { return ratio(s.mean_duty_cycle); }},
     {"shared_with_sender", [](S s) { return time(s.shared); }},
     {"meetings", [](S s) { return count(s.meetings); }},
-    {"nodes_met", [](S s) { return count(s.nodes_met); }},
-    {"worst_first_meeting",
-     [](S s) { return time(s.worst_first_meeting, s.nodes_met > 0); }},
-    {"worst_longest_wait",
-     [](S s) { return time(s.worst_longest_wait, s.nodes_met > 0); }},
+    {"receivers_met", [](S s) { return count(s.receivers_met); }},
+    {"first_meeting_mean", [](S s) { return met(s, s.first_meeting.mean); }},
+    {"first_meeting_median",
+     [](S s) { return met(s, s.first_meeting.median); }},
+    {"first_meeting_p95", [](S s) { return met(s, s.first_meeting.p95); }},
+    {"first_meeting_max", [](S s) { return met(s, s.first_meeting.max); }},
+    {"longest_wait_mean", [](S s) { return met(s, s.longest_wait.mean); }},
+    {"longest_wait_median", [](S s) { return met(s, s.longest_wait.median); }},
+    {"longest_wait_p95", [](S s) { return met(s, s.longest_wait.p95); }},
+    {"longest_wait_max", [](S s) { return met(s, s.longest_wait.max); }},
+    {"span", [](S s) { return time(s.span); }},
+    {"mean_energy", [](S s) { return time(s.mean_energy, s.powered > 0); }},
+    {"mean_power",
+     [](S s) { return rate(s.mean_power, s.powered > 0 && s.span > 0); }},
+    {"mean_energy_to_first_meeting",
+     [](S s) {
+       return time(s.mean_energy_to_first_meeting, s.powered_met > 0);
+     }},
 };
 
 std::string printed(const char* format, double value) {
@@ -111,18 +160,27 @@ std::string cell(const Figure& f, bool table) {
     case Kind::kFlag:
       return table ? (f.flag ? "*" : "") : (f.flag ? "true" : "false");
     case Kind::kCount:
+      if (!f.present) return table ? "-" : "";
       return std::to_string(f.count);
     case Kind::kTime:
       if (!f.present) return table ? "-" : "";
       return table ? printed("%.15g", f.real) : shortest_real(f.real);
     case Kind::kRatio:
       return table ? printed("%.4f", f.real) : shortest_real(f.real);
+    case Kind::kRate:
+      if (!f.present) return table ? "-" : "";
+      return table ? printed("%.6g", f.real) : shortest_real(f.real);
   }
   return "";
 }
 
-// Appends the figure as a JSON value, as the JSON library's writer would.
+// Appends the figure as a JSON value: reals in their shortest text that
+// reads back, as in CSV.
 void append_json(const Figure& f, std::string* out) {
+  if (!f.present) {
+    *out += "null";
+    return;
+  }
   switch (f.kind) {
     case Kind::kText:
       append_json_string(escape_invalid_utf8(f.text), out);
@@ -135,14 +193,8 @@ void append_json(const Figure& f, std::string* out) {
       return;
     case Kind::kTime:
     case Kind::kRatio:
-      if (!f.present) {
-        *out += "null";
-        return;
-      }
-      char digits[32];
-      *out += std::string_view(
-          digits, static_cast<size_t>(
-                      rapidjson::internal::dtoa(f.real, digits) - digits));
+    case Kind::kRate:
+      *out += shortest_real(f.real);
       return;
   }
 }
@@ -188,25 +240,79 @@ std::string shortest_real(double value) {
   return text;
 }
 
-FileSummary summarize(const std::vector<StatsRow>& rows) {
+Distribution distribution_of(std::vector<double>* values) {
+  Distribution d;
+  const size_t n = values->size();
+  if (n == 0) return d;
+  for (double v : *values) d.mean += v;
+  d.mean /= static_cast<double>(n);
+  // The value at rank ceil(p * n), from 1, for p = 1/2 and 95/100.
+  auto at_rank = [values](size_t rank) {
+    auto nth = values->begin() + static_cast<std::ptrdiff_t>(rank - 1);
+    std::nth_element(values->begin(), nth, values->end());
+    return *nth;
+  };
+  d.median = at_rank((n + 1) / 2);
+  d.p95 = at_rank((95 * n + 99) / 100);
+  d.max = *std::max_element(values->begin(), values->end());
+  return d;
+}
+
+double node_energy(const StatsRow& row, double span) {
+  const double awake = std::min(row.stats.awake_in_span, span);
+  return awake * row.power_on + (span - awake) * row.power_off;
+}
+
+double energy_to_first_meeting(const StatsRow& row) {
+  const double until = std::max(0.0, row.stats.first_meeting);
+  const double awake = row.stats.awake_to_first_meeting;
+  return awake * row.power_on + (until - awake) * row.power_off;
+}
+
+FileSummary summarize(const std::vector<StatsRow>& rows,
+                      const FigureOptions& options) {
   FileSummary s;
   s.nodes = rows.size();
   for (const StatsRow& row : rows) {
     s.wakeups += row.stats.wakeups;
     s.awake += row.stats.awake;
     s.mean_duty_cycle += row.stats.duty_cycle;
+    s.span = std::max(s.span, row.stats.last_end);
+    if (row.sender) continue;
+    ++s.receivers;
     s.shared += row.stats.shared;
     s.meetings += row.stats.meetings;
-    if (row.sender || !row.stats.met) continue;
-    ++s.nodes_met;
-    s.worst_first_meeting =
-        s.nodes_met == 1
-            ? row.stats.first_meeting
-            : std::max(s.worst_first_meeting, row.stats.first_meeting);
-    s.worst_longest_wait =
-        std::max(s.worst_longest_wait, row.stats.longest_wait);
+    s.receivers_met += row.stats.met;
   }
   if (s.nodes > 0) s.mean_duty_cycle /= static_cast<double>(s.nodes);
+  if (options.has_span) s.span = options.span;
+  // One figure's values at a time: memory one value per receiver.
+  std::vector<double> values;
+  for (double NodeStats::*figure :
+       {&NodeStats::first_meeting, &NodeStats::longest_wait}) {
+    values.clear();
+    for (const StatsRow& row : rows) {
+      if (!row.sender && row.stats.met) values.push_back(row.stats.*figure);
+    }
+    (figure == &NodeStats::first_meeting ? s.first_meeting : s.longest_wait) =
+        distribution_of(&values);
+  }
+  for (const StatsRow& row : rows) {
+    if (row.sender || !row.has_power) continue;
+    ++s.powered;
+    s.mean_energy += node_energy(row, s.span);
+    if (row.stats.met) {
+      ++s.powered_met;
+      s.mean_energy_to_first_meeting += energy_to_first_meeting(row);
+    }
+  }
+  if (s.powered > 0) {
+    s.mean_energy /= static_cast<double>(s.powered);
+    if (s.span > 0) s.mean_power = s.mean_energy / s.span;
+  }
+  if (s.powered_met > 0) {
+    s.mean_energy_to_first_meeting /= static_cast<double>(s.powered_met);
+  }
   return s;
 }
 
@@ -253,7 +359,7 @@ void StatsReport::for_each_line(const File& file, bool table, Line line) const {
   for (const StatsRow& row : file.rows) {
     start();
     for (const NodeColumn& column : kNodeColumns) {
-      cells.push_back(cell(column.of_row(row), table));
+      cells.push_back(cell(column.of_row(row, file.summary), table));
     }
     line(cells);
   }
@@ -269,7 +375,7 @@ void StatsReport::for_each_line(const File& file, bool table, Line line) const {
 
 void StatsReport::add_file(std::string file, std::vector<StatsRow> rows,
                            NodeKeys keys) {
-  File added{std::move(file), {}, {}, summarize(rows)};
+  File added{std::move(file), {}, {}, summarize(rows, options_.figures)};
   if (!options_.summary) {
     added.keys = std::move(keys);
     added.rows = std::move(rows);
@@ -331,7 +437,8 @@ bool StatsReport::write(const TextSink& sink, std::string* err) const {
           piece += r == 0 ? "\n                {" : ",\n                {";
           bool first = true;
           for (const NodeColumn& column : kNodeColumns) {
-            append_json_member(column.name, column.of_row(file.rows[r]), 20,
+            append_json_member(column.name,
+                               column.of_row(file.rows[r], file.summary), 20,
                                first, &piece);
             first = false;
           }
@@ -374,8 +481,10 @@ bool StatsReport::write(const TextSink& sink, std::string* err) const {
     piece += '\n';
     ok = out.flush();
   };
-  std::vector<std::string> header(names_.begin(), names_.end());
-  line(header);
+  if (table || options_.header) {
+    std::vector<std::string> header(names_.begin(), names_.end());
+    line(header);
+  }
   for (const File& file : files_) for_each_line(file, table, line);
   return ok && out.flush(true);
 }

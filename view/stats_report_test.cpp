@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,10 +11,18 @@ namespace {
 
 // Figures of the fixture in tests/fixtures/view_small.json, worked out by
 // hand in wake_stats_test.cpp, and a key that CSV must quote.
+// The sender's own discovery figures are left out of every format. on1 has
+// power figures: over the span [0, 32], 11 awake at 2 and 21 asleep at 0.5
+// are 32.5; until its first meeting at 2 it was asleep: 1.
 std::vector<StatsRow> rows() {
-  return {{"on0", true, {3, 12, 0.5, 12, 3, true, 0, 6}},
-          {"on1", false, {3, 11, 0.34375, 3, 2, true, 2, 6}},
-          {"a,\"b\"", false, {2, 8, 0.25, 0, 0, false, 0, 0}}};
+  return {{"on0", true, {3, 12, 0.5, 12, 3, true, 0, 6, 12, 0, 24}},
+          {"on1",
+           false,
+           {3, 11, 0.34375, 3, 2, true, 2, 6, 11, 0, 32},
+           true,
+           2,
+           0.5},
+          {"a,\"b\"", false, {2, 8, 0.25, 0, 0, false, 0, 0, 8, 0, 32}}};
 }
 
 std::string report(const ReportOptions& options,
@@ -25,15 +35,20 @@ std::string report(const ReportOptions& options,
 TEST(StatsReport, Table) {
   EXPECT_EQ(report({ReportFormat::kTable, false, false}, {"s.json"}),
             "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
-            "meetings  first_meeting  longest_wait\n"
-            "on0    *             3     12      0.5000                  12  "
-            "       3              0             6\n"
-            "on1                  3     11      0.3438                   3  "
-            "       2              2             6\n"
-            "a,\"b\"                2      8      0.2500                   0  "
-            "       0              -             -\n"
-            "total                8     31      0.3646                  15  "
-            "       5              -             -\n");
+            "meetings  first_meeting  longest_wait  span  energy  mean_power  "
+            "energy_to_first_meeting\n"
+            "on0    *             3     12      0.5000                   -     "
+            "    -              -             -    32       -           -      "
+            "                  -\n"
+            "on1                  3     11      0.3438                   3     "
+            "    2              2             6    32    32.5     1.01562      "
+            "                  1\n"
+            "a,\"b\"                2      8      0.2500                   0   "
+            "      0              -             -    32       -           -    "
+            "                    -\n"
+            "total                8     31      0.3646                   3     "
+            "    2              -             -    32       -           -      "
+            "                  -\n");
 }
 
 TEST(StatsReport, TableAlignsWideAndCombiningCharactersByColumns) {
@@ -45,31 +60,41 @@ TEST(StatsReport, TableAlignsWideAndCombiningCharactersByColumns) {
               {"\xe6\x97\xa5x", false, {1, 4, 0.5, 0, 0, false, 0, 0}}});
   EXPECT_EQ(r.finish(),
             "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
-            "meetings  first_meeting  longest_wait\n"
-            "S\xcc\xa7u     *             1      4      0.5000             "
-            "      4         1              0             0\n"
-            "\xe6\x97\xa5x                  1      4      0.5000          "
-            "         0         0              -             -\n"
-            "total                2      8      0.5000                   4  "
-            "       1              -             -\n");
+            "meetings  first_meeting  longest_wait  span  energy  mean_power  "
+            "energy_to_first_meeting\n"
+            "S\xCC\xA7u     *             1      4      0.5000                 "
+            "  -         -              -             -     0       -          "
+            " -                        -\n"
+            "\xE6\x97\xA5x                  1      4      0.5000               "
+            "    0         0              -             -     0       -        "
+            "   -                        -\n"
+            "total                2      8      0.5000                   0     "
+            "    0              -             -     0       -           -      "
+            "                  -\n");
 }
 
 TEST(StatsReport, CsvCarriesFullPrecisionAndNoTotal) {
-  EXPECT_EQ(report({ReportFormat::kCsv, false, false}, {"s.json"}),
-            "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
-            "first_meeting,longest_wait\n"
-            "on0,true,3,12,0.5,12,3,0,6\n"
-            "on1,false,3,11,0.34375,3,2,2,6\n"
-            "\"a,\"\"b\"\"\",false,2,8,0.25,0,0,,\n");
+  EXPECT_EQ(
+      report({ReportFormat::kCsv, false, false}, {"s.json"}),
+      "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,first_"
+      "meeting,longest_wait,span,energy,mean_power,energy_to_first_meeting\n"
+      "on0,true,3,12,0.5,,,,,32,,,\n"
+      "on1,false,3,11,0.34375,3,2,2,6,32,32.5,1.015625,1\n"
+      "\"a,\"\"b\"\"\",false,2,8,0.25,0,0,,,32,,,\n");
 }
 
 TEST(StatsReport, SummaryOfTwoFiles) {
   // Of on1 and a,"b": one meets the sender, first at 2, waiting 6 at most.
   EXPECT_EQ(report({ReportFormat::kCsv, false, true}, {"a.json", "b,c"}),
-            "file,nodes,wakeups,awake,mean_duty_cycle,shared_with_sender,"
-            "meetings,nodes_met,worst_first_meeting,worst_longest_wait\n"
-            "a.json,3,8,31,0.3645833333333333,15,5,1,2,6\n"
-            "\"b,c\",3,8,31,0.3645833333333333,15,5,1,2,6\n");
+            "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_"
+            "sender,meetings,receivers_met,first_meeting_mean,first_meeting_"
+            "median,first_meeting_p95,first_meeting_max,longest_wait_mean,"
+            "longest_wait_median,longest_wait_p95,longest_wait_max,span,mean_"
+            "energy,mean_power,mean_energy_to_first_meeting\n"
+            "a.json,3,2,8,31,0.3645833333333333,3,2,1,2,2,2,2,6,6,6,6,32,32.5,"
+            "1.015625,1\n"
+            "\"b,c\",3,2,8,31,0.3645833333333333,3,2,1,2,2,2,2,6,6,6,6,32,32.5,"
+            "1.015625,1\n");
 }
 
 TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
@@ -87,35 +112,54 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
                     "node": "on0",
                     "sender": true,
                     "wakeups": 3,
-                    "awake": 12.0,
+                    "awake": 12,
                     "duty_cycle": 0.5,
-                    "shared_with_sender": 12.0,
-                    "meetings": 3,
-                    "first_meeting": 0.0,
-                    "longest_wait": 6.0
+                    "shared_with_sender": null,
+                    "meetings": null,
+                    "first_meeting": null,
+                    "longest_wait": null,
+                    "span": 0,
+                    "energy": null,
+                    "mean_power": null,
+                    "energy_to_first_meeting": null
                 },
                 {
                     "node": "on2",
                     "sender": false,
                     "wakeups": 2,
-                    "awake": 8.0,
+                    "awake": 8,
                     "duty_cycle": 0.4210526315789474,
-                    "shared_with_sender": 0.0,
+                    "shared_with_sender": 0,
                     "meetings": 0,
                     "first_meeting": null,
-                    "longest_wait": null
+                    "longest_wait": null,
+                    "span": 0,
+                    "energy": null,
+                    "mean_power": null,
+                    "energy_to_first_meeting": null
                 }
             ],
             "total": {
                 "nodes": 2,
+                "receivers": 1,
                 "wakeups": 5,
-                "awake": 20.0,
+                "awake": 20,
                 "mean_duty_cycle": 0.4605263157894737,
-                "shared_with_sender": 12.0,
-                "meetings": 3,
-                "nodes_met": 0,
-                "worst_first_meeting": null,
-                "worst_longest_wait": null
+                "shared_with_sender": 0,
+                "meetings": 0,
+                "receivers_met": 0,
+                "first_meeting_mean": null,
+                "first_meeting_median": null,
+                "first_meeting_p95": null,
+                "first_meeting_max": null,
+                "longest_wait_mean": null,
+                "longest_wait_median": null,
+                "longest_wait_p95": null,
+                "longest_wait_max": null,
+                "span": 0,
+                "mean_energy": null,
+                "mean_power": null,
+                "mean_energy_to_first_meeting": null
             }
         }
     ]
@@ -134,30 +178,51 @@ TEST(StatsReport, AwkwardTextInEveryFormat) {
   const std::string file = "\xff.json";
   const struct {
     ReportFormat format;
-    std::string text;
+    const char* line;  // how the row begins
   } rows[] = {
       {ReportFormat::kTable,
-       "file       node        sender  wakeups  awake  duty_cycle  "
-       "shared_with_sender  meetings  first_meeting  longest_wait\n"
-       "\\xFF.json  n\\x00l\\x0A  *             1      4      0.5000    "
-       "               4         1              0             0\n"
-       "\\xFF.json  total                     1      4      0.5000         "
-       "          4         1              -             -\n"},
-      {ReportFormat::kCsv,
-       "file,node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
-       "first_meeting,longest_wait\n"
-       "\\xFF.json,n\\x00l\\x0A,true,1,4,0.5,4,1,0,0\n"},
+       "\\xFF.json  n\\x00l\\x0A  *             1      4"},
+      {ReportFormat::kCsv, "\\xFF.json,n\\x00l\\x0A,true,1,4,0.5,"},
   };
   for (const auto& row : rows) {
     StatsReport r({row.format, true, false});
     r.add_file(file, awkward);
-    EXPECT_EQ(r.finish(), row.text);
+    const std::string text = r.finish();
+    EXPECT_EQ(text.substr(text.find('\n') + 1, std::strlen(row.line)),
+              row.line);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              row.format == ReportFormat::kTable ? 3 : 2);
   }
   StatsReport json({ReportFormat::kJson, true, false});
   json.add_file(file, awkward);
   const std::string text = json.finish();
   EXPECT_NE(text.find("\"file\": \"\\\\xFF.json\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"node\": \"n\\u0000l\\n\""), std::string::npos) << text;
+}
+
+// Percentiles by nearest rank: the value at rank ceil(p * n), in order.
+TEST(DistributionOf, NearestRank) {
+  std::vector<double> twenty;
+  for (int v = 20; v >= 1; --v) twenty.push_back(v);
+  const struct {
+    std::vector<double> values;
+    Distribution expected;
+  } rows[] = {
+      {{}, {0, 0, 0, 0}},
+      {{5}, {5, 5, 5, 5}},
+      {{4, 1, 3, 2}, {2.5, 2, 4, 4}},
+      {{7, 7, 1}, {5, 7, 7, 7}},
+      {twenty, {10.5, 10, 19, 20}},
+  };
+  for (const auto& row : rows) {
+    std::vector<double> values = row.values;
+    const Distribution d = distribution_of(&values);
+    EXPECT_EQ(d.mean, row.expected.mean) << row.values.size();
+    EXPECT_EQ(d.median, row.expected.median) << row.values.size();
+    EXPECT_EQ(d.p95, row.expected.p95) << row.values.size();
+    EXPECT_EQ(d.max, row.expected.max) << row.values.size();
+  }
 }
 
 TEST(ShortestReal, ReadsBackTheSameDouble) {

@@ -105,6 +105,7 @@ void TimelineBuilder::add_meetings(size_t row,
                                    const std::vector<Interval>& stretches) {
   std::vector<Bar>& meetings = rows_[row].meetings;
   for (const Interval& stretch : stretches) {
+    if (stretch.end - stretch.begin < options_.min_overlap) continue;
     if (std::min(stretch.end, options_.until) >
         std::max(stretch.begin, from())) {
       append_bar(&meetings, stretch);
@@ -114,14 +115,13 @@ void TimelineBuilder::add_meetings(size_t row,
 
 void TimelineBuilder::mark_meetings(const TimeWindow& window) {
   if (!has_sender_) return;
-  // The sender's wake-ups within the window, clipped to it.
+  // The sender's wake-ups that reach into the window.
   std::vector<Interval> sender;
   auto first = std::partition_point(
       sender_.begin(), sender_.end(),
       [&](const Interval& s) { return s.end <= window.from; });
   for (auto s = first; s != sender_.end() && s->begin < window.until; ++s) {
-    sender.push_back(Interval{std::max(s->begin, window.from),
-                              std::min(s->end, window.until)});
+    sender.push_back(*s);  // whole: a stretch is measured before clipping
   }
   // Each row's wake-ups within the window are candidates (every one that
   // starts before its end is), in order of row.
@@ -132,8 +132,7 @@ void TimelineBuilder::mark_meetings(const TimeWindow& window) {
     for (; c < smallest_.size() && smallest_[c].row == row; ++c) {
       const Interval& w = smallest_[c].wakeup;
       if (!shows(w.begin, w.end, window.from, window.until)) continue;
-      awake.push_back(Interval{std::max(w.begin, window.from),
-                               std::min(w.end, window.until)});
+      awake.push_back(w);
     }
     if (rows_[row].is_sender) continue;
     std::sort(
@@ -150,7 +149,12 @@ void TimelineBuilder::mark_meetings(const TimeWindow& window) {
     awake.resize(merged);
     std::vector<Bar>& meetings = rows_[row].meetings;
     for_each_shared_stretch(awake, sender, [&](double begin, double end) {
-      append_joined(&meetings, Bar{begin, end, end - begin, 1}, window);
+      if (end - begin < options_.min_overlap) return;
+      begin = std::max(begin, window.from);
+      end = std::min(end, window.until);
+      if (end > begin) {
+        append_joined(&meetings, Bar{begin, end, end - begin, 1}, window);
+      }
     });
     join_bars(&meetings, window);
   }

@@ -18,6 +18,8 @@ struct PlotOptions {
   bool has_until = false;  // otherwise as far as max_bars bars reach
   double until = 0;
   size_t max_bars = 20000;
+  // Marks only the shared stretches at least this long (the meetings).
+  double min_overlap = 0;
 };
 
 // The time window [from, until), from < until, both finite, and the number

@@ -8,9 +8,12 @@
 std::string view_usage(const std::string& command) {
   static const char kStats[] =
       "Usage: scenario-view stats [--format table|csv|json] [--summary]\n"
-      "                           [-H|--with-filename] [FILE...]\n";
+      "                           [-H|--with-filename] [--no-header]\n"
+      "                           [--min-overlap T] [--span T] [--keep-going]\n"
+      "                           [-j N] [FILE...]\n";
   static const char kPlot[] =
-      "Usage: scenario-view plot [--nodes N] [--from T] [--until T] [FILE]\n";
+      "Usage: scenario-view plot [--nodes N] [--from T] [--until T]\n"
+      "                          [--min-overlap T] [FILE]\n";
   // The example of '=' is one of the command's own options.
   auto tail = [](const char* example) {
     return std::string(
@@ -24,8 +27,8 @@ std::string view_usage(const std::string& command) {
   if (command == "stats") return std::string(kStats) + kTail;
   if (command == "plot") return std::string(kPlot) + tail("--nodes=8");
   return std::string(kStats) +
-         "       scenario-view plot [--nodes N] [--from T] [--until T] "
-         "[FILE]\n"
+         "       scenario-view plot [--nodes N] [--from T] [--until T]\n"
+         "                          [--min-overlap T] [FILE]\n"
          "       scenario-view help [stats|plot] | --help | --version\n" +
          kTail;
 }
@@ -101,9 +104,17 @@ bool parse_arguments(int argc, const char* const* argv, bool stats,
       arg.erase(equals);
       has_value = true;
     }
+    if (stats && arg.size() > 2 && arg.rfind("-j", 0) == 0 &&
+        arg.rfind("--", 0) != 0) {  // -j15
+      value = arg.substr(2);
+      arg = "-j";
+      has_value = true;
+    }
     const bool takes_value =
-        stats ? arg == "--format"
-              : arg == "--nodes" || arg == "--from" || arg == "--until";
+        arg == "--min-overlap" ||
+        (stats ? arg == "--format" || arg == "--span" || arg == "-j" ||
+                     arg == "--jobs"
+               : arg == "--nodes" || arg == "--from" || arg == "--until");
     if (takes_value && !has_value && i + 1 < argc) {
       value = argv[++i];
       has_value = true;
@@ -112,6 +123,35 @@ bool parse_arguments(int argc, const char* const* argv, bool stats,
       command->report.with_filename = true;
     } else if (stats && arg == "--summary" && !has_value) {
       command->report.summary = true;
+    } else if (stats && arg == "--no-header" && !has_value) {
+      command->report.header = false;
+    } else if (stats && arg == "--keep-going" && !has_value) {
+      command->keep_going = true;
+    } else if (takes_value && has_value && (arg == "-j" || arg == "--jobs")) {
+      if (!parse_count(value.c_str(), &command->jobs) || command->jobs > 1024) {
+        *err = arg + " takes a whole number from 1 to 1024: '" + value + "'";
+        return false;
+      }
+    } else if (takes_value && has_value &&
+               (arg == "--min-overlap" || arg == "--span")) {
+      const bool overlap = arg == "--min-overlap";
+      double figure = 0;
+      std::string why;
+      if (!parse_real(value.c_str(), &figure, &why) ||
+          (overlap ? figure < 0 : !(figure > 0))) {
+        *err = arg +
+               (overlap ? " takes a finite number from 0: '"
+                        : " takes a finite number above 0: '") +
+               value + "'" + why;
+        return false;
+      }
+      if (overlap) {
+        command->report.figures.min_overlap = figure;
+        plot.min_overlap = figure;
+      } else {
+        command->report.figures.has_span = true;
+        command->report.figures.span = figure;
+      }
     } else if (takes_value && has_value && arg == "--format") {
       if (!parse_format(value, &command->report.format)) {
         *err = "unknown format '" + value + "'";

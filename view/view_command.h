@@ -17,6 +17,10 @@ struct ViewCommand {
   std::string help_topic;
   ReportOptions report;  // stats
   PlotOptions plot;      // plot
+  // stats: leave out the files that cannot be read or are bad, naming them,
+  // instead of stopping at the first; and how many files to read at a time.
+  bool keep_going = false;
+  size_t jobs = 1;
   // The documents, in order; "-" is standard input. plot takes one.
   std::vector<std::string> paths = {"-"};
 };

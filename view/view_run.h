@@ -4,6 +4,7 @@
 #define SCENARIOS_VIEW_VIEW_RUN_H_
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "stats_report.h"
@@ -12,8 +13,9 @@
 // How a run ended.
 enum class RunOutcome {
   kDone,
-  kBadInput,    // *err names the file and what is wrong with it
-  kNotWritten,  // the sink refused a piece; *err says why
+  kBadInput,         // *err names the file and what is wrong with it
+  kNotWritten,       // the sink refused a piece; *err says why
+  kDoneWithoutSome,  // written, without the files that note() was told of
 };
 
 // Reads the documents of `command` in turn, "-" from `standard_input`, each
@@ -23,9 +25,13 @@ enum class RunOutcome {
 // "standard input") at the first file that cannot be opened or read, or is
 // bad (see read_scenario), or whose time window is empty; nothing is written
 // then. Throws std::bad_alloc. REQUIRES: command.action is kStats or kPlot.
-RunOutcome run_view_command(const ViewCommand& command,
-                            std::FILE* standard_input, const TextSink& sink,
-                            std::string* err);
+// With command.keep_going, a file that cannot be read or is bad is left
+// out and named to note() instead (kDoneWithoutSome). Files are read
+// command.jobs at a time, the report in the order given either way.
+RunOutcome run_view_command(
+    const ViewCommand& command, std::FILE* standard_input, const TextSink& sink,
+    std::string* err,
+    const std::function<void(const std::string&)>& note = nullptr);
 
 // The same, with the whole text in *text: returns false at bad input.
 bool run_view_command(const ViewCommand& command, std::FILE* standard_input,

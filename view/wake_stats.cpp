@@ -1,6 +1,7 @@
 #include "wake_stats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -38,17 +39,25 @@ void merge_sorted(const std::vector<Interval>& intervals,
   }
 }
 
-// The number of sorted intervals that overlap one of the merged ones.
+// The number of sorted intervals that overlap one of the stretches (sorted,
+// disjoint): an intersection of positive length.
 uint64_t count_overlapping(const std::vector<Interval>& sorted,
-                           const std::vector<Interval>& merged) {
+                           const std::vector<Interval>& stretches) {
   uint64_t count = 0;
   size_t j = 0;
   for (const Interval& wakeup : sorted) {
-    // The first merged interval that ends after this start is the only one
-    // that can overlap; starts only grow, so j only moves on.
-    while (j < merged.size() && merged[j].end <= wakeup.begin) ++j;
-    if (j == merged.size()) break;
-    if (merged[j].begin < wakeup.end && wakeup.begin < wakeup.end) ++count;
+    // The stretches that end after this start are the only ones that can
+    // overlap; starts only grow, so j only moves on.
+    while (j < stretches.size() && stretches[j].end <= wakeup.begin) ++j;
+    if (j == stretches.size()) break;
+    for (size_t k = j; k < stretches.size() && stretches[k].begin < wakeup.end;
+         ++k) {
+      if (std::max(stretches[k].begin, wakeup.begin) <
+          std::min(stretches[k].end, wakeup.end)) {
+        ++count;
+        break;
+      }
+    }
   }
   return count;
 }
@@ -68,9 +77,21 @@ std::vector<Interval> merge_wakeups(const NodeWakeups& node) {
   return std::move(scratch.merged);
 }
 
+double time_within(const std::vector<Interval>& merged, double from,
+                   double until) {
+  double total = 0;
+  for (const Interval& interval : merged) {
+    if (interval.begin >= until) break;
+    const double begin = std::max(interval.begin, from);
+    const double end = std::min(interval.end, until);
+    if (end > begin) total += end - begin;
+  }
+  return total;
+}
+
 NodeStats node_stats(const NodeWakeups& node,
-                     const std::vector<Interval>& sender,
-                     StatsScratch* scratch) {
+                     const std::vector<Interval>& sender, StatsScratch* scratch,
+                     const FigureOptions& options) {
   StatsScratch own;
   if (scratch == nullptr) scratch = &own;
   NodeStats stats;
@@ -80,18 +101,32 @@ NodeStats node_stats(const NodeWakeups& node,
   for (const Interval& interval : merged) {
     stats.awake += interval.end - interval.begin;
   }
-  if (!merged.empty() && merged.back().end > 0) {
-    stats.duty_cycle = stats.awake / merged.back().end;
+  if (!merged.empty()) stats.last_end = merged.back().end;
+  if (stats.last_end > 0) {
+    stats.duty_cycle = time_within(merged, 0, stats.last_end) / stats.last_end;
   }
-  double last_end = 0;
+  stats.awake_in_span =
+      time_within(merged, 0, options.has_span ? options.span : INFINITY);
+  std::vector<Interval>& meetings = scratch->meetings;
+  meetings.clear();
   for_each_shared_stretch(merged, sender, [&](double begin, double end) {
     stats.shared += end - begin;
-    const double wait = stats.met ? begin - last_end : std::max(0.0, begin);
-    if (!stats.met) stats.first_meeting = begin;
+    if (end - begin >= options.min_overlap) {
+      meetings.push_back(Interval{begin, end});
+    }
+  });
+  double last_end = 0;
+  for (const Interval& m : meetings) {
+    const double wait = stats.met ? m.begin - last_end : std::max(0.0, m.begin);
+    if (!stats.met) stats.first_meeting = m.begin;
     stats.longest_wait = std::max(stats.longest_wait, wait);
     stats.met = true;
-    last_end = end;
-  });
-  stats.meetings = count_overlapping(sorted, sender);
+    last_end = m.end;
+  }
+  if (stats.met) {
+    stats.awake_to_first_meeting =
+        time_within(merged, 0, std::max(0.0, stats.first_meeting));
+  }
+  stats.meetings = count_overlapping(sorted, meetings);
   return stats;
 }

@@ -22,6 +22,7 @@ struct Interval {
 struct StatsScratch {
   std::vector<Interval> sorted;
   std::vector<Interval> merged;
+  std::vector<Interval> meetings;  // the stretches that count as meetings
 };
 
 // Returns the node's wake-ups as intervals, sorted by start, with the ones
@@ -51,28 +52,52 @@ void for_each_shared_stretch(const std::vector<Interval>& a,
   }
 }
 
+// How the figures are made: what counts as meeting the sender, and the span
+// that the energy is taken over.
+struct FigureOptions {
+  // A shared stretch is a meeting only when it is at least this long (and
+  // always of positive length).
+  double min_overlap = 0;
+  // The span is [0, span]; without one, [0, the document's latest end],
+  // which the report knows only at the end: awake_in_span is then the awake
+  // time from 0 on.
+  bool has_span = false;
+  double span = 0;
+};
+
 // The figures of one node.
 struct NodeStats {
   uint64_t wakeups = 0;
   double awake = 0;       // total length of the merged wake-ups
-  double duty_cycle = 0;  // awake over [0, end of the last wake-up]; 0 if empty
+  double duty_cycle = 0;  // awake within [0, last end] over the last end
+                          // (the latest end); 0 when that is at or before 0
   double shared = 0;      // awake time shared with the sender
-  uint64_t meetings = 0;  // wake-ups that overlap a sender wake-up at all
-  // Discovery: whether the node shares a stretch with the sender at all, the
-  // start of the first, and the longest wait: from time 0 (or the first
-  // stretch's start, if that is before 0) to the first stretch, and from the
-  // end of each to the start of the next. Both 0 when !met.
+  uint64_t meetings = 0;  // wake-ups that overlap a meeting stretch
+  // Discovery: whether the node has a meeting (a shared stretch at least
+  // min_overlap long), the start of the first, and the longest wait: from
+  // time 0 (or the first meeting's start, if that is before 0) to the first
+  // meeting, and from the end of each to the start of the next. Both 0 when
+  // !met.
   bool met = false;
   double first_meeting = 0;
   double longest_wait = 0;
+  // For the energy: the awake time within the span (see FigureOptions), and
+  // within [0, first_meeting) when met.
+  double awake_in_span = 0;
+  double awake_to_first_meeting = 0;
+  double last_end = 0;  // the latest end of its wake-ups; 0 without any
 };
 
 // Returns the node's figures against the sender's merged wake-ups (empty
-// when there is no sender). An overlap is an intersection of positive length;
-// the sender's own figures count its wake-ups as its shared stretches.
-// Works in *scratch when given one.
+// when there is no sender). An overlap is an intersection of positive
+// length. Works in *scratch when given one.
 NodeStats node_stats(const NodeWakeups& node,
                      const std::vector<Interval>& sender,
-                     StatsScratch* scratch = nullptr);
+                     StatsScratch* scratch = nullptr,
+                     const FigureOptions& options = FigureOptions());
+
+// Returns the length of the merged intervals' time within [from, until).
+double time_within(const std::vector<Interval>& merged, double from,
+                   double until);
 
 #endif  // SCENARIOS_VIEW_WAKE_STATS_H_
