@@ -60,7 +60,7 @@ class FileBytes {
       *err = std::string("cannot read the input: ") +
              std::strerror(errno != 0 ? errno : EIO);
     }
-    if (digest_ != nullptr) add_to_digest(data, n, digest_);
+    if (digest_ != nullptr && digest_->wanted) add_to_digest(data, n, digest_);
     return n;
   }
 

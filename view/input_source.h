@@ -3,6 +3,7 @@
 #ifndef SCENARIOS_VIEW_INPUT_SOURCE_H_
 #define SCENARIOS_VIEW_INPUT_SOURCE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,10 @@ class ByteSource {
 struct StreamDigest {
   uint64_t bytes = 0;
   uint32_t checksum = 0;
+  // Cleared by a reader that finds it needs no digest after all: the source
+  // then stops adding to it (from its own thread too), and it is left
+  // unfinished.
+  std::atomic<bool> wanted{true};
   bool operator==(const StreamDigest& other) const {
     return bytes == other.bytes && checksum == other.checksum;
   }

@@ -126,6 +126,9 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
   const bool read = read_scenario(
       in,
       [&](NodeWakeups& node) {
+        // A sender that comes first needs no second reading, and so no
+        // digest of the first.
+        if (rows->empty() && node.is_sender) first.wanted = false;
         rows->push_back(StatsRow{*node.kept_key, node.is_sender, NodeStats(),
                                  node.has_power, node.power_on,
                                  node.power_off});

@@ -391,6 +391,19 @@ void StatsReport::add_file(std::string file, std::vector<StatsRow> rows,
   files_.push_back(std::move(added));
 }
 
+void StatsReport::add_summary(std::string file, const FileSummary& summary) {
+  files_.push_back(File{std::move(file), {}, {}, summary});
+  if (options_.format == ReportFormat::kTable) {
+    for_each_line(
+        files_.back(), true, [this](const std::vector<std::string>& cells) {
+          for (size_t c = 0; c < cells.size(); ++c) {
+            widths_[c] =
+                std::max(widths_[c], display_width(escape_text(cells[c])));
+          }
+        });
+  }
+}
+
 namespace {
 
 // Gathers text into pieces of about 1 MiB for a sink.

@@ -105,6 +105,10 @@ class StatsReport {
   void add_file(std::string file, std::vector<StatsRow> rows,
                 NodeKeys keys = {});
 
+  // Adds one file by its summary alone. REQUIRES: options.summary, and
+  // `summary` is summarize() of the file's rows with options.figures.
+  void add_summary(std::string file, const FileSummary& summary);
+
   // Writes the whole report, ending with a line feed, through `sink`.
   // Returns false, with *err filled, as soon as the sink does.
   bool write(const TextSink& sink, std::string* err) const;

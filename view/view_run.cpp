@@ -1,7 +1,9 @@
 #include "view_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -42,6 +44,9 @@ struct FileRead {
   NodeKeys keys;
   std::string err;             // when !done: the file named, and what is wrong
   std::exception_ptr failure;  // memory that ran out while reading it
+  // With --summary: the file's summary, made where it was read, and no rows
+  // (their memory goes back in the thread that took it).
+  FileSummary summary;
 };
 
 void read_stats(const ViewCommand& command, std::FILE* standard_input,
@@ -54,6 +59,11 @@ void read_stats(const ViewCommand& command, std::FILE* standard_input,
                                command.report.figures);
         },
         &file->err);
+    if (file->done && command.report.summary) {
+      file->summary = summarize(file->rows, command.report.figures);
+      std::vector<StatsRow>().swap(file->rows);
+      NodeKeys().swap(file->keys);
+    }
   } catch (...) {
     file->failure = std::current_exception();
   }
@@ -79,55 +89,52 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
     }
     return true;
   }
-  // Workers take the next file to read; the files read wait, in order, for
-  // use(), which runs here. A worker reads at most `jobs` files ahead of it.
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::unique_ptr<FileRead>> files(paths.size());
-  size_t next = 0;  // the next file to read
-  size_t used = 0;  // the files handed to use()
-  bool stop = false;
+  // Workers take the next file to read. The files read wait, in order, for
+  // use(): whichever worker finds the next one to use read takes it, and the
+  // ones read after it, under the lock, so that use() runs one file at a time
+  // in the order given and no thread waits for another to read. Workers read
+  // at most kAhead files a worker past the last one used, so that a slow
+  // file holds back little memory. A worker marks its file read before it
+  // takes the lock, and the one that uses files looks at the mark under it:
+  // no file is left unused.
+  constexpr size_t kAhead = 8;
+  const size_t count = paths.size();
+  std::vector<std::unique_ptr<FileRead>> files(count);
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
+  for (size_t i = 0; i < count; ++i) done[i] = false;
+  std::atomic<size_t> next{0};  // the next file to read
+  std::atomic<size_t> used{0};  // the files handed to use()
+  std::atomic<bool> stop{false};
+  std::mutex mutex;  // use(), `used` and the outcome
+  bool ok = true;
+  std::exception_ptr failure;
   auto work = [&] {
     for (;;) {
-      size_t index;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] {
-          return stop || next >= paths.size() || next < used + 2 * jobs;
-        });
-        if (stop || next >= paths.size()) return;
-        index = next++;
+      const size_t index = next.fetch_add(1);
+      if (index >= count || stop) return;
+      while (index >= used + kAhead * jobs && !stop) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
       auto file = std::make_unique<FileRead>();
       file->path = paths[index];
       read_stats(command, standard_input, file.get());
-      std::lock_guard<std::mutex> lock(mutex);
       files[index] = std::move(file);
-      changed.notify_all();
+      done[index] = true;
+      std::lock_guard<std::mutex> lock(mutex);
+      while (!stop && used < count && done[used]) {
+        std::unique_ptr<FileRead> ready = std::move(files[used]);
+        if (ready->failure) {
+          failure = ready->failure;
+        } else if (!use(*ready)) {
+          ok = false;
+        }
+        ++used;
+        if (failure || !ok) stop = true;
+      }
     }
   };
   std::vector<std::thread> workers;
   for (size_t k = 0; k < jobs; ++k) workers.emplace_back(work);
-  bool ok = true;
-  std::exception_ptr failure;
-  for (; used < paths.size();) {
-    std::unique_ptr<FileRead> file;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return files[used] != nullptr; });
-      file = std::move(files[used]);
-    }
-    if (file->failure) {
-      failure = file->failure;
-    } else if (!use(*file)) {
-      ok = false;
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    ++used;
-    if (failure || !ok) stop = true;
-    changed.notify_all();
-    if (stop) break;
-  }
   for (std::thread& worker : workers) worker.join();
   if (failure) std::rethrow_exception(failure);
   return ok;
@@ -157,6 +164,10 @@ RunOutcome run_view_command(
   bool skipped = false;
   const bool read =
       for_each_file_read(command, standard_input, [&](FileRead& file) {
+        if (file.done && options.summary) {
+          report.add_summary(file.path, file.summary);
+          return true;
+        }
         if (file.done) {
           report.add_file(file.path, std::move(file.rows),
                           std::move(file.keys));

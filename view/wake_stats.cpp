@@ -98,35 +98,39 @@ NodeStats node_stats(const NodeWakeups& node,
   stats.wakeups = node.starts.size();
   const std::vector<Interval>& merged = merge_wakeups(node, scratch);
   const std::vector<Interval>& sorted = scratch->sorted;
+  // Awake time in all, and from 0 on: up to the last end, which is all of
+  // [0, last end] that the node is awake.
+  double from_zero = 0;
   for (const Interval& interval : merged) {
     stats.awake += interval.end - interval.begin;
+    from_zero += std::max(0.0, interval.end - std::max(interval.begin, 0.0));
   }
   if (!merged.empty()) stats.last_end = merged.back().end;
-  if (stats.last_end > 0) {
-    stats.duty_cycle = time_within(merged, 0, stats.last_end) / stats.last_end;
-  }
+  if (stats.last_end > 0) stats.duty_cycle = from_zero / stats.last_end;
   stats.awake_in_span =
-      time_within(merged, 0, options.has_span ? options.span : INFINITY);
+      options.has_span ? time_within(merged, 0, options.span) : from_zero;
+  // Meetings in order; they are kept only when some shared stretches are too
+  // short to be one, to count the wake-ups that overlap them.
+  const bool every_stretch = !(options.min_overlap > 0);
   std::vector<Interval>& meetings = scratch->meetings;
   meetings.clear();
+  double last_end = 0;
   for_each_shared_stretch(merged, sender, [&](double begin, double end) {
     stats.shared += end - begin;
-    if (end - begin >= options.min_overlap) {
-      meetings.push_back(Interval{begin, end});
-    }
-  });
-  double last_end = 0;
-  for (const Interval& m : meetings) {
-    const double wait = stats.met ? m.begin - last_end : std::max(0.0, m.begin);
-    if (!stats.met) stats.first_meeting = m.begin;
+    if (!(end - begin >= options.min_overlap)) return;
+    if (!every_stretch) meetings.push_back(Interval{begin, end});
+    const double wait = stats.met ? begin - last_end : std::max(0.0, begin);
+    if (!stats.met) stats.first_meeting = begin;
     stats.longest_wait = std::max(stats.longest_wait, wait);
     stats.met = true;
-    last_end = m.end;
-  }
+    last_end = end;
+  });
+  // A wake-up overlaps a shared stretch exactly when it overlaps the
+  // sender's time: it lies within the node's own.
+  stats.meetings = count_overlapping(sorted, every_stretch ? sender : meetings);
   if (stats.met) {
     stats.awake_to_first_meeting =
         time_within(merged, 0, std::max(0.0, stats.first_meeting));
   }
-  stats.meetings = count_overlapping(sorted, meetings);
   return stats;
 }
