@@ -97,7 +97,7 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
   // file holds back little memory. A worker marks its file read before it
   // takes the lock, and the one that uses files looks at the mark under it:
   // no file is left unused.
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 2;
   const size_t count = paths.size();
   std::vector<std::unique_ptr<FileRead>> files(count);
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
