@@ -1,6 +1,7 @@
 #include "stats_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,22 +223,23 @@ void append_json_summary(const FileSummary& s, size_t indent, bool first,
 }  // namespace
 
 std::string shortest_real(double value) {
-  // The fewest significant digits that read back as the value, then those
-  // digits without an exponent where that stays readable.
-  char text[400];
-  int digits = 1;
-  for (; digits < 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
-    if (std::strtod(text, nullptr) == value) break;
+  // The fewest significant digits that read back as the value (the C++
+  // library's own search), then without an exponent where that stays
+  // readable.
+  if (!std::isfinite(value))
+    return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+  char text[400];  // the digits of the smallest subnormal, without exponent
+  const auto scientific = std::to_chars(text, text + sizeof text, value,
+                                        std::chars_format::scientific);
+  *scientific.ptr = '\0';  // for atoi
+  const char* e = std::find(text, scientific.ptr, 'e');
+  const int exponent = e != scientific.ptr ? std::atoi(e + 1) : 0;
+  if (exponent >= -5 && exponent < 17) {
+    const auto fixed = std::to_chars(text, text + sizeof text, value,
+                                     std::chars_format::fixed);
+    return std::string(text, fixed.ptr);
   }
-  std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
-  const char* e = std::strchr(text, 'e');
-  const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
-  if (std::isfinite(value) && exponent >= -5 && exponent < 17) {
-    std::snprintf(text, sizeof text, "%.*f", std::max(0, digits - 1 - exponent),
-                  value);
-  }
-  return text;
+  return std::string(text, scientific.ptr);
 }
 
 Distribution distribution_of(std::vector<double>* values) {

@@ -239,6 +239,9 @@ TEST(ShortestReal, ReadsBackTheSameDouble) {
               {1.5e-7, "1.5e-07"},
               {0.00002, "0.00002"},
               {-0.0, "-0"},
+              // 2^-24: 16 digits read back, though the 16 nearest do not
+              // (the gap below a power of two is half the one above).
+              {5.9604644775390625e-08, "5.960464477539063e-08"},
               {5e-324, "5e-324"}};
   for (const auto& row : rows) {
     EXPECT_EQ(shortest_real(row.value), row.text) << row.text;
