@@ -26,6 +26,17 @@ Outcome run(const std::vector<std::string>& args, Output output = Output::kFile,
   return run_program(SCENARIOS_BINARY, program, args, options);
 }
 
+// Runs the generator with a pseudo-terminal of `columns` columns (0: the
+// system's default) as standard error; Outcome::err is what it showed.
+Outcome run_on_terminal(const std::vector<std::string>& args, Output output,
+                        unsigned short columns = 0) {
+  ChildOptions options;
+  options.output = output;
+  options.terminal_stderr = true;
+  options.terminal_columns = columns;
+  return run_program(SCENARIOS_BINARY, "scenarios", args, options);
+}
+
 // A message without the figures that depend on the process's own size and
 // on the machine.
 std::string without_sizes(const std::string& message) {
@@ -160,12 +171,8 @@ TEST(CommandLine, NonBlockingOutputIsWaitedFor) {
 // test here checks that).
 TEST(CommandLine, ShowsProgressOnATerminal) {
   // 30 nodes x 100,000 periods: about 141 MB of text.
-  ChildOptions options;
-  options.output = Output::kDevNull;
-  options.terminal_stderr = true;
-  const Outcome result =
-      run_program(SCENARIOS_BINARY, "scenarios",
-                  example_arguments({{2, "1000000"}, {5, "30"}}), options);
+  const Outcome result = run_on_terminal(
+      example_arguments({{2, "1000000"}, {5, "30"}}), Output::kDevNull);
   const std::string& shown = result.err;
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0) << shown;
@@ -182,13 +189,9 @@ TEST(CommandLine, ShowsProgressOnATerminal) {
 // closes the pipe early: cut to the width, erased, and the run ends by
 // SIGPIPE as any filter does.
 TEST(CommandLine, ProgressFitsTheTerminalAndIsErasedWhenThePipeCloses) {
-  ChildOptions options;
-  options.output = Output::kPipeClosedEarly;
-  options.terminal_stderr = true;
-  options.terminal_columns = 24;
   const Outcome result =
-      run_program(SCENARIOS_BINARY, "scenarios",
-                  example_arguments({{2, "1000000"}, {5, "30"}}), options);
+      run_on_terminal(example_arguments({{2, "1000000"}, {5, "30"}}),
+                      Output::kPipeClosedEarly, 24);
   EXPECT_FALSE(result.exited);
   EXPECT_EQ(result.status, SIGPIPE);
   EXPECT_EQ(result.out.size(), 100u);
@@ -202,13 +205,9 @@ TEST(CommandLine, ProgressFitsTheTerminalAndIsErasedWhenThePipeCloses) {
 
 // A text below 64 MiB gets no progress line, however large the tree.
 TEST(CommandLine, NoProgressBelow64MiBOfText) {
-  ChildOptions options;
-  options.output = Output::kDevNull;
-  options.terminal_stderr = true;
   // 7 nodes x 100,000 periods: 44 MiB of text, 109 MiB at the peak.
-  const Outcome result =
-      run_program(SCENARIOS_BINARY, "scenarios",
-                  example_arguments({{2, "1000000"}, {5, "7"}}), options);
+  const Outcome result = run_on_terminal(
+      example_arguments({{2, "1000000"}, {5, "7"}}), Output::kDevNull);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
 }

@@ -74,7 +74,7 @@ bool fill_rows_again(std::FILE* in, long start, const StreamDigest& first,
 // beyond the range of a double.
 bool figures_are_finite(const std::vector<StatsRow>& rows,
                         const FigureOptions& options, std::string* err) {
-  const double span = summarize(rows, options).span;
+  const double span = span_of(rows, options);
   NodeStats sum;
   double energy_sum = 0;
   double to_first_sum = 0;

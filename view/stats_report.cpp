@@ -271,6 +271,14 @@ double energy_to_first_meeting(const StatsRow& row) {
   return awake * row.power_on + (until - awake) * row.power_off;
 }
 
+double span_of(const std::vector<StatsRow>& rows,
+               const FigureOptions& options) {
+  if (options.has_span) return options.span;
+  double span = 0;
+  for (const StatsRow& row : rows) span = std::max(span, row.stats.last_end);
+  return span;
+}
+
 FileSummary summarize(const std::vector<StatsRow>& rows,
                       const FigureOptions& options) {
   FileSummary s;
@@ -279,7 +287,6 @@ FileSummary summarize(const std::vector<StatsRow>& rows,
     s.wakeups += row.stats.wakeups;
     s.awake += row.stats.awake;
     s.mean_duty_cycle += row.stats.duty_cycle;
-    s.span = std::max(s.span, row.stats.last_end);
     if (row.sender) continue;
     ++s.receivers;
     s.shared += row.stats.shared;
@@ -287,7 +294,7 @@ FileSummary summarize(const std::vector<StatsRow>& rows,
     s.receivers_met += row.stats.met;
   }
   if (s.nodes > 0) s.mean_duty_cycle /= static_cast<double>(s.nodes);
-  if (options.has_span) s.span = options.span;
+  s.span = span_of(rows, options);
   // One figure's values at a time: memory one value per receiver.
   std::vector<double> values;
   for (double NodeStats::*figure :
@@ -382,28 +389,24 @@ void StatsReport::add_file(std::string file, std::vector<StatsRow> rows,
     added.keys = std::move(keys);
     added.rows = std::move(rows);
   }
-  if (options_.format == ReportFormat::kTable) {
-    // Control bytes of a key would break its line or drive the terminal.
-    for_each_line(added, true, [this](const std::vector<std::string>& cells) {
-      for (size_t c = 0; c < cells.size(); ++c) {
-        widths_[c] = std::max(widths_[c], display_width(escape_text(cells[c])));
-      }
-    });
-  }
   files_.push_back(std::move(added));
+  widen_columns(files_.back());
+}
+
+void StatsReport::widen_columns(const File& file) {
+  if (options_.format != ReportFormat::kTable) return;
+  // Cells as the table shows them: escaped, so that control bytes of a key
+  // can neither break its line nor drive the terminal.
+  for_each_line(file, true, [this](const std::vector<std::string>& cells) {
+    for (size_t c = 0; c < cells.size(); ++c) {
+      widths_[c] = std::max(widths_[c], display_width(escape_text(cells[c])));
+    }
+  });
 }
 
 void StatsReport::add_summary(std::string file, const FileSummary& summary) {
   files_.push_back(File{std::move(file), {}, {}, summary});
-  if (options_.format == ReportFormat::kTable) {
-    for_each_line(
-        files_.back(), true, [this](const std::vector<std::string>& cells) {
-          for (size_t c = 0; c < cells.size(); ++c) {
-            widths_[c] =
-                std::max(widths_[c], display_width(escape_text(cells[c])));
-          }
-        });
-  }
+  widen_columns(files_.back());
 }
 
 namespace {

@@ -77,8 +77,11 @@ struct FileSummary {
   double mean_energy_to_first_meeting = 0;
 };
 
-// Returns the summary of one file's rows: the span is options.span, or by
-// default from 0 to the latest end of any wake-up (0 when none ends after 0).
+// Returns the end of a file's span: options.span, or by default the latest
+// end of any of its wake-ups (0 when none ends after 0).
+double span_of(const std::vector<StatsRow>& rows, const FigureOptions& options);
+
+// Returns the summary of one file's rows, over the span of span_of().
 FileSummary summarize(const std::vector<StatsRow>& rows,
                       const FigureOptions& options = FigureOptions());
 
@@ -128,6 +131,8 @@ class StatsReport {
   // line; or the summary's one line. Each line's cells go to `line`.
   template <typename Line>
   void for_each_line(const File& file, bool table, Line line) const;
+  // Widens the table's columns to the file's cells.
+  void widen_columns(const File& file);
 
   ReportOptions options_;
   std::vector<const char*> names_;  // the columns' names, the file's first

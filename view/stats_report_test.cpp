@@ -25,6 +25,15 @@ std::vector<StatsRow> rows() {
           {"a,\"b\"", false, {2, 8, 0.25, 0, 0, false, 0, 0, 8, 0, 32}}};
 }
 
+// Options of a format, with or without the file column and the summary.
+ReportOptions options(ReportFormat format, bool with_filename, bool summary) {
+  ReportOptions o;
+  o.format = format;
+  o.with_filename = with_filename;
+  o.summary = summary;
+  return o;
+}
+
 std::string report(const ReportOptions& options,
                    const std::vector<std::string>& files) {
   StatsReport r(options);
@@ -33,7 +42,7 @@ std::string report(const ReportOptions& options,
 }
 
 TEST(StatsReport, Table) {
-  EXPECT_EQ(report({ReportFormat::kTable, false, false}, {"s.json"}),
+  EXPECT_EQ(report(options(ReportFormat::kTable, false, false), {"s.json"}),
             "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
             "meetings  first_meeting  longest_wait  span  energy  mean_power  "
             "energy_to_first_meeting\n"
@@ -54,7 +63,7 @@ TEST(StatsReport, Table) {
 TEST(StatsReport, TableAlignsWideAndCombiningCharactersByColumns) {
   // "S, combining cedilla, u" takes two columns and "wide character, x"
   // three, so they are padded like keys of two and three letters.
-  StatsReport r({ReportFormat::kTable, false, false});
+  StatsReport r(options(ReportFormat::kTable, false, false));
   r.add_file("s.json",
              {{"S\xcc\xa7u", true, {1, 4, 0.5, 4, 1, true, 0, 0}},
               {"\xe6\x97\xa5x", false, {1, 4, 0.5, 0, 0, false, 0, 0}}});
@@ -75,7 +84,7 @@ TEST(StatsReport, TableAlignsWideAndCombiningCharactersByColumns) {
 
 TEST(StatsReport, CsvCarriesFullPrecisionAndNoTotal) {
   EXPECT_EQ(
-      report({ReportFormat::kCsv, false, false}, {"s.json"}),
+      report(options(ReportFormat::kCsv, false, false), {"s.json"}),
       "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,first_"
       "meeting,longest_wait,span,energy,mean_power,energy_to_first_meeting\n"
       "on0,true,3,12,0.5,,,,,32,,,\n"
@@ -85,7 +94,7 @@ TEST(StatsReport, CsvCarriesFullPrecisionAndNoTotal) {
 
 TEST(StatsReport, SummaryOfTwoFiles) {
   // Of on1 and a,"b": one meets the sender, first at 2, waiting 6 at most.
-  EXPECT_EQ(report({ReportFormat::kCsv, false, true}, {"a.json", "b,c"}),
+  EXPECT_EQ(report(options(ReportFormat::kCsv, false, true), {"a.json", "b,c"}),
             "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_"
             "sender,meetings,receivers_met,first_meeting_mean,first_meeting_"
             "median,first_meeting_p95,first_meeting_max,longest_wait_mean,"
@@ -101,7 +110,7 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
   const std::vector<StatsRow> one = {
       {"on0", true, {3, 12, 0.5, 12, 3, true, 0, 6}},
       {"on2", false, {2, 8, 0.4210526315789474, 0, 0, false, 0, 0}}};
-  StatsReport r({ReportFormat::kJson, false, false});
+  StatsReport r(options(ReportFormat::kJson, false, false));
   r.add_file("s.json", one);
   EXPECT_EQ(r.finish(), R"({
     "files": [
@@ -165,7 +174,7 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
     ]
 }
 )");
-  EXPECT_EQ(StatsReport({ReportFormat::kJson, false, true}).finish(),
+  EXPECT_EQ(StatsReport(options(ReportFormat::kJson, false, true)).finish(),
             "{\n    \"files\": []\n}\n");
 }
 
@@ -185,7 +194,7 @@ TEST(StatsReport, AwkwardTextInEveryFormat) {
       {ReportFormat::kCsv, "\\xFF.json,n\\x00l\\x0A,true,1,4,0.5,"},
   };
   for (const auto& row : rows) {
-    StatsReport r({row.format, true, false});
+    StatsReport r(options(row.format, true, false));
     r.add_file(file, awkward);
     const std::string text = r.finish();
     EXPECT_EQ(text.substr(text.find('\n') + 1, std::strlen(row.line)),
@@ -194,7 +203,7 @@ TEST(StatsReport, AwkwardTextInEveryFormat) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
               row.format == ReportFormat::kTable ? 3 : 2);
   }
-  StatsReport json({ReportFormat::kJson, true, false});
+  StatsReport json(options(ReportFormat::kJson, true, false));
   json.add_file(file, awkward);
   const std::string text = json.finish();
   EXPECT_NE(text.find("\"file\": \"\\\\xFF.json\""), std::string::npos) << text;

@@ -126,6 +126,7 @@ void TimelineBuilder::mark_meetings(const TimeWindow& window) {
   // Each row's wake-ups within the window are candidates (every one that
   // starts before its end is), in order of row.
   std::vector<Interval> awake;
+  std::vector<Interval> merged;
   for (size_t c = 0; c < smallest_.size();) {
     const size_t row = smallest_[c].row;
     awake.clear();
@@ -138,17 +139,9 @@ void TimelineBuilder::mark_meetings(const TimeWindow& window) {
     std::sort(
         awake.begin(), awake.end(),
         [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
-    size_t merged = 0;
-    for (const Interval& w : awake) {
-      if (merged > 0 && w.begin <= awake[merged - 1].end) {
-        awake[merged - 1].end = std::max(awake[merged - 1].end, w.end);
-      } else {
-        awake[merged++] = w;
-      }
-    }
-    awake.resize(merged);
+    merge_sorted(awake, &merged);
     std::vector<Bar>& meetings = rows_[row].meetings;
-    for_each_shared_stretch(awake, sender, [&](double begin, double end) {
+    for_each_shared_stretch(merged, sender, [&](double begin, double end) {
       if (end - begin < options_.min_overlap) return;
       begin = std::max(begin, window.from);
       end = std::min(end, window.until);

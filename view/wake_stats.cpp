@@ -25,7 +25,8 @@ void sort_wakeups(const NodeWakeups& node, std::vector<Interval>* intervals) {
   }
 }
 
-// Fills *merged with the union of the sorted intervals.
+}  // namespace
+
 void merge_sorted(const std::vector<Interval>& intervals,
                   std::vector<Interval>* merged) {
   merged->clear();
@@ -38,6 +39,8 @@ void merge_sorted(const std::vector<Interval>& intervals,
     }
   }
 }
+
+namespace {
 
 // The number of sorted intervals that overlap one of the stretches (sorted,
 // disjoint): an intersection of positive length.

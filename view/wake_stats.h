@@ -28,6 +28,11 @@ struct StatsScratch {
 // Returns the node's wake-ups as intervals, sorted by start, with the ones
 // that overlap or touch merged into one.
 std::vector<Interval> merge_wakeups(const NodeWakeups& node);
+
+// Fills *merged with the union of intervals sorted by start, those that
+// overlap or touch joined into one.
+void merge_sorted(const std::vector<Interval>& sorted,
+                  std::vector<Interval>* merged);
 // The same in scratch->merged, which it returns.
 const std::vector<Interval>& merge_wakeups(const NodeWakeups& node,
                                            StatsScratch* scratch);
