@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-bool write_all(int fd, const char* data, size_t size, std::string* err) {
+bool write_all(int fd, const char* data, size_t size, std::string* err,
+               const char* what) {
   // A pipe takes a large text in fewer, larger steps with a larger buffer;
   // where fd is no pipe, or the system refuses, nothing changes.
   if (size > (size_t{1} << 20)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
@@ -21,12 +22,11 @@ bool write_all(int fd, const char* data, size_t size, std::string* err) {
         struct pollfd wait = {fd, POLLOUT, 0};
         if (poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
       }
-      *err =
-          std::string("cannot write standard output: ") + std::strerror(errno);
+      *err = std::string("cannot write ") + what + ": " + std::strerror(errno);
       return false;
     }
     if (written == 0) {
-      *err = "cannot write standard output: nothing was written";
+      *err = std::string("cannot write ") + what + ": nothing was written";
       return false;
     }
     data += written;

@@ -1,0 +1,39 @@
+// The sbatch script of a sweep as a Slurm array job: each array task runs a
+// slice of the sweep's tasks, and the first to start queues the merge,
+// which runs once every task has ended, whether they failed or not.
+#ifndef SCENARIOS_SWEEPER_SLURM_SCRIPT_H_
+#define SCENARIOS_SWEEPER_SLURM_SCRIPT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sweep_grid.h"
+
+struct SlurmSettings {
+  std::string sweep;      // scenario-sweep itself, an absolute path
+  std::string generator;  // the generator, an absolute path
+  std::string out_dir;    // the output folder, an absolute path
+  std::string job_name;
+  std::string partition;  // empty: the cluster's default
+  uint32_t slices = 1;    // array tasks
+  uint32_t cpus_per_task = 1;
+  uint64_t memory_mib = 0;  // each array task's request
+  uint32_t time_minutes = 0;
+};
+
+// Whether `path` may stand in the script as it is: letters, digits and
+// "._/+-=@:,~" only (no blank, quote, '%' or '$'). Fills *err otherwise.
+bool is_plain_path(const std::string& path, std::string* err);
+
+// Fills the requests of *settings from the tasks: slices (when 0, as many as
+// tasks, at most 100), memory (the largest task's peak by the generator's
+// estimate, times the CPUs, and 128 MiB for scenario-sweep), time (when 0:
+// the largest slice's text at 10 MB a second per CPU, plus 10 minutes).
+void size_requests(const std::vector<SweepTask>& tasks,
+                   SlurmSettings* settings);
+
+// Returns the script. REQUIRES: every path of `settings` is_plain_path.
+std::string slurm_script(const SlurmSettings& settings);
+
+#endif  // SCENARIOS_SWEEPER_SLURM_SCRIPT_H_

@@ -1,0 +1,45 @@
+// The command line of scenario-sweep, read into one SweepCommand record.
+#ifndef SCENARIOS_SWEEPER_SWEEP_COMMAND_H_
+#define SCENARIOS_SWEEPER_SWEEP_COMMAND_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sweep_grid.h"
+#include "sweep_run.h"
+
+enum class SweepAction { kHelp, kVersion, kInit, kRun, kSlurm, kMerge };
+
+struct SweepCommand {
+  SweepAction action = SweepAction::kHelp;
+  std::string help_topic;  // kHelp: the command asked about; empty for all
+  std::string init_file;   // kInit: where to write; empty for standard output
+  std::string grid_file;   // --grid
+  SweepGrid settings;      // --same-seeds, --compress
+  std::vector<std::string> words;  // NAME=VALUES, read by read_setting
+  std::string out_dir = "sweep";
+  size_t jobs = 0;  // -j; 0: the processors this process may use
+  std::string generator;
+  Slice slice;
+  // slurm
+  uint32_t slices = 0;  // 0: as many as tasks, at most 100
+  uint32_t cpus_per_task = 1;
+  uint32_t time_minutes = 0;  // 0: from the estimate
+  std::string partition;
+  std::string script;  // empty: OUT/sweep.sbatch
+  bool submit = false;
+};
+
+// Returns the usage text of `command` ("run", "init", "slurm", "merge"), or
+// of the whole program when it is empty; line ends included.
+std::string sweep_usage(const std::string& command);
+
+// Reads argv[1..argc-1] into *command. Returns false and fills *err
+// ("unknown option '--x'") when the line is not a command, and *topic with
+// the command whose usage should follow (empty: the whole program's).
+bool parse_sweep_command(int argc, const char* const* argv,
+                         SweepCommand* command, std::string* err,
+                         std::string* topic);
+
+#endif  // SCENARIOS_SWEEPER_SWEEP_COMMAND_H_

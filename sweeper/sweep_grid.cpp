@@ -1,0 +1,376 @@
+#include "sweep_grid.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "scenario_admission.h"
+#include "scenario_parameters.h"
+#include "seed_derivation.h"
+#include "text_escape.h"
+
+namespace {
+
+constexpr size_t kSeed = 0, kWakeupEvery = 2, kWakeupFor = 3, kBitrate = 12;
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string parameter_names() {
+  std::string names;
+  for (const ParameterSpec& spec : kParameters) {
+    names += names.empty() ? "" : ", ";
+    names += spec.name;
+  }
+  return names;
+}
+
+// The name of a file's part for a value: bytes other than letters, digits,
+// '.', '+' and '-' as %HH, so that no two values share a name.
+std::string name_part(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string part;
+  for (unsigned char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '.' || c == '+' ||
+                       c == '-';
+    if (plain) {
+      part += static_cast<char>(c);
+    } else {
+      part += '%';
+      part += kHex[c >> 4];
+      part += kHex[c & 15];
+    }
+  }
+  return part;
+}
+
+// The parameters of a task as the generator's record.
+ScenarioParameters task_record(const SweepGrid& grid, const SweepTask& task) {
+  auto number = [&](size_t p) { return grid.values[p][task.choice[p]].number; };
+  ScenarioParameters r;
+  r.seed = task.seed;
+  r.simtime = number(1);
+  r.wakeupevery = static_cast<uint32_t>(number(2));
+  r.wakeupfor = static_cast<uint32_t>(number(3));
+  r.n_nodes = static_cast<uint32_t>(number(4));
+  r.extended = number(5) != 0;
+  r.hint = number(6) != 0;
+  r.poff = number(7);
+  r.pon = number(8);
+  r.prx = number(9);
+  r.ptx = number(10);
+  r.datasize = static_cast<uint32_t>(number(11));
+  r.bitrate = grid.values[kBitrate][task.choice[kBitrate]].text;
+  r.hintsize = static_cast<uint32_t>(number(13));
+  r.latency = number(14);
+  return r;
+}
+
+// "name=value" of each parameter that varies, or of all with `every`.
+std::string point_text(const SweepGrid& grid, const SweepTask& task, bool every,
+                       bool with_seed, const char* separator) {
+  std::string text;
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    if (p == kSeed && !with_seed) continue;
+    if (!every && grid.values[p].size() < 2) continue;
+    if (!text.empty()) text += separator;
+    text += kParameters[p].name;
+    text += '=';
+    text += grid.values[p][task.choice[p]].text;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool read_setting(std::string_view setting, SweepGrid* grid, std::string* err) {
+  const size_t equals = setting.find('=');
+  if (equals == std::string_view::npos) {
+    *err = "not a setting NAME=VALUES: " + quote_text(setting);
+    return false;
+  }
+  const std::string_view name = trim(setting.substr(0, equals));
+  const std::string_view values = trim(setting.substr(equals + 1));
+  if (name == "seeds" || name == "compress") {
+    const bool seeds = name == "seeds";
+    if (seeds ? grid->seeds_given : grid->compression_given) {
+      *err = std::string(name) + ": given twice";
+      return false;
+    }
+    if (seeds && (values == "independent" || values == "same")) {
+      grid->seeds = values == "same" ? SeedMode::kSame : SeedMode::kIndependent;
+      grid->seeds_given = true;
+      return true;
+    }
+    if (!seeds && (values == "zstd" || values == "gzip" || values == "none")) {
+      grid->compression = values == "zstd"   ? Compression::kZstd
+                          : values == "gzip" ? Compression::kGzip
+                                             : Compression::kNone;
+      grid->compression_given = true;
+      return true;
+    }
+    *err = std::string(name) + ": " +
+           (seeds ? "neither independent nor same"
+                  : "not one of zstd, gzip, none") +
+           ": " + quote_text(values);
+    return false;
+  }
+  const int p = parameter_index(name);
+  if (p < 0) {
+    *err = "no parameter is called " + quote_text(name) +
+           " (the parameters: " + parameter_names() + ", seeds, compress)";
+    return false;
+  }
+  if (grid->given[p]) {
+    *err = std::string(kParameters[p].name) + ": given twice";
+    return false;
+  }
+  if (!parse_values(kParameters[p], values, &grid->values[p], err)) {
+    return false;
+  }
+  grid->given[p] = true;
+  return true;
+}
+
+bool read_grid_text(std::string_view text, const std::string& source,
+                    SweepGrid* grid, std::string* err) {
+  size_t line_number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++line_number;
+    line = trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (!read_setting(line, grid, err)) {
+      *err = source + ":" + std::to_string(line_number) + ": " + *err;
+      return false;
+    }
+  }
+  return true;
+}
+
+void override_grid(const SweepGrid& over, SweepGrid* grid) {
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    if (!over.given[p]) continue;
+    grid->values[p] = over.values[p];
+    grid->given[p] = true;
+  }
+  if (over.seeds_given) {
+    grid->seeds = over.seeds;
+    grid->seeds_given = true;
+  }
+  if (over.compression_given) {
+    grid->compression = over.compression;
+    grid->compression_given = true;
+  }
+}
+
+std::string grid_text(const SweepGrid& grid) {
+  std::string text;
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    text += kParameters[p].name;
+    text += " = ";
+    text += values_text(kParameters[p], grid.values[p]);
+    text += '\n';
+  }
+  text += grid.seeds == SeedMode::kSame ? "seeds = same\n"
+                                        : "seeds = independent\n";
+  text += std::string("compress = ") +
+          (grid.compression == Compression::kZstd   ? "zstd"
+           : grid.compression == Compression::kGzip ? "gzip"
+                                                    : "none") +
+          "\n";
+  return text;
+}
+
+std::string example_grid_text() {
+  return R"(# A scenario-sweep grid: one setting a line, NAME = VALUES, where VALUES is
+# one value, a list (1, 2, 5) or, for whole numbers, a range (1..200) or a
+# list of both. Every parameter needs a value: none has a default.
+# Run it with: scenario-sweep run --grid FILE --out DIR
+
+# The grid's seeds. With "seeds = independent" each grid point derives seeds
+# of its own from these; with "seeds = same" they are the generator's seeds
+# at every point.
+seed = 1..10
+# The simulated time span; every schedule covers it.
+simtime = 25
+# The wake-up period and the length of each wake-up (at most the period).
+wakeupevery = 10
+wakeupfor = 4
+# Nodes per scenario; node 0 is the sender.
+n_nodes = 2
+# The document's "extended" and every node's "use_hint": true or false.
+extended = true
+hint = false
+# Power in the radio's states off, on, receive and transmit.
+poff = 0
+pon = 2.5
+prx = 0.00002
+ptx = 1.5e-7
+# Every node's data size, the bit rate (text, as the simulator reads it), the
+# hint size and the latency.
+datasize = 32
+bitrate = 250kbps
+hintsize = 16
+latency = 0.5
+
+# independent (each point its own seeds) or same (common random numbers).
+seeds = independent
+# How each document is stored: zstd, gzip or none.
+compress = zstd
+)";
+}
+
+const char* document_suffix(Compression compression) {
+  switch (compression) {
+    case Compression::kZstd:
+      return ".json.zst";
+    case Compression::kGzip:
+      return ".json.gz";
+    case Compression::kNone:
+      break;
+  }
+  return ".json";
+}
+
+bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
+                std::vector<SweepTask>* tasks, std::string* err) {
+  tasks->clear();
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    if (!grid.given[p]) {
+      *err = std::string(kParameters[p].name) +
+             ": not given (every parameter needs its values; "
+             "'scenario-sweep init' writes a grid with them all)";
+      return false;
+    }
+  }
+  // wakeupfor at most wakeupevery, for every pair the grid makes.
+  for (const ParameterValue& length : grid.values[kWakeupFor]) {
+    for (const ParameterValue& period : grid.values[kWakeupEvery]) {
+      if (length.number > period.number) {
+        *err = "wakeupfor=" + length.text +
+               " is longer than wakeupevery=" + period.text;
+        return false;
+      }
+    }
+  }
+  if (grid.seeds == SeedMode::kSame) {
+    bool zero = false, one = false;
+    for (const ParameterValue& seed : grid.values[kSeed]) {
+      zero |= seed.number == 0;
+      one |= seed.number == 1;
+    }
+    if (zero && one) {
+      *err =
+          "seed: 0 and 1 seed the C library's generator alike and give "
+          "the same schedules; keep one of them";
+      return false;
+    }
+  }
+  uint64_t count = 1;
+  for (const auto& values : grid.values) {
+    count *= values.size();
+    if (count > kMostTasks) {
+      *err = "the grid has more than " + std::to_string(kMostTasks) + " tasks";
+      return false;
+    }
+  }
+  tasks->resize(count);
+  // The first parameter varies slowest: seeds outermost, so the tasks of the
+  // first seed are every point once.
+  const size_t points = count / grid.values[kSeed].size();
+  std::unordered_set<int32_t> taken;
+  for (uint64_t i = 0; i < count; ++i) {
+    SweepTask& task = (*tasks)[i];
+    task.index = static_cast<uint32_t>(i);
+    uint64_t rest = i;
+    for (size_t p = kParameterCount; p-- > 0;) {
+      task.choice[p] = static_cast<uint32_t>(rest % grid.values[p].size());
+      rest /= grid.values[p].size();
+    }
+    const ParameterValue& grid_seed = grid.values[kSeed][task.choice[kSeed]];
+    if (grid.seeds == SeedMode::kSame) {
+      task.seed = static_cast<int32_t>(grid_seed.number);
+    } else {
+      const std::string point = point_text(grid, task, true, false, "\n");
+      for (uint32_t attempt = 0;; ++attempt) {
+        task.seed =
+            derive_seed(point, static_cast<int32_t>(grid_seed.number), attempt);
+        if (taken.insert(task.seed).second) break;
+      }
+    }
+    std::string name;
+    for (size_t p = 0; p < kParameterCount; ++p) {
+      if (grid.values[p].size() < 2) continue;
+      if (!name.empty()) name += '_';
+      name += kParameters[p].name;
+      name += '-';
+      name += name_part(grid.values[p][task.choice[p]].text);
+    }
+    if (name.empty()) name = "scenario";
+    task.file = name + document_suffix(grid.compression);
+    // The generator's own admission, once a point: with the longest seed,
+    // whose text is the largest.
+    if (i < points) {
+      SweepTask widest = task;
+      widest.seed = INT32_MIN;
+      ScenarioEstimate estimate;
+      if (check_scenario(task_record(grid, widest), limit, err, &estimate) !=
+          Verdict::kAccepted) {
+        *err = point_text(grid, task, false, false, " ") +
+               (points > 1 ? ": " : "") + *err;
+        return false;
+      }
+      task.peak_bytes = estimate.peak_bytes;
+      task.text_bytes = estimate.text_bytes;
+    } else {
+      task.peak_bytes = (*tasks)[i % points].peak_bytes;
+      task.text_bytes = (*tasks)[i % points].text_bytes;
+    }
+  }
+  return true;
+}
+
+std::string task_value(const SweepGrid& grid, const SweepTask& task,
+                       size_t parameter) {
+  if (parameter == kSeed) return std::to_string(task.seed);
+  return grid.values[parameter][task.choice[parameter]].text;
+}
+
+std::vector<std::string> generator_arguments(const SweepGrid& grid,
+                                             const SweepTask& task) {
+  std::vector<std::string> args;
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    const ParameterValue& value = grid.values[p][task.choice[p]];
+    // The generator reads its unsigned whole numbers as the C library's
+    // atoi does, into 32 bits: above 2^31 - 1 the text that wraps to them.
+    if ((kParameters[p].kind == ValueKind::kCount ||
+         kParameters[p].kind == ValueKind::kPeriod) &&
+        value.number > INT32_MAX) {
+      args.push_back(
+          std::to_string(static_cast<int64_t>(value.number) - (1LL << 32)));
+    } else {
+      args.push_back(task_value(grid, task, p));
+    }
+  }
+  return args;
+}
+
+std::string describe_task(const SweepGrid& grid, const SweepTask& task) {
+  std::string text = point_text(grid, task, false, true, " ");
+  if (text.empty()) text = "the one task";
+  if (grid.seeds == SeedMode::kIndependent) {
+    text += ", generator seed " + std::to_string(task.seed);
+  }
+  return text;
+}

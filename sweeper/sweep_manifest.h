@@ -1,0 +1,53 @@
+// A sweep's manifest: one CSV row per task (its file, status, size,
+// checksum, the generator, every parameter), kept in journals as tasks end
+// and merged into manifest.csv in the grid's order.
+#ifndef SCENARIOS_SWEEPER_SWEEP_MANIFEST_H_
+#define SCENARIOS_SWEEPER_SWEEP_MANIFEST_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sweep_grid.h"
+
+// What became of a task.
+struct TaskRecord {
+  std::string status;     // "ok", "failed" or "missing"
+  uint64_t bytes = 0;     // ok: its file's size
+  uint32_t crc32 = 0;     // and CRC-32
+  std::string generator;  // the generator's identity: "crc32:1a2b3c4d"
+  std::string message;    // failed: why
+};
+
+// Returns the manifest's header line, line end included.
+std::string manifest_header();
+
+// Returns the manifest row of `task`, line end included.
+std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
+                         const TaskRecord& record);
+
+// Reads the rows of a manifest or journal `text` into *records by file name,
+// a later row of a file replacing an earlier one. A last line without its
+// line end (a write cut short) is left out. Returns false and fills *err
+// ("manifest.csv:3: ...") when the header or a row is not the manifest's.
+bool read_manifest(std::string_view text, const std::string& source,
+                   std::unordered_map<std::string, TaskRecord>* records,
+                   std::string* err);
+
+// Returns the whole manifest: the header, then each task's row in the
+// grid's order, "missing" for a task of no record.
+std::string manifest_text(
+    const SweepGrid& grid, const std::vector<SweepTask>& tasks,
+    const std::unordered_map<std::string, TaskRecord>& records);
+
+// Fills *bytes and *crc32 with the size and CRC-32 of the file at `path`.
+// Returns false (filling *err) when it cannot be read.
+bool checksum_file(const std::string& path, uint64_t* bytes, uint32_t* crc32,
+                   std::string* err);
+
+// Returns a CRC-32 as eight lower-case hexadecimal digits.
+std::string crc32_text(uint32_t crc32);
+
+#endif  // SCENARIOS_SWEEPER_SWEEP_MANIFEST_H_
