@@ -1,0 +1,154 @@
+#include "sweep_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// The example grid with `settings` added over it.
+SweepGrid grid_with(const std::vector<std::string>& settings) {
+  SweepGrid grid;
+  std::string err;
+  EXPECT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err))
+      << err;
+  SweepGrid over;
+  for (const std::string& setting : settings) {
+    EXPECT_TRUE(read_setting(setting, &over, &err)) << setting << ": " << err;
+  }
+  override_grid(over, &grid);
+  return grid;
+}
+
+const MemoryLimit kPlenty = {uint64_t{1} << 34, "physical memory", 0};
+
+}  // namespace
+
+TEST(SweepGrid, TheGridFileReadsBackAsItIsWritten) {
+  const SweepGrid grid = grid_with({"wakeupfor=1,2,5..8", "seeds=same"});
+  const std::string text = grid_text(grid);
+  SweepGrid again;
+  std::string err;
+  ASSERT_TRUE(read_grid_text(text, "again", &again, &err)) << err;
+  EXPECT_EQ(grid_text(again), text);
+  EXPECT_NE(text.find("wakeupfor = 1, 2, 5..8\n"), std::string::npos);
+  EXPECT_NE(text.find("seeds = same\n"), std::string::npos);
+}
+
+TEST(SweepGrid, BadSettingsNameTheirLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } kRows[] = {
+      {"seed = 1\nwakeup_for = 2\n",
+       "g:2: no parameter is called 'wakeup_for' (the parameters: seed, "
+       "simtime, wakeupevery, wakeupfor, n_nodes, extended, hint, poff, pon, "
+       "prx, ptx, datasize, bitrate, hintsize, latency, seeds, compress)"},
+      {"# note\n\nseed = 1\nseed = 2\n", "g:4: seed: given twice"},
+      {"seed 1\n", "g:1: not a setting NAME=VALUES: 'seed 1'"},
+      {"compress = xz\n", "g:1: compress: not one of zstd, gzip, none: 'xz'"},
+      {"seeds = common\n",
+       "g:1: seeds: neither independent nor same: 'common'"},
+  };
+  for (const auto& row : kRows) {
+    SweepGrid grid;
+    std::string err;
+    EXPECT_FALSE(read_grid_text(row.text, "g", &grid, &err)) << row.text;
+    EXPECT_EQ(err, row.message) << row.text;
+  }
+}
+
+TEST(PlanSweep, RefusesAGridThatCannotRunWhole) {
+  const struct {
+    std::vector<std::string> settings;
+    const char* message;
+  } kRows[] = {
+      {{"wakeupfor=1,20", "wakeupevery=10,100"},
+       "wakeupfor=20 is longer than wakeupevery=10"},
+      {{"seed=0..3", "seeds=same"},
+       "seed: 0 and 1 seed the C library's generator alike and give the "
+       "same schedules; keep one of them"},
+      {{"seed=1..1000", "n_nodes=1..1001"},
+       "the grid has more than 1000000 tasks"},
+      {{"simtime=1e300"},
+       "simtime: the wake-up schedule never ends: with wakeupevery 10 the "
+       "period starts never reach simtime 1.0000000000000001e+300 (the "
+       "highest is 4294967294)"},
+      {{"n_nodes=1,100000", "simtime=1e9"},
+       "n_nodes=100000: the scenario does not fit in memory: 100000 nodes x "
+       "100000000 periods = 10000000000000 wake-ups need"},
+  };
+  for (const auto& row : kRows) {
+    std::vector<SweepTask> tasks;
+    std::string err;
+    EXPECT_FALSE(plan_sweep(grid_with(row.settings), kPlenty, &tasks, &err));
+    EXPECT_EQ(err.substr(0, std::string(row.message).size()), row.message);
+  }
+  SweepGrid missing;
+  std::vector<SweepTask> tasks;
+  std::string err;
+  EXPECT_FALSE(plan_sweep(missing, kPlenty, &tasks, &err));
+  EXPECT_EQ(err.substr(0, 15), "seed: not given");
+}
+
+TEST(PlanSweep, NamesSeedsAndArgumentsOfEveryTask) {
+  const SweepGrid grid =
+      grid_with({"seed=1..3", "n_nodes=10,20", "bitrate=1 Mb/s,250kbps"});
+  std::vector<SweepTask> tasks;
+  std::string err;
+  ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << err;
+  ASSERT_EQ(tasks.size(), 12u);
+  // The first parameter varies slowest.
+  EXPECT_EQ(tasks[0].file, "seed-1_n_nodes-10_bitrate-1%20Mb%2Fs.json.zst");
+  EXPECT_EQ(tasks[1].file, "seed-1_n_nodes-10_bitrate-250kbps.json.zst");
+  EXPECT_EQ(tasks[2].file, "seed-1_n_nodes-20_bitrate-1%20Mb%2Fs.json.zst");
+  EXPECT_EQ(tasks[11].file, "seed-3_n_nodes-20_bitrate-250kbps.json.zst");
+  std::set<std::string> files;
+  std::set<int32_t> seeds;
+  for (const SweepTask& task : tasks) {
+    files.insert(task.file);
+    seeds.insert(task.seed);
+    EXPECT_GE(task.seed, 2);
+    EXPECT_GT(task.peak_bytes, 0);
+  }
+  EXPECT_EQ(files.size(), tasks.size());
+  EXPECT_EQ(seeds.size(), tasks.size());  // no two tasks share a sequence
+  const std::vector<std::string> args = generator_arguments(grid, tasks[3]);
+  const std::vector<std::string> expected = {std::to_string(tasks[3].seed),
+                                             "25",
+                                             "10",
+                                             "4",
+                                             "20",
+                                             "true",
+                                             "false",
+                                             "0",
+                                             "2.5",
+                                             "0.00002",
+                                             "1.5e-7",
+                                             "32",
+                                             "250kbps",
+                                             "16",
+                                             "0.5"};
+  EXPECT_EQ(args, expected);
+  EXPECT_EQ(describe_task(grid, tasks[3]),
+            "seed=1 n_nodes=20 bitrate=250kbps, generator seed " +
+                std::to_string(tasks[3].seed));
+
+  // The same seeds at every point, as given.
+  std::vector<SweepTask> same;
+  SweepGrid common = grid;
+  common.seeds = SeedMode::kSame;
+  ASSERT_TRUE(plan_sweep(common, kPlenty, &same, &err)) << err;
+  EXPECT_EQ(same[0].seed, 1);
+  EXPECT_EQ(same[3].seed, 1);
+  EXPECT_EQ(same[11].seed, 3);
+}
+
+TEST(PlanSweep, UnsignedValuesAboveTheSignedRangeWrapAsTheGeneratorReads) {
+  const SweepGrid grid = grid_with({"datasize=4294967295"});
+  std::vector<SweepTask> tasks;
+  std::string err;
+  ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << err;
+  EXPECT_EQ(generator_arguments(grid, tasks[0])[11], "-1");
+  EXPECT_EQ(task_value(grid, tasks[0], 11), "4294967295");
+}
