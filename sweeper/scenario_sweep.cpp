@@ -130,11 +130,13 @@ int load_grid(const SweepCommand& command, SweepGrid* grid,
       return fail(err, 2);
     }
   }
-  SweepGrid words = command.settings;
+  // On the command line a later word replaces an earlier one.
   for (const std::string& word : command.words) {
-    if (!read_setting(word, &words, &err)) return fail(err, 2);
+    SweepGrid one;
+    if (!read_setting(word, &one, &err)) return fail(err, 2);
+    override_grid(one, grid);
   }
-  override_grid(words, grid);
+  override_grid(command.settings, grid);
   if (!plan_sweep(*grid, memory_limit(), tasks, &err)) return fail(err, 2);
   return 0;
 }

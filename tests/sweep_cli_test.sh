@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# scenario-sweep end to end: typing slips refused before anything runs, a
+# failing task reported with no file left, an interrupted or killed run
+# resumed to the same files and manifest as one uninterrupted, another grid
+# refused, every compression read back as the generator's own output.
+# Usage: sweep_cli_test.sh SCENARIO-SWEEP SCENARIOS
+set -u
+sweep=$1
+generator=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+cd "$work"
+"$sweep" init grid.txt || fail "init"
+"$sweep" init grid.txt 2>/dev/null && fail "init overwrote a file"
+small=(--grid grid.txt simtime=1000 seed=1..4 wakeupfor=1,4 n_nodes=3,5)
+
+# Each slip: status 2, one line naming the parameter and the value, nothing
+# made.
+while IFS='|' read -r setting message; do
+  # shellcheck disable=SC2086 # a row may hold several settings
+  out=$("$sweep" run --out slips "${small[@]}" $setting 2>&1)
+  status=$?
+  [ "$status" = 2 ] || fail "$setting: status $status"
+  [ "$out" = "scenario-sweep: $message" ] || fail "$setting: '$out'"
+  [ -e slips ] && fail "$setting: made the folder"
+done <<'SLIPS'
+wakeupevery=1e2|wakeupevery: not a whole decimal number: '1e2'
+wakeupevery=4.5|wakeupevery: not a whole decimal number: '4.5'
+wakeupevery=-3|wakeupevery: not a whole decimal number: '-3'
+n_nodes=0x10|n_nodes: not a whole decimal number: '0x10'
+extended=True|extended: neither true nor false: 'True'
+pon=20uW|pon: not a decimal number: '20uW'
+wakeupfor=20|wakeupfor=20 is longer than wakeupevery=10
+seeds=same seed=0,1|seed: 0 and 1 seed the C library's generator alike and give the same schedules; keep one of them
+SLIPS
+printf 'seed = 1\n' >partial.txt
+out=$("$sweep" run --out slips --grid partial.txt 2>&1)
+[ "$out" = "scenario-sweep: simtime: not given (every parameter needs its values; 'scenario-sweep init' writes a grid with them all)" ] ||
+  fail "missing parameter: '$out'"
+
+# A whole run: one file a task, each the generator's own output.
+"$sweep" run --out whole -j 3 "${small[@]}" || fail "whole run"
+[ "$(ls whole/*.json.zst | wc -l)" = 16 ] || fail "whole run: not 16 files"
+[ "$(grep -c ',ok,' whole/manifest.csv)" = 16 ] || fail "whole run: manifest"
+row=$(grep '^seed-2_wakeupfor-4_n_nodes-5.json.zst,' whole/manifest.csv)
+seed=$(echo "$row" | cut -d, -f7)
+"$generator" "$seed" 1000 10 4 5 true false 0 2.5 0.00002 1.5e-7 32 250kbps 16 0.5 >expected.json
+zstd -dcq whole/seed-2_wakeupfor-4_n_nodes-5.json.zst | cmp -s - expected.json ||
+  fail "a document is not the generator's output"
+[ "$(echo "$row" | cut -d, -f3)" = "$(stat -c %s whole/seed-2_wakeupfor-4_n_nodes-5.json.zst)" ] ||
+  fail "the manifest's size"
+for kind in gzip none; do
+  "$sweep" run --out "$kind" --compress "$kind" "${small[@]}" || fail "$kind"
+  file=$(ls "$kind"/seed-2_wakeupfor-4_n_nodes-5.json*)
+  if [ "$kind" = gzip ]; then gzip -dc "$file"; else cat "$file"; fi |
+    cmp -s - expected.json || fail "$kind: not the generator's output"
+done
+# Again: nothing to do, nothing changes.
+before=$(md5sum whole/* | md5sum)
+"$sweep" run --out whole "${small[@]}" || fail "run again"
+[ "$(md5sum whole/* | md5sum)" = "$before" ] || fail "run again changed files"
+# Another grid into the same folder: refused, nothing changes.
+out=$("$sweep" run --out whole "${small[@]}" n_nodes=3,6 2>&1)
+[ $? = 2 ] || fail "another grid: status"
+[ "$out" = "scenario-sweep: 'whole' holds another sweep: its sweep.txt has 'n_nodes = 3, 5' where this one has 'n_nodes = 3, 6'; use another folder" ] ||
+  fail "another grid: '$out'"
+# A damaged file is made again.
+printf 'x' >>whole/seed-1_wakeupfor-1_n_nodes-3.json.zst
+"$sweep" run --out whole "${small[@]}" || fail "mend"
+[ "$(md5sum whole/* | md5sum)" = "$before" ] || fail "a damaged file was not made again"
+
+# A failing task: reported with its parameters, no file, status 2; the
+# others go on; once it works, the same command makes only it.
+cat >flaky.sh <<FLAKY
+#!/bin/sh
+if [ "\$5" = 5 ] && [ -e fail-now ]; then echo "scenarios: made to fail" >&2; exit 2; fi
+exec "$generator" "\$@"
+FLAKY
+chmod +x flaky.sh
+touch fail-now
+out=$("$sweep" run --out flaky --generator ./flaky.sh -j 2 "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 2>&1)
+[ $? = 2 ] || fail "a failing task: status"
+[ "$out" = "scenario-sweep: failed: n_nodes=5, generator seed $(grep '^n_nodes-5' flaky/manifest.csv | cut -d, -f7): scenarios: made to fail (exit status 2)
+scenario-sweep: 1 of 2 tasks failed and left no document; run the same command again to retry them" ] ||
+  fail "a failing task: '$out'"
+ls -a flaky | grep -q 'n_nodes-5' && fail "a failed task left a file"
+grep -q '^n_nodes-5.json.zst,failed,,,crc32:' flaky/manifest.csv || fail "the failed row"
+rm fail-now
+"$sweep" run --out flaky --generator ./flaky.sh "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 ||
+  fail "the failed task again"
+[ "$(grep -c ',ok,' flaky/manifest.csv)" = 2 ] || fail "the failed task was not made"
+
+# Interrupted by SIGINT, and killed: no partial file; run again, the same
+# files and manifest as an uninterrupted run.
+big=(--grid grid.txt simtime=100000 seed=1..30 wakeupfor=1,4 n_nodes=10,30)
+"$sweep" run --out straight "${big[@]}" || fail "straight"
+for sig in INT KILL; do
+  "$sweep" run --out "stopped-$sig" -j 2 "${big[@]}" 2>/dev/null &
+  pid=$!
+  sleep 0.7
+  kill -"$sig" "$pid"
+  wait "$pid"
+  status=$?
+  if [ "$sig" = INT ]; then
+    [ "$status" = 130 ] || fail "SIGINT: status $status"
+    ls -a "stopped-$sig" | grep -q '\.part-' && fail "SIGINT left a partial file"
+  fi
+  [ "$(ls "stopped-$sig"/*.json.zst 2>/dev/null | wc -l)" -lt 120 ] || fail "$sig came too late to test"
+  sleep 0.5  # the children of a killed run end once their reader has gone
+  "$sweep" run --out "stopped-$sig" "${big[@]}" || fail "$sig: again"
+  ls -a "stopped-$sig" | grep -q '\.part-' && fail "$sig: a partial file is left"
+  diff -r straight "stopped-$sig" >/dev/null || fail "$sig: not as the straight run"
+done
+
+# Slices in any order, then merged: the same as the whole run.
+for k in 3 1 2; do "$sweep" run --out sliced --slice "$k/3" "${small[@]}" 2>/dev/null; done
+"$sweep" merge sliced 2>/dev/null || fail "merge"
+diff -r whole sliced >/dev/null || fail "sliced and merged differs from whole"
+
+# The progress line: on a terminal only, erased at the end.
+python3 - "$sweep" "${small[@]}" <<'PTY' || fail "progress on a terminal"
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], [sys.argv[1], "run", "--out", "tty"] + sys.argv[2:])
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+_, status = os.waitpid(pid, 0)
+text = out.decode()
+assert os.WEXITSTATUS(status) == 0, text
+assert text.endswith("scenario-sweep: 16 documents in 'tty' (0 already there)\r\n"), repr(text)
+PTY
+"$sweep" run --out piped "${small[@]}" 2>err.txt
+[ -s err.txt ] && fail "a run into a pipe wrote '$(cat err.txt)'"
+
+[ "$failures" = 0 ] && echo "all sweep checks passed"
+exit "$((failures > 0))"
