@@ -227,8 +227,8 @@ int run_slurm(const SweepCommand& command, const SweepGrid& grid,
   }
   if (!ok) return fail(err, 3);
   std::fprintf(stderr,
-               "scenario-sweep: %s: %zu tasks in %u array tasks of %u CPU, "
-               "%llu MiB, %u minutes each\n",
+               "scenario-sweep: %s: %zu tasks in %u array tasks, each with "
+               "%u CPUs, %llu MiB and %u minutes\n",
                name.c_str(), tasks.size(), settings.slices,
                settings.cpus_per_task,
                static_cast<unsigned long long>(settings.memory_mib),

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# A sweep through a real single-node Slurm: starts munged, slurmctld and
+# slurmd from a configuration written into a temporary folder (one node on
+# 127.0.0.1 with this machine's CPUs and memory, no accounting), submits a
+# small sweep with one task made to fail, checks that the merge ran and
+# named it, submits the same script again once the task can work, compares
+# files and manifest with a local run of the same grid byte for byte, and
+# stops every daemon it started, by its pid.
+# Usage: slurm_test.sh SCENARIO-SWEEP SCENARIOS (as root; status 77 skips)
+set -u
+sweep=$1
+generator=$2
+if [ "$(id -u)" != 0 ] || ! command -v slurmctld >/dev/null || ! command -v munged >/dev/null; then
+  echo "skipped: needs root, slurm-wlm and munge" >&2
+  exit 77
+fi
+work=$(mktemp -d /tmp/slurm-test.XXXXXX)
+chmod 755 "$work"
+daemons=()
+stop_daemons() {
+  for pid in "${daemons[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${daemons[@]}"; do
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap stop_daemons EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# Waits for a daemon's pid file, and records its pid.
+started() {
+  for _ in $(seq 100); do
+    if [ -s "$1" ]; then
+      daemons+=("$(cat "$1")")
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "FAIL: no $1" >&2
+  exit 1
+}
+
+# munge with a key of its own.
+mkdir -p "$work/munge" "$work/munge-socket"
+dd if=/dev/urandom of="$work/munge/munge.key" bs=1024 count=1 2>/dev/null
+chmod 700 "$work/munge"
+chmod 755 "$work/munge-socket"
+chmod 400 "$work/munge/munge.key"
+chown -R munge:munge "$work/munge" "$work/munge-socket"
+runuser -u munge -- /usr/sbin/munged --key-file="$work/munge/munge.key" \
+  --socket="$work/munge-socket/munge.socket" --pid-file="$work/munge/munged.pid" \
+  --log-file="$work/munge/munged.log" --seed-file="$work/munge/seed" || exit 1
+started "$work/munge/munged.pid"
+
+# Two free ports on loopback.
+read -r ctld_port node_port < <(python3 -c '
+import socket
+s = [socket.socket() for _ in range(2)]
+for x in s: x.bind(("127.0.0.1", 0))
+print(*[x.getsockname()[1] for x in s])')
+memory=$(($(awk '/MemTotal/ {print $2}' /proc/meminfo) / 1024 - 1024))
+mkdir -p "$work/state" "$work/spool"
+export SLURM_CONF=$work/slurm.conf
+cat >"$SLURM_CONF" <<CONF
+ClusterName=sweeptest
+SlurmctldHost=localhost(127.0.0.1)
+SlurmUser=root
+SlurmctldPort=$ctld_port
+SlurmdPort=$node_port
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$work/munge-socket/munge.socket
+StateSaveLocation=$work/state
+SlurmdSpoolDir=$work/spool
+SlurmctldPidFile=$work/slurmctld.pid
+SlurmdPidFile=$work/slurmd.pid
+SlurmctldLogFile=$work/slurmctld.log
+SlurmdLogFile=$work/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core_Memory
+AccountingStorageType=accounting_storage/none
+JobAcctGatherType=jobacct_gather/none
+MpiDefault=none
+ReturnToService=2
+NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) RealMemory=$memory State=UNKNOWN
+PartitionName=sweeptest Nodes=localhost Default=YES MaxTime=INFINITE State=UP
+CONF
+/usr/sbin/slurmctld -f "$SLURM_CONF" || exit 1
+started "$work/slurmctld.pid"
+/usr/sbin/slurmd -f "$SLURM_CONF" -N localhost || exit 1
+started "$work/slurmd.pid"
+for _ in $(seq 100); do
+  sinfo -h -o %t 2>/dev/null | grep -q idle && break
+  sleep 0.2
+done
+sinfo -h -o %t | grep -q idle || { fail "the node is not up"; exit 1; }
+
+# Waits until no job is left in the queue.
+wait_for_queue() {
+  for _ in $(seq 600); do
+    [ -z "$(squeue -h 2>/dev/null)" ] && return 0
+    sleep 0.2
+  done
+  fail "the jobs did not end: $(squeue)"
+  return 1
+}
+
+cd "$work"
+cat >flaky.sh <<FLAKY
+#!/bin/sh
+if [ "\$5" = 20 ] && [ -e $work/fail-now ]; then echo "scenarios: made to fail" >&2; exit 2; fi
+exec $generator "\$@"
+FLAKY
+chmod +x flaky.sh
+"$sweep" init grid.txt
+grid=(--grid grid.txt --generator "$work/flaky.sh" simtime=10000 seed=1..6 wakeupfor=1,4 n_nodes=5,20)
+touch fail-now
+"$sweep" slurm --out "$work/cluster" --slices 4 --cpus-per-task 2 "${grid[@]}" --submit ||
+  fail "slurm --submit"
+wait_for_queue
+grep -q "^scenario-sweep: failed: seed=1 wakeupfor=1 n_nodes=20, generator seed [0-9]*: scenarios: made to fail (exit status 2)$" \
+  cluster/logs/slice-*.log || fail "no slice log names the failed task: $(cat cluster/logs/slice-*.log)"
+grep -q "^scenario-sweep: 12 of 24 tasks done, 12 failed, 0 missing" cluster/logs/merge.log ||
+  fail "the merge did not report the failures: $(cat cluster/logs/merge.log 2>&1)"
+[ "$(grep -c ',failed,' cluster/manifest.csv)" = 12 ] || fail "the manifest's failed rows"
+ls cluster | grep -q 'n_nodes-20' && fail "a failed task left a file"
+
+# The same script again, once the task can work: only what is missing.
+rm fail-now
+before=$(stat -c %Y cluster/seed-1_wakeupfor-1_n_nodes-5.json.zst)
+sbatch --quiet cluster/sweep.sbatch || fail "sbatch again"
+wait_for_queue
+grep -q "^scenario-sweep: 24 of 24 tasks done, 0 failed, 0 missing" cluster/logs/merge.log ||
+  fail "the second merge: $(cat cluster/logs/merge.log 2>&1)"
+[ "$(stat -c %Y cluster/seed-1_wakeupfor-1_n_nodes-5.json.zst)" = "$before" ] ||
+  fail "a finished task was made again"
+grep -q "(6 already)" cluster/logs/slice-0.log || fail "slice 0 did not skip its finished tasks"
+
+"$sweep" run --out local "${grid[@]}" || fail "the local run"
+rm -r cluster/logs cluster/sweep.sbatch
+diff -r local cluster || fail "the cluster's files and manifest differ from the local run's"
+
+[ "$failures" = 0 ] && echo "the sweep ran on Slurm as it runs here"
+exit "$((failures > 0))"
