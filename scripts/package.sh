@@ -19,7 +19,8 @@ cmake --build build-package -j "$(nproc)" >/dev/null
 deb=$(ls build-package/scenarios_*.deb)
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
-for file in ./usr/bin/scenarios ./usr/bin/scenario-view ./usr/share/man/man1/scenarios.1.gz \
+for file in ./usr/bin/scenarios ./usr/bin/scenario-view ./usr/bin/scenario-sweep \
+            ./usr/share/man/man1/scenarios.1.gz ./usr/share/man/man1/scenario-sweep.1.gz \
             ./usr/share/man/man1/scenario-view.1.gz ./usr/share/scenarios/scenario.schema.json \
             ./usr/share/doc/scenarios/copyright ./usr/share/doc/scenarios/changelog.gz; do
   grep -q " $file\$" <<<"$contents" || { echo "package: $file missing" >&2; exit 1; }
