@@ -228,9 +228,9 @@ int run_slurm(const SweepCommand& command, const SweepGrid& grid,
   if (!ok) return fail(err, 3);
   std::fprintf(stderr,
                "scenario-sweep: %s: %zu tasks in %u array tasks, each with "
-               "%u CPUs, %llu MiB and %u minutes\n",
+               "%u CPU%s, %llu MiB and %u minutes\n",
                name.c_str(), tasks.size(), settings.slices,
-               settings.cpus_per_task,
+               settings.cpus_per_task, settings.cpus_per_task == 1 ? "" : "s",
                static_cast<unsigned long long>(settings.memory_mib),
                settings.time_minutes);
   if (!command.submit) {

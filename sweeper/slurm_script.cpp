@@ -35,8 +35,11 @@ void size_requests(const std::vector<SweepTask>& tasks,
     text[task.index % settings->slices] += task.text_bytes;
   }
   const double mib = 1024.0 * 1024.0;
+  // scenario-sweep itself holds the whole grid's plan, about 220 bytes a
+  // task, besides its own 64 MiB or so.
+  const double own = 64 * mib + 256.0 * static_cast<double>(tasks.size());
   settings->memory_mib = static_cast<uint64_t>(
-      std::ceil(peak * settings->cpus_per_task / mib) + 128);
+      std::ceil((peak * settings->cpus_per_task + own) / mib));
   if (settings->time_minutes == 0) {
     const double largest = *std::max_element(text.begin(), text.end());
     const double seconds = largest / (10e6 * settings->cpus_per_task);

@@ -28,7 +28,8 @@ bool is_plain_path(const std::string& path, std::string* err);
 
 // Fills the requests of *settings from the tasks: slices (when 0, as many as
 // tasks, at most 100), memory (the largest task's peak by the generator's
-// estimate, times the CPUs, and 128 MiB for scenario-sweep), time (when 0:
+// estimate, times the CPUs, and for scenario-sweep 64 MiB and 256 bytes a
+// task of the grid), time (when 0:
 // the largest slice's text at 10 MB a second per CPU, plus 10 minutes).
 void size_requests(const std::vector<SweepTask>& tasks,
                    SlurmSettings* settings);

@@ -13,7 +13,7 @@ TEST(SlurmScript, RequestsFollowTheTasks) {
   settings.cpus_per_task = 2;
   size_requests(tasks, &settings);
   EXPECT_EQ(settings.slices, 100u);
-  EXPECT_EQ(settings.memory_mib, 600u + 128u);
+  EXPECT_EQ(settings.memory_mib, 600u + 64u + 1u);  // 250 x 256 B: 1 MiB up
   EXPECT_EQ(settings.time_minutes, 3u + 10u);  // 150 s at 20 MB/s, rounded up
   settings.slices = 0;
   settings.time_minutes = 0;

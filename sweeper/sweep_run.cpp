@@ -236,8 +236,20 @@ bool write_manifest(const std::string& dir, const SweepGrid& grid,
                     Records* records) {
   std::vector<std::string> journals;
   std::string err;
-  if (!load_records(dir, records, &journals, &err) ||
-      !write_whole(dir + "/" + kManifestFile,
+  if (!load_records(dir, records, &journals, &err)) {
+    console->message(err);
+    return false;
+  }
+  // A row of a file that is gone or of another size no longer holds.
+  for (auto it = records->begin(); it != records->end();) {
+    struct stat info {};
+    const bool there =
+        it->second.status != "ok" ||
+        (::stat((dir + "/" + it->first).c_str(), &info) == 0 &&
+         static_cast<uint64_t>(info.st_size) == it->second.bytes);
+    it = there ? std::next(it) : records->erase(it);
+  }
+  if (!write_whole(dir + "/" + kManifestFile,
                    manifest_text(grid, tasks, *records), &err)) {
     console->message(err);
     return false;

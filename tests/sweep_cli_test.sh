@@ -121,6 +121,12 @@ done
 for k in 3 1 2; do "$sweep" run --out sliced --slice "$k/3" "${small[@]}" 2>/dev/null; done
 "$sweep" merge sliced 2>/dev/null || fail "merge"
 diff -r whole sliced >/dev/null || fail "sliced and merged differs from whole"
+# A file that is gone is missing in the merged manifest.
+mkdir gone && cp -r sliced/. gone/ && rm gone/seed-1_wakeupfor-1_n_nodes-3.json.zst
+out=$("$sweep" merge gone 2>&1)
+[ $? = 2 ] || fail "merge of a folder with a file gone: status"
+grep -q "^seed-1_wakeupfor-1_n_nodes-3.json.zst,missing," gone/manifest.csv || fail "the gone file is not missing"
+[ "$(echo "$out" | tail -1)" = "scenario-sweep: 15 of 16 tasks done, 0 failed, 1 missing: 'gone/manifest.csv'" ] || fail "merge: $out"
 
 # The progress line: on a terminal only, erased at the end.
 python3 - "$sweep" "${small[@]}" <<'PTY' || fail "progress on a terminal"
