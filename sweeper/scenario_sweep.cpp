@@ -20,6 +20,8 @@
 
 #include "memory_limit.h"
 #include "slurm_script.h"
+#include "study_results.h"
+#include "study_views.h"
 #include "sweep_command.h"
 #include "sweep_console.h"
 #include "sweep_grid.h"
@@ -254,6 +256,37 @@ int run_slurm(const SweepCommand& command, const SweepGrid& grid,
   return 0;
 }
 
+// summary and plot: the folder's tasks read, the table or picture written,
+// the tasks without figures named.
+int run_study(const SweepCommand& command) {
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  std::vector<TaskResult> results;
+  std::string err, text;
+  if (!read_sweep_folder(command.out_dir, &grid, &err) ||
+      !plan_sweep(grid, memory_limit(), &tasks, &err) ||
+      !read_results(command.out_dir, grid, tasks, command.min_overlap,
+                    command.jobs != 0 ? command.jobs : usable_processors(),
+                    &results, &err)) {
+    return fail(err, 2);
+  }
+  const bool made = command.action == SweepAction::kSummary
+                        ? make_summary(command, grid, results, &text, &err)
+                        : make_plot(command, grid, results, &text, &err);
+  if (!made) return fail(err, 2);
+  if (!write_all(STDOUT_FILENO, text.data(), text.size(), &err)) {
+    return fail(err, 3);
+  }
+  const std::vector<std::string> without = tasks_without_figures(grid, results);
+  for (const std::string& line : without) fail("no figures: " + line, 0);
+  if (!without.empty()) {
+    return fail(std::to_string(without.size()) + " of " +
+                    std::to_string(tasks.size()) + " tasks have no figures",
+                2);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +326,9 @@ int main(int argc, char** argv) {
         SweepConsole console(STDERR_FILENO, false);
         return finish(merge_sweep(command.out_dir, grid, tasks, &console));
       }
+      case SweepAction::kSummary:
+      case SweepAction::kPlot:
+        return run_study(command);
       case SweepAction::kRun:
       case SweepAction::kSlurm:
         break;

@@ -1,6 +1,7 @@
 #include "sweep_command.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -20,8 +21,16 @@ const char kSlurmUsage[] =
     "                     [--partition NAME] [--script FILE] [--submit]\n"
     "                     [NAME=VALUES...]\n";
 const char kMergeUsage[] = "scenario-sweep merge [--out DIR | DIR]\n";
+const char kSummaryUsage[] =
+    "scenario-sweep summary [--format table|csv|json] [--group-by[=PARAMS]]\n"
+    "                       [--min-overlap T] [-j N] [--out DIR | DIR]\n";
+const char kPlotUsage[] =
+    "scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE) [--by PARAM]\n"
+    "                    [--log-x] [--log-y] [--min-overlap T] [-j N]\n"
+    "                    [--out DIR | DIR]\n";
 const char kTail[] =
-    "scenario-sweep help [run|init|slurm|merge] | --help | --version\n"
+    "scenario-sweep help [run|init|slurm|merge|summary|plot] | --help |\n"
+    "                    --version\n"
     "\n"
     "NAME is a parameter of the generator (seed simtime wakeupevery wakeupfor\n"
     "n_nodes extended hint poff pon prx ptx datasize bitrate hintsize\n"
@@ -46,8 +55,11 @@ std::string sweep_usage(const std::string& command) {
   if (command == "init") return std::string("Usage: ") + kInitUsage;
   if (command == "slurm") return std::string("Usage: ") + kSlurmUsage;
   if (command == "merge") return std::string("Usage: ") + kMergeUsage;
+  if (command == "summary") return std::string("Usage: ") + kSummaryUsage;
+  if (command == "plot") return std::string("Usage: ") + kPlotUsage;
   return std::string("Usage: ") + kRunUsage + "       " + kInitUsage +
-         "       " + kSlurmUsage + "       " + kMergeUsage + "       " + kTail;
+         "       " + kSlurmUsage + "       " + kMergeUsage + "       " +
+         kSummaryUsage + "       " + kPlotUsage + "       " + kTail;
 }
 
 bool parse_sweep_command(int argc, const char* const* argv,
@@ -64,7 +76,7 @@ bool parse_sweep_command(int argc, const char* const* argv,
     if (name == "help" && argc > 2) command->help_topic = argv[2];
     if (argc > 3 || (!command->help_topic.empty() &&
                      sweep_usage(command->help_topic) == sweep_usage(""))) {
-      *err = "help takes one command: run, init, slurm or merge";
+      *err = "help takes one command: run, init, slurm, merge, summary or plot";
       return false;
     }
     return true;
@@ -81,13 +93,19 @@ bool parse_sweep_command(int argc, const char* const* argv,
     command->action = SweepAction::kSlurm;
   } else if (name == "merge") {
     command->action = SweepAction::kMerge;
+  } else if (name == "summary") {
+    command->action = SweepAction::kSummary;
+  } else if (name == "plot") {
+    command->action = SweepAction::kPlot;
   } else {
     *err = "unknown command " + quote_text(name);
     return false;
   }
   const bool run = command->action == SweepAction::kRun;
   const bool slurm = command->action == SweepAction::kSlurm;
-  const bool merge = command->action == SweepAction::kMerge;
+  const bool summary = command->action == SweepAction::kSummary;
+  const bool plot = command->action == SweepAction::kPlot;
+  const bool merge = command->action == SweepAction::kMerge || summary || plot;
   const bool init = command->action == SweepAction::kInit;
   *topic = name;
   std::vector<std::string> words;
@@ -123,9 +141,17 @@ bool parse_sweep_command(int argc, const char* const* argv,
         (run && (arg == "-j" || arg == "--jobs" || arg == "--slice")) ||
         (slurm &&
          (arg == "--slices" || arg == "--cpus-per-task" || arg == "--time" ||
-          arg == "--partition" || arg == "--script"));
-    const bool flag =
-        (sweep_option && arg == "--same-seeds") || (slurm && arg == "--submit");
+          arg == "--partition" || arg == "--script")) ||
+        ((summary || plot) &&
+         (arg == "-j" || arg == "--jobs" || arg == "--min-overlap")) ||
+        (summary &&
+         (arg == "--format" || (arg == "--group-by" && has_value))) ||
+        (plot &&
+         (arg == "--x" || arg == "--y" || arg == "--by" || arg == "--cdf"));
+    const bool flag = (sweep_option && arg == "--same-seeds") ||
+                      (slurm && arg == "--submit") ||
+                      (summary && arg == "--group-by" && !has_value) ||
+                      (plot && (arg == "--log-x" || arg == "--log-y"));
     if (!takes_value && !flag) {
       *err = "unknown option " + quote_text(arg);
       return false;
@@ -137,6 +163,10 @@ bool parse_sweep_command(int argc, const char* const* argv,
       }
       if (arg == "--submit") {
         command->submit = true;
+      } else if (arg == "--group-by") {
+        command->grouped = true;
+      } else if (arg == "--log-x" || arg == "--log-y") {
+        (arg == "--log-x" ? command->log_x : command->log_y) = true;
       } else {
         command->settings.seeds = SeedMode::kSame;
         command->settings.seeds_given = true;
@@ -151,7 +181,41 @@ bool parse_sweep_command(int argc, const char* const* argv,
       value = argv[++i];
     }
     uint64_t n = 0;
-    if (arg == "--grid") {
+    if (arg == "--group-by") {
+      command->grouped = true;
+      command->group_by = value;
+      if (value.empty()) {
+        *err =
+            "--group-by= needs parameters; --group-by alone groups by "
+            "all but the seed";
+        return false;
+      }
+    } else if (arg == "--format") {
+      if (value != "table" && value != "csv" && value != "json") {
+        *err = "--format takes table, csv or json: " + quote_text(value);
+        return false;
+      }
+      command->format = value == "table" ? ReportFormat::kTable
+                        : value == "csv" ? ReportFormat::kCsv
+                                         : ReportFormat::kJson;
+    } else if (arg == "--min-overlap") {
+      char* end = nullptr;
+      errno = 0;
+      const double t = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || errno != 0 || !(t >= 0) ||
+          !std::isfinite(t)) {
+        *err = "--min-overlap takes a finite time of 0 or more: " +
+               quote_text(value);
+        return false;
+      }
+      command->min_overlap = t;
+    } else if (arg == "--x" || arg == "--y" || arg == "--by" ||
+               arg == "--cdf") {
+      (arg == "--x"    ? command->x
+       : arg == "--y"  ? command->y
+       : arg == "--by" ? command->by
+                       : command->cdf) = value;
+    } else if (arg == "--grid") {
       command->grid_file = value;
     } else if (arg == "--out") {
       if (value.empty()) {
@@ -214,10 +278,16 @@ bool parse_sweep_command(int argc, const char* const* argv,
   }
   if (merge) {
     if (words.size() > 1 || (words.size() == 1 && out_given)) {
-      *err = "merge takes one folder";
+      *err = name + " takes one folder";
       return false;
     }
     if (!words.empty()) command->out_dir = words[0];
+    if (plot &&
+        command->cdf.empty() == (command->x.empty() || command->y.empty())) {
+      *err = command->cdf.empty() ? "plot needs --x and --y, or --cdf"
+                                  : "plot takes --cdf or --x and --y, not both";
+      return false;
+    }
     return true;
   }
   command->words = std::move(words);

@@ -6,10 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "stats_report.h"
 #include "sweep_grid.h"
 #include "sweep_run.h"
 
-enum class SweepAction { kHelp, kVersion, kInit, kRun, kSlurm, kMerge };
+enum class SweepAction {
+  kHelp,
+  kVersion,
+  kInit,
+  kRun,
+  kSlurm,
+  kMerge,
+  kSummary,
+  kPlot
+};
 
 struct SweepCommand {
   SweepAction action = SweepAction::kHelp;
@@ -29,9 +39,17 @@ struct SweepCommand {
   std::string partition;
   std::string script;  // empty: OUT/sweep.sbatch
   bool submit = false;
+  // summary and plot
+  ReportFormat format = ReportFormat::kTable;
+  bool grouped = false;  // --group-by
+  std::string group_by;  // its parameters; empty: all but the seed
+  double min_overlap = 0;
+  std::string x, y, by, cdf;  // plot
+  bool log_x = false, log_y = false;
 };
 
-// Returns the usage text of `command` ("run", "init", "slurm", "merge"), or
+// Returns the usage text of `command` ("run", "init", "slurm", "merge",
+// "summary", "plot"), or
 // of the whole program when it is empty; line ends included.
 std::string sweep_usage(const std::string& command);
 

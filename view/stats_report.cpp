@@ -222,6 +222,17 @@ void append_json_summary(const FileSummary& s, size_t indent, bool first,
 
 }  // namespace
 
+std::vector<SummaryFigure> summary_figures(const FileSummary& summary) {
+  std::vector<SummaryFigure> figures;
+  for (const SummaryColumn& column : kSummaryColumns) {
+    const Figure f = column.of(summary);
+    const bool whole = f.kind == Kind::kCount;
+    figures.push_back({column.name, f.present, whole,
+                       whole ? static_cast<double>(f.count) : f.real});
+  }
+  return figures;
+}
+
 std::string shortest_real(double value) {
   // The fewest significant digits that read back as the value (the C++
   // library's own search), then without an exponent where that stays

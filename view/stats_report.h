@@ -85,6 +85,18 @@ double span_of(const std::vector<StatsRow>& rows, const FigureOptions& options);
 FileSummary summarize(const std::vector<StatsRow>& rows,
                       const FigureOptions& options = FigureOptions());
 
+// One figure of a file's summary, under its summary column's name; absent
+// where the report leaves it empty (no receiver met the sender, say).
+struct SummaryFigure {
+  const char* name;
+  bool present;
+  bool whole;  // a count
+  double value;
+};
+
+// Returns the summary's figures in the order of the summary's columns.
+std::vector<SummaryFigure> summary_figures(const FileSummary& summary);
+
 // Returns the shortest text that reads back as the same double: the fewest
 // significant digits, written without an exponent from 1e-5 up to 1e17
 // ("0.4", "12", "397630", "1e+21").

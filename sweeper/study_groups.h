@@ -1,0 +1,62 @@
+// A sweep's tasks in groups over seeds: each figure's mean, standard
+// deviation and 95% interval over the group's documents, and percentiles of
+// the first meetings and longest waits pooled over all their receivers.
+#ifndef SCENARIOS_SWEEPER_STUDY_GROUPS_H_
+#define SCENARIOS_SWEEPER_STUDY_GROUPS_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "study_results.h"
+
+// A figure over the documents of a group where it is present: n, the mean,
+// the sample standard deviation and the half-width of the 95% interval of
+// the mean by Student's t (mean +- ci95); sd and ci95 need n >= 2.
+struct FigureStats {
+  size_t n = 0;
+  double mean = 0;
+  double sd = 0;
+  double ci95 = 0;
+};
+
+// Returns the 0.975 quantile of Student's t with `df` degrees of freedom:
+// tabled to 9 digits up to 30, Cornish-Fisher's expansion to the fourth
+// order beyond (within 1e-6). REQUIRES: df >= 1.
+double t_quantile_975(size_t df);
+
+// Returns the figure's statistics over `values`.
+FigureStats figure_stats(const std::vector<double>& values);
+
+struct StudyGroup {
+  std::vector<size_t> values;          // each group parameter's value, by index
+  size_t documents = 0;                // tasks of the group with figures
+  size_t without_figures = 0;          // tasks of the group that failed, are
+                                       // missing or cannot be read
+  bool duty_cycle_fixed = false;       // all its tasks share one nominal
+  double duty_cycle = 0;               // wakeupfor / wakeupevery
+  std::vector<FigureStats> figures;    // in summary_figures() order
+  std::vector<double> first_meetings;  // pooled over its receivers, sorted
+  std::vector<double> longest_waits;
+};
+
+// Reads "--group-by" text: parameter names separated by commas, each at
+// most once ("" for every parameter but the seed) into *params, indices
+// into kParameters. Returns false and fills *err for an unknown name.
+bool parse_group_by(const std::string& text, std::vector<size_t>* params,
+                    std::string* err);
+
+// Returns the groups of `results` by the values of `params`, in the order
+// in which their first tasks come.
+std::vector<StudyGroup> group_results(const SweepGrid& grid,
+                                      const std::vector<TaskResult>& results,
+                                      const std::vector<size_t>& params);
+
+// Returns the nominal duty cycle of a task: wakeupfor / wakeupevery.
+double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task);
+
+// The value at rank ceil(percent * n / 100), from 1, of n sorted values
+// (nearest rank, as scenario-view's distributions); 0 for none.
+double nearest_rank(const std::vector<double>& sorted, unsigned percent);
+
+#endif  // SCENARIOS_SWEEPER_STUDY_GROUPS_H_

@@ -1,0 +1,44 @@
+// The study's pictures as SVG: each group's mean with its 95% interval
+// against a parameter, one line per value of another; and the distribution
+// (CDF) of a per-receiver figure pooled per group.
+#ifndef SCENARIOS_SWEEPER_STUDY_PLOT_H_
+#define SCENARIOS_SWEEPER_STUDY_PLOT_H_
+
+#include <string>
+#include <vector>
+
+// One point of a line: x, the mean y and the half-width of its interval.
+struct PlotPoint {
+  double x = 0;
+  double y = 0;
+  double ci95 = 0;
+};
+
+// One line of a picture and its legend's label.
+struct PlotSeries {
+  std::string label;
+  std::vector<PlotPoint> points;  // for a CDF: x the values, y the share
+};
+
+struct PlotSettings {
+  std::string title;
+  std::string x_label;
+  std::string y_label;
+  bool log_x = false;
+  bool log_y = false;
+  bool error_bars = true;  // false: a CDF's steps
+};
+
+// Returns the picture of `series`: axes at round ticks with their labels,
+// a legend beside the plot, every text within the picture (cut with "..."
+// where it would not fit). Returns "" and fills *err when there is nothing
+// to draw, or a logarithmic axis has a value at or below 0.
+std::string plot_svg(const std::vector<PlotSeries>& series,
+                     const PlotSettings& settings, std::string* err);
+
+// Returns round tick values covering [low, high]: 1, 2 or 5 times a power of
+// ten apart, about `count` of them; on a logarithmic axis the powers of ten
+// (and 2 and 5 times them when there are few).
+std::vector<double> axis_ticks(double low, double high, bool log, int count);
+
+#endif  // SCENARIOS_SWEEPER_STUDY_PLOT_H_

@@ -1,0 +1,101 @@
+#include "study_results.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <unordered_map>
+
+#include "node_collection.h"
+#include "sweep_manifest.h"
+#include "sweep_run.h"
+
+namespace {
+
+constexpr size_t kSimtime = 1;
+
+void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
+              TaskResult* result) {
+  const std::string path = dir + "/" + result->task->file;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    result->status = "unreadable";
+    result->message = result->task->file + ": " + std::strerror(errno);
+    return;
+  }
+  FigureOptions options;
+  options.min_overlap = min_overlap;
+  options.has_span = true;
+  options.span = grid.values[kSimtime][result->task->choice[kSimtime]].number;
+  std::vector<StatsRow> rows;
+  NodeKeys keys;
+  std::string err;
+  bool done = false;
+  try {
+    done = collect_stats(in, &rows, &keys, &err, options);
+  } catch (const std::bad_alloc&) {
+    err = "out of memory";
+  }
+  std::fclose(in);
+  if (!done) {
+    result->status = "unreadable";
+    result->message = result->task->file + ": " + err;
+    return;
+  }
+  result->summary = summarize(rows, options);
+  result->figures = summary_figures(result->summary);
+  for (const StatsRow& row : rows) {
+    if (row.sender || !row.stats.met) continue;
+    result->first_meetings.push_back(row.stats.first_meeting);
+    result->longest_waits.push_back(row.stats.longest_wait);
+  }
+}
+
+}  // namespace
+
+bool read_results(const std::string& dir, const SweepGrid& grid,
+                  const std::vector<SweepTask>& tasks, double min_overlap,
+                  size_t jobs, std::vector<TaskResult>* results,
+                  std::string* err) {
+  std::string text;
+  std::unordered_map<std::string, TaskRecord> records;
+  const std::string manifest = dir + "/" + kManifestFile;
+  std::FILE* file = std::fopen(manifest.c_str(), "rb");
+  if (file == nullptr) {
+    *err = "cannot open " + manifest + ": " + std::strerror(errno) +
+           " (scenario-sweep merge makes it)";
+    return false;
+  }
+  char buffer[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  std::fclose(file);
+  if (!read_manifest(text, manifest, &records, err)) return false;
+  results->assign(tasks.size(), TaskResult());
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    TaskResult& result = (*results)[i];
+    result.task = &tasks[i];
+    const auto found = records.find(tasks[i].file);
+    result.status = found == records.end() ? "missing" : found->second.status;
+    if (found != records.end()) result.message = found->second.message;
+  }
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < results->size(); i = next++) {
+      if ((*results)[i].status == "ok") {
+        read_one(dir, grid, min_overlap, &(*results)[i]);
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t i = 1; i < std::max<size_t>(1, jobs); ++i) {
+    workers.emplace_back(work);
+  }
+  work();
+  for (std::thread& worker : workers) worker.join();
+  return true;
+}

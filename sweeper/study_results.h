@@ -1,0 +1,33 @@
+// The figures of a sweep's documents, read in parallel: each task's status
+// from the manifest and, for those that are done, its document's summary
+// and the first meetings and longest waits of its receivers.
+#ifndef SCENARIOS_SWEEPER_STUDY_RESULTS_H_
+#define SCENARIOS_SWEEPER_STUDY_RESULTS_H_
+
+#include <string>
+#include <vector>
+
+#include "stats_report.h"
+#include "sweep_grid.h"
+
+// One task's result.
+struct TaskResult {
+  const SweepTask* task = nullptr;
+  std::string status;   // "ok", "failed", "missing" or "unreadable"
+  std::string message;  // why it has no figures
+  FileSummary summary;  // over [0, simtime], when ok
+  std::vector<SummaryFigure> figures;
+  std::vector<double> first_meetings;  // of the receivers that met
+  std::vector<double> longest_waits;
+};
+
+// Reads the result of every task of `tasks` from the folder `dir` and its
+// manifest, `jobs` documents at a time, with `min_overlap` for meetings and
+// each task's simtime as the span. Returns false and fills *err when the
+// manifest cannot be read; a document that cannot be read is "unreadable".
+bool read_results(const std::string& dir, const SweepGrid& grid,
+                  const std::vector<SweepTask>& tasks, double min_overlap,
+                  size_t jobs, std::vector<TaskResult>* results,
+                  std::string* err);
+
+#endif  // SCENARIOS_SWEEPER_STUDY_RESULTS_H_

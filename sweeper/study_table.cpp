@@ -1,0 +1,209 @@
+#include "study_table.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "display_width.h"
+#include "sweep_grid.h"
+#include "text_escape.h"
+
+namespace {
+
+StudyCell text_cell(std::string text) {
+  return {StudyCell::kText, std::move(text), 0};
+}
+StudyCell real_cell(double value) { return {StudyCell::kReal, "", value}; }
+StudyCell whole_cell(double value) { return {StudyCell::kWhole, "", value}; }
+StudyCell absent() { return {}; }
+
+// A parameter's value as the manifest shows it: a number for the numbers.
+StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
+                         size_t p) {
+  const ValueKind kind = kParameters[p].kind;
+  if (kind == ValueKind::kText || kind == ValueKind::kFlag) {
+    return text_cell(grid.values[p][task.choice[p]].text);
+  }
+  if (kind == ValueKind::kReal) {
+    return real_cell(grid.values[p][task.choice[p]].number);
+  }
+  return whole_cell(p == 0 ? task.seed : grid.values[p][task.choice[p]].number);
+}
+
+std::string number_text(const StudyCell& cell, bool table) {
+  if (cell.kind == StudyCell::kWhole) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", cell.number);
+    return text;
+  }
+  if (!table) return shortest_real(cell.number);
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", cell.number);
+  return text;
+}
+
+}  // namespace
+
+StudyTable task_table(const SweepGrid& grid,
+                      const std::vector<TaskResult>& results) {
+  StudyTable table;
+  table.names = {"file", "status", "grid_seed"};
+  for (const ParameterSpec& spec : kParameters)
+    table.names.push_back(spec.name);
+  table.names.push_back("duty_cycle");
+  for (const SummaryFigure& f : summary_figures(FileSummary())) {
+    table.names.push_back(f.name);
+  }
+  table.names.push_back("message");
+  for (const TaskResult& result : results) {
+    const SweepTask& task = *result.task;
+    std::vector<StudyCell> row = {
+        text_cell(task.file), text_cell(result.status),
+        whole_cell(grid.values[0][task.choice[0]].number)};
+    for (size_t p = 0; p < kParameterCount; ++p) {
+      row.push_back(parameter_cell(grid, task, p));
+    }
+    row.push_back(real_cell(nominal_duty_cycle(grid, task)));
+    if (result.status == "ok") {
+      for (const SummaryFigure& f : result.figures) {
+        row.push_back(!f.present ? absent()
+                      : f.whole  ? whole_cell(f.value)
+                                 : real_cell(f.value));
+      }
+    } else {
+      row.resize(table.names.size() - 1);
+    }
+    row.push_back(result.message.empty() ? absent()
+                                         : text_cell(result.message));
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+StudyTable group_table(const SweepGrid& grid,
+                       const std::vector<StudyGroup>& groups,
+                       const std::vector<size_t>& params) {
+  StudyTable table;
+  for (size_t p : params) table.names.push_back(kParameters[p].name);
+  for (const char* name : {"duty_cycle", "documents", "without_figures"}) {
+    table.names.push_back(name);
+  }
+  for (const SummaryFigure& f : summary_figures(FileSummary())) {
+    for (const char* part : {"_mean", "_sd", "_ci95"}) {
+      table.names.push_back(std::string(f.name) + part);
+    }
+  }
+  for (const char* name :
+       {"first_meeting_pooled_median", "first_meeting_pooled_p95",
+        "longest_wait_pooled_median", "longest_wait_pooled_p95"}) {
+    table.names.push_back(name);
+  }
+  for (const StudyGroup& group : groups) {
+    std::vector<StudyCell> row;
+    SweepTask task;  // the group's values, for parameter_cell
+    for (size_t i = 0; i < params.size(); ++i) {
+      task.choice[params[i]] = static_cast<uint32_t>(group.values[i]);
+      task.seed = static_cast<int32_t>(grid.values[0][task.choice[0]].number);
+      row.push_back(parameter_cell(grid, task, params[i]));
+    }
+    row.push_back(group.duty_cycle_fixed ? real_cell(group.duty_cycle)
+                                         : absent());
+    row.push_back(whole_cell(static_cast<double>(group.documents)));
+    row.push_back(whole_cell(static_cast<double>(group.without_figures)));
+    for (const FigureStats& f : group.figures) {
+      row.push_back(f.n > 0 ? real_cell(f.mean) : absent());
+      row.push_back(f.n > 1 ? real_cell(f.sd) : absent());
+      row.push_back(f.n > 1 ? real_cell(f.ci95) : absent());
+    }
+    for (const std::vector<double>* pooled :
+         {&group.first_meetings, &group.longest_waits}) {
+      for (unsigned percent : {50u, 95u}) {
+        row.push_back(pooled->empty()
+                          ? absent()
+                          : real_cell(nearest_rank(*pooled, percent)));
+      }
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+std::string render_study_table(const StudyTable& table, ReportFormat format) {
+  std::string out;
+  if (format == ReportFormat::kJson) {
+    out += "[";
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      out += r == 0 ? "\n  {" : ",\n  {";
+      for (size_t c = 0; c < table.names.size(); ++c) {
+        if (c > 0) out += ", ";
+        append_json_string(table.names[c], &out);
+        out += ": ";
+        const StudyCell& cell = table.rows[r][c];
+        if (cell.kind == StudyCell::kAbsent) {
+          out += "null";
+        } else if (cell.kind == StudyCell::kText) {
+          append_json_string(escape_invalid_utf8(cell.text), &out);
+        } else {
+          out += number_text(cell, false);
+        }
+      }
+      out += "}";
+    }
+    return out + (table.rows.empty() ? "]\n" : "\n]\n");
+  }
+  const bool aligned = format == ReportFormat::kTable;
+  std::vector<std::vector<std::string>> cells;
+  for (const auto& row : table.rows) {
+    std::vector<std::string> line;
+    for (const StudyCell& cell : row) {
+      switch (cell.kind) {
+        case StudyCell::kAbsent:
+          line.push_back(aligned ? "-" : "");
+          break;
+        case StudyCell::kText:
+          line.push_back(aligned ? escape_text(cell.text)
+                                 : csv_field(escape_text(cell.text)));
+          break;
+        default:
+          line.push_back(number_text(cell, aligned));
+      }
+    }
+    cells.push_back(std::move(line));
+  }
+  if (!aligned) {
+    for (size_t c = 0; c < table.names.size(); ++c) {
+      out += (c > 0 ? "," : "") + table.names[c];
+    }
+    out += "\n";
+    for (const auto& line : cells) {
+      for (size_t c = 0; c < line.size(); ++c) {
+        out += (c > 0 ? "," : "") + line[c];
+      }
+      out += "\n";
+    }
+    return out;
+  }
+  std::vector<size_t> widths;
+  for (const std::string& name : table.names) widths.push_back(name.size());
+  for (const auto& line : cells) {
+    for (size_t c = 0; c < line.size(); ++c) {
+      widths[c] = std::max(widths[c], display_width(line[c]));
+    }
+  }
+  auto append_line = [&](const std::vector<std::string>& line,
+                         const std::vector<StudyCell>* row) {
+    std::string text;
+    for (size_t c = 0; c < line.size(); ++c) {
+      const size_t pad = widths[c] - display_width(line[c]);
+      const bool left = row == nullptr || (*row)[c].kind == StudyCell::kText;
+      if (c > 0) text += "  ";
+      if (!left) text.append(pad, ' ');
+      text += line[c];
+      if (left && c + 1 < line.size()) text.append(pad, ' ');
+    }
+    out += text + "\n";
+  };
+  append_line(table.names, nullptr);
+  for (size_t r = 0; r < cells.size(); ++r)
+    append_line(cells[r], &table.rows[r]);
+  return out;
+}

@@ -1,0 +1,44 @@
+// The study's table: a row per task of a sweep, with every parameter, the
+// nominal duty cycle and its document's summary figures; or a row per group
+// over seeds. As an aligned table, CSV or JSON (an array of objects).
+#ifndef SCENARIOS_SWEEPER_STUDY_TABLE_H_
+#define SCENARIOS_SWEEPER_STUDY_TABLE_H_
+
+#include <string>
+#include <vector>
+
+#include "stats_report.h"
+#include "study_groups.h"
+#include "study_results.h"
+
+// One cell: text, a real, a whole number, or absent (empty in CSV, null in
+// JSON, "-" in the table).
+struct StudyCell {
+  enum Kind { kText, kReal, kWhole, kAbsent } kind = kAbsent;
+  std::string text;
+  double number = 0;
+};
+
+struct StudyTable {
+  std::vector<std::string> names;
+  std::vector<std::vector<StudyCell>> rows;
+};
+
+// Returns the table of a row per task: file, status, grid_seed, the fifteen
+// parameters (the seed as the generator got it), duty_cycle, the summary's
+// figures, and message.
+StudyTable task_table(const SweepGrid& grid,
+                      const std::vector<TaskResult>& results);
+
+// Returns the table of a row per group: the group's parameters, duty_cycle
+// (when all its tasks share one), documents, without_figures, each summary
+// figure's _mean, _sd and _ci95 (the half-width of the 95% interval), and
+// the pooled first_meeting and longest_wait median and p95.
+StudyTable group_table(const SweepGrid& grid,
+                       const std::vector<StudyGroup>& groups,
+                       const std::vector<size_t>& params);
+
+// Returns the table's text in `format`, ending with a line feed.
+std::string render_study_table(const StudyTable& table, ReportFormat format);
+
+#endif  // SCENARIOS_SWEEPER_STUDY_TABLE_H_

@@ -1,0 +1,223 @@
+#include "study_views.h"
+
+#include <algorithm>
+
+#include "study_groups.h"
+#include "study_plot.h"
+#include "study_table.h"
+#include "text_escape.h"
+
+namespace {
+
+constexpr size_t kSeed = 0, kWakeupEvery = 2, kWakeupFor = 3;
+
+// The index of figure `name` in summary_figures(), or -1.
+int figure_index(const std::string& name) {
+  const std::vector<SummaryFigure> figures = summary_figures(FileSummary());
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (name == figures[i].name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string figure_names() {
+  std::string names;
+  for (const SummaryFigure& f : summary_figures(FileSummary())) {
+    names += names.empty() ? "" : ", ";
+    names += f.name;
+  }
+  return names;
+}
+
+// Adds parameter `name` to *params, or fails naming the option.
+bool add_parameter(const std::string& option, const std::string& name,
+                   std::vector<size_t>* params, std::string* err) {
+  const int p = parameter_index(name);
+  if (p < 0 || p == static_cast<int>(kSeed)) {
+    *err =
+        option + ": not a parameter other than the seed: " + quote_text(name);
+    return false;
+  }
+  if (std::find(params->begin(), params->end(), static_cast<size_t>(p)) ==
+      params->end()) {
+    params->push_back(static_cast<size_t>(p));
+  }
+  return true;
+}
+
+// Adds the parameters of `names`, separated by commas.
+bool add_parameters(const std::string& option, const std::string& names,
+                    std::vector<size_t>* params, std::string* err) {
+  size_t at = 0;
+  while (true) {
+    const size_t comma = names.find(',', at);
+    const std::string name =
+        names.substr(at, comma == std::string::npos ? comma : comma - at);
+    if (!add_parameter(option, name, params, err)) return false;
+    if (comma == std::string::npos) return true;
+    at = comma + 1;
+  }
+}
+
+// Fails when a parameter other than the seed and `params` varies.
+bool nothing_else_varies(const SweepGrid& grid,
+                         const std::vector<size_t>& params, std::string* err) {
+  for (size_t p = 1; p < kParameterCount; ++p) {
+    if (grid.values[p].size() > 1 &&
+        std::find(params.begin(), params.end(), p) == params.end()) {
+      *err = std::string(kParameters[p].name) +
+             " varies too and would mix its values in one line: plot it "
+             "with --by, or sweep it apart";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string group_label(const SweepGrid& grid,
+                        const std::vector<size_t>& params,
+                        const StudyGroup& group) {
+  std::string label;
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (grid.values[params[i]].size() < 2 && params.size() > 1) continue;
+    label += label.empty() ? "" : " ";
+    label += std::string(kParameters[params[i]].name) + "=" +
+             grid.values[params[i]][group.values[i]].text;
+  }
+  return label;
+}
+
+}  // namespace
+
+std::vector<std::string> tasks_without_figures(
+    const SweepGrid& grid, const std::vector<TaskResult>& results) {
+  std::vector<std::string> lines;
+  for (const TaskResult& result : results) {
+    if (result.status == "ok") continue;
+    lines.push_back(describe_task(grid, *result.task) + ": " + result.status +
+                    (result.message.empty() ? "" : ": " + result.message));
+  }
+  return lines;
+}
+
+bool make_summary(const SweepCommand& command, const SweepGrid& grid,
+                  const std::vector<TaskResult>& results, std::string* text,
+                  std::string* err) {
+  if (!command.grouped) {
+    *text = render_study_table(task_table(grid, results), command.format);
+    return true;
+  }
+  std::vector<size_t> params;
+  if (!parse_group_by(command.group_by, &params, err)) return false;
+  *text = render_study_table(
+      group_table(grid, group_results(grid, results, params), params),
+      command.format);
+  return true;
+}
+
+bool make_plot(const SweepCommand& command, const SweepGrid& grid,
+               const std::vector<TaskResult>& results, std::string* svg,
+               std::string* err) {
+  std::vector<size_t> params;
+  PlotSettings settings;
+  settings.log_x = command.log_x;
+  settings.log_y = command.log_y;
+  std::vector<PlotSeries> series;
+  if (!command.cdf.empty()) {
+    if (command.cdf != "first_meeting" && command.cdf != "longest_wait") {
+      *err = "--cdf takes first_meeting or longest_wait: " +
+             quote_text(command.cdf);
+      return false;
+    }
+    if (!command.by.empty()) {
+      if (!add_parameters("--by", command.by, &params, err)) return false;
+      if (!nothing_else_varies(grid, params, err)) return false;
+    } else {
+      for (size_t p = 1; p < kParameterCount; ++p) {
+        if (grid.values[p].size() > 1) params.push_back(p);
+      }
+    }
+    const bool first = command.cdf == "first_meeting";
+    for (const StudyGroup& group : group_results(grid, results, params)) {
+      PlotSeries line;
+      line.label = group_label(grid, params, group);
+      if (line.label.empty()) line.label = command.cdf;
+      const std::vector<double>& values =
+          first ? group.first_meetings : group.longest_waits;
+      for (size_t i = 0; i < values.size(); ++i) {
+        line.points.push_back(
+            {values[i], static_cast<double>(i + 1) / values.size(), 0});
+      }
+      series.push_back(std::move(line));
+    }
+    settings.error_bars = false;
+    settings.title = "Distribution of " + command.cdf +
+                     " over the receivers that met the sender, pooled over "
+                     "seeds";
+    settings.x_label = command.cdf;
+    settings.y_label = "share of the receivers that met the sender";
+  } else {
+    const int figure = figure_index(command.y);
+    if (figure < 0) {
+      *err = "--y: not a figure: " + quote_text(command.y) +
+             " (the figures: " + figure_names() + ")";
+      return false;
+    }
+    const bool duty_cycle = command.x == "duty_cycle";
+    if (duty_cycle) {
+      params = {kWakeupEvery, kWakeupFor};
+    } else if (!add_parameter("--x", command.x, &params, err)) {
+      return false;
+    } else if (kParameters[params[0]].kind == ValueKind::kText ||
+               kParameters[params[0]].kind == ValueKind::kFlag) {
+      *err = "--x: not a number: " + command.x;
+      return false;
+    }
+    const size_t lines_from = params.size();
+    if (!command.by.empty() &&
+        !add_parameters("--by", command.by, &params, err)) {
+      return false;
+    }
+    if (params.size() == lines_from && !command.by.empty()) {
+      *err = "--by names only the parameters of --x";
+      return false;
+    }
+    if (!nothing_else_varies(grid, params, err)) return false;
+    const std::vector<size_t> by_params(params.begin() + lines_from,
+                                        params.end());
+    std::vector<std::vector<size_t>> by_values;  // each line's --by values
+    for (const StudyGroup& group : group_results(grid, results, params)) {
+      StudyGroup key;
+      key.values.assign(group.values.begin() + lines_from, group.values.end());
+      auto found = std::find(by_values.begin(), by_values.end(), key.values);
+      if (found == by_values.end()) {
+        by_values.push_back(key.values);
+        PlotSeries line;
+        line.label = group_label(grid, by_params, key);
+        if (line.label.empty()) line.label = command.y;
+        series.push_back(std::move(line));
+        found = by_values.end() - 1;
+      }
+      const FigureStats& f = group.figures[static_cast<size_t>(figure)];
+      if (f.n == 0) continue;
+      const double xv = duty_cycle
+                            ? group.duty_cycle
+                            : grid.values[params[0]][group.values[0]].number;
+      series[static_cast<size_t>(found - by_values.begin())].points.push_back(
+          {xv, f.mean, f.n > 1 ? f.ci95 : 0});
+    }
+    for (PlotSeries& line : series) {
+      std::sort(
+          line.points.begin(), line.points.end(),
+          [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
+    }
+    settings.title = command.y + " against " + command.x +
+                     (command.by.empty() ? "" : ", by " + command.by) +
+                     ": mean and 95% interval over seeds";
+    settings.x_label =
+        duty_cycle ? "duty_cycle (wakeupfor / wakeupevery)" : command.x;
+    settings.y_label = command.y;
+  }
+  *svg = plot_svg(series, settings, err);
+  return !svg->empty();
+}

@@ -1,0 +1,33 @@
+// What `summary` and `plot` make of a sweep's folder: the study's table, or
+// one of its pictures, and the tasks that have no figures.
+#ifndef SCENARIOS_SWEEPER_STUDY_VIEWS_H_
+#define SCENARIOS_SWEEPER_STUDY_VIEWS_H_
+
+#include <string>
+#include <vector>
+
+#include "study_results.h"
+#include "sweep_command.h"
+
+// Fills *text with the table that `command` asks for (a row per task, or
+// with --group-by a row per group). Returns false and fills *err when the
+// grouping is not of the grid's parameters.
+bool make_summary(const SweepCommand& command, const SweepGrid& grid,
+                  const std::vector<TaskResult>& results, std::string* text,
+                  std::string* err);
+
+// Fills *svg with the picture that `command` asks for: --y's group means
+// with their 95% intervals against --x (a parameter or duty_cycle), a line
+// for each value of --by; or --cdf's values pooled per group. Returns false
+// and fills *err when a name is not a parameter or figure, or a parameter
+// other than these and the seed varies.
+bool make_plot(const SweepCommand& command, const SweepGrid& grid,
+               const std::vector<TaskResult>& results, std::string* svg,
+               std::string* err);
+
+// Returns a line for each task without figures: its values, its status and
+// why ("seed=3 n_nodes=20, generator seed 1: failed: ...").
+std::vector<std::string> tasks_without_figures(
+    const SweepGrid& grid, const std::vector<TaskResult>& results);
+
+#endif  // SCENARIOS_SWEEPER_STUDY_VIEWS_H_
