@@ -1,0 +1,81 @@
+#include "study_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(StudyGroups, StudentsQuantileFromTheTableAndBeyond) {
+  // Reference values of t(0.975, df).
+  const struct {
+    size_t df;
+    double t;
+  } kRows[] = {{1, 12.7062047},     {9, 2.26215716},  {30, 2.04227246},
+               {31, 2.03951345},    {60, 2.00029782}, {199, 1.97195654},
+               {100000, 1.95998771}};
+  for (const auto& row : kRows) {
+    EXPECT_NEAR(t_quantile_975(row.df), row.t, 1e-6) << row.df;
+  }
+}
+
+TEST(StudyGroups, FigureStatsByHand) {
+  // 2, 4, 6: mean 4, sd 2, ci95 = t(2) * 2 / sqrt(3).
+  const FigureStats s = figure_stats({2, 4, 6});
+  EXPECT_EQ(s.n, 3u);
+  EXPECT_DOUBLE_EQ(s.mean, 4);
+  EXPECT_DOUBLE_EQ(s.sd, 2);
+  EXPECT_NEAR(s.ci95, 4.30265273 * 2 / std::sqrt(3.0), 1e-9);
+  const FigureStats one = figure_stats({5});
+  EXPECT_EQ(one.n, 1u);
+  EXPECT_DOUBLE_EQ(one.mean, 5);
+  EXPECT_EQ(one.sd, 0);
+  EXPECT_EQ(figure_stats({}).n, 0u);
+}
+
+TEST(StudyGroups, NearestRankAsTheViewerCounts) {
+  std::vector<double> values;
+  for (int i = 1; i <= 20; ++i) values.push_back(i);
+  EXPECT_EQ(nearest_rank(values, 50), 10);  // rank ceil(10) = 10
+  EXPECT_EQ(nearest_rank(values, 95), 19);  // rank ceil(19) = 19, not 20
+  EXPECT_EQ(nearest_rank({7}, 95), 7);
+  EXPECT_EQ(nearest_rank({}, 50), 0);
+}
+
+TEST(StudyGroups, GroupsOverSeedsAndPoolsTheReceivers) {
+  SweepGrid grid;
+  std::string err;
+  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  SweepGrid over;
+  ASSERT_TRUE(read_setting("seed=1..3", &over, &err));
+  ASSERT_TRUE(read_setting("wakeupfor=2,4", &over, &err));
+  override_grid(over, &grid);
+  std::vector<SweepTask> tasks;
+  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
+  ASSERT_TRUE(plan_sweep(grid, plenty, &tasks, &err)) << err;
+  std::vector<TaskResult> results(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    results[i].task = &tasks[i];
+    results[i].status = i == 5 ? "failed" : "ok";
+    FileSummary summary;
+    summary.nodes = 2 + i;  // the first figure
+    results[i].figures = summary_figures(summary);
+    results[i].first_meetings = {static_cast<double>(10 - i)};
+  }
+  std::vector<size_t> params;
+  ASSERT_TRUE(parse_group_by("wakeupfor", &params, &err));
+  const std::vector<StudyGroup> groups = group_results(grid, results, params);
+  ASSERT_EQ(groups.size(), 2u);
+  // wakeupfor=2: tasks 0, 2, 4; wakeupfor=4: tasks 1, 3 (5 failed).
+  EXPECT_EQ(groups[0].documents, 3u);
+  EXPECT_EQ(groups[1].documents, 2u);
+  EXPECT_EQ(groups[1].without_figures, 1u);
+  EXPECT_DOUBLE_EQ(groups[0].figures[0].mean, (2 + 4 + 6) / 3.0);
+  EXPECT_DOUBLE_EQ(groups[1].figures[0].mean, (3 + 5) / 2.0);
+  EXPECT_EQ(groups[0].first_meetings, (std::vector<double>{6, 8, 10}));
+  EXPECT_TRUE(groups[0].duty_cycle_fixed);
+  EXPECT_DOUBLE_EQ(groups[1].duty_cycle, 0.4);
+
+  EXPECT_FALSE(parse_group_by("n_nodes,wakeup", &params, &err));
+  EXPECT_EQ(err, "--group-by: no parameter is called 'wakeup'");
+  ASSERT_TRUE(parse_group_by("", &params, &err));
+  EXPECT_EQ(params.size(), kParameterCount - 1);  // all but the seed
+}
