@@ -6,7 +6,8 @@
 #   B: xargs -P $(nproc) of sh -c "scenarios ... | zstd -q > FILE" (the
 #      fastest by hand: dash, and no pipefail, so it would hide a failure)
 # each RUNS times in turn (A B A B ...), the whole-process figures by
-# /usr/bin/time. Usage: bench/sweep_speed.sh [BUILD] [RUNS]
+# /usr/bin/time; then `scenario-sweep summary` of those documents with -j 1
+# and with -j $(nproc), RUNS times each in turn. Usage: bench/sweep_speed.sh [BUILD] [RUNS]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-5}
@@ -33,3 +34,11 @@ for run in $(seq "$runs"); do
   echo "by hand $(echo "$(date +%s.%N) - $start" | bc) s wall"
 done
 [ "$(ls out/*.json.zst | wc -l)" = 3000 ] && [ "$(ls hand | wc -l)" = 3000 ]
+# The study's summary of the same 3,000 documents, grouped over seeds, one
+# document at a time and $(nproc) at a time.
+for run in $(seq "$runs"); do
+  for jobs in 1 "$(nproc)"; do
+    /usr/bin/time -f "summary -j $jobs %e s wall, %U s user, %M KB" \
+      "$build/scenario-sweep" summary --group-by --format csv -j "$jobs" out >/dev/null
+  done
+done

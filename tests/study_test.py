@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""scenario-sweep summary and plot against an independent computation.
+
+A small sweep (one task made to fail) is summarised per task and in groups
+over seeds; every figure checked here is worked out again from the per-node
+rows of `scenario-view stats --format csv`, from the figures' definitions:
+means over the receivers that met, the mean, sample standard deviation and
+Student's 95% interval over the group's documents, nearest-rank percentiles
+pooled over the group's receivers. The pictures must be well-formed SVG.
+
+Usage: study_test.py SCENARIO-SWEEP SCENARIO-VIEW SCENARIOS
+"""
+import csv
+import io
+import math
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import xml.dom.minidom
+
+SWEEP, VIEW, GENERATOR = sys.argv[1:4]
+# t(0.975, df), from a printed table.
+T975 = {1: 12.7062047, 2: 4.30265273, 3: 3.18244631, 4: 2.77644511,
+        5: 2.57058184, 6: 2.44691185, 7: 2.36462425}
+MIN_OVERLAP = "2"  # so that no receiver of wakeupfor 1 ever meets
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def close(a, b):
+    if a is None or b is None:
+        return a is None and b is None
+    return math.isclose(a, b, rel_tol=1e-9, abs_tol=1e-12)
+
+
+def number(text):
+    return float(text) if text != "" else None
+
+
+def nearest_rank(values, percent):
+    values = sorted(values)
+    rank = (percent * len(values) + 99) // 100
+    return values[max(rank, 1) - 1]
+
+
+work = tempfile.mkdtemp()
+os.chdir(work)
+with open("flaky.sh", "w") as f:
+    f.write('#!/bin/sh\nif [ "$5" = 7 ] && [ "$4" = 3 ] && [ -e fail-one ]; then\n'
+            '  [ -e failed ] && exec "%s" "$@"\n  touch failed; echo "scenarios: made to fail" >&2; exit 2\nfi\n'
+            'exec "%s" "$@"\n' % (GENERATOR, GENERATOR))
+os.chmod("flaky.sh", 0o755)
+open("fail-one", "w").close()
+subprocess.run([SWEEP, "init", "grid.txt"], check=True)
+grid = ["--grid", "grid.txt", "--generator", "./flaky.sh", "simtime=2000",
+        "seed=1..6", "wakeupfor=1,3", "n_nodes=4,7", "-j", "4"]
+run = subprocess.run([SWEEP, "run", "--out", "study"] + grid,
+                     capture_output=True, text=True)
+check(run.returncode == 2, "one task should fail: %r" % run.stderr)
+
+summary = subprocess.run([SWEEP, "summary", "--format", "csv", "--min-overlap",
+                          MIN_OVERLAP, "study"], capture_output=True, text=True)
+check(summary.returncode == 2, "summary with a failed task: status %d" % summary.returncode)
+check("no figures: " in summary.stderr and ": failed: scenarios: made to fail" in summary.stderr,
+      "the failed task is not named: %r" % summary.stderr)
+tasks = list(csv.DictReader(io.StringIO(summary.stdout)))
+check(len(tasks) == 24, "summary rows: %d" % len(tasks))
+check(sum(t["status"] == "failed" for t in tasks) == 1, "one failed row")
+
+# Per task, from scenario-view's per-node rows over [0, simtime].
+figures = {}
+for task in tasks:
+    if task["status"] != "ok":
+        check(task["first_meeting_mean"] == "", "a failed task has no figures")
+        continue
+    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", "2000",
+                           "--min-overlap", MIN_OVERLAP, "study/" + task["file"]],
+                          capture_output=True, text=True, check=True).stdout
+    receivers = [r for r in csv.DictReader(io.StringIO(rows)) if r["sender"] == "false"]
+    met = [r for r in receivers if r["first_meeting"] != ""]
+    mine = {
+        "receivers_met": float(len(met)),
+        "first_meeting_mean": statistics.fmean(float(r["first_meeting"]) for r in met) if met else None,
+        "mean_energy": statistics.fmean(float(r["energy"]) for r in receivers),
+        "first": [float(r["first_meeting"]) for r in met],
+    }
+    mine["duty_cycle"] = float(task["wakeupfor"]) / float(task["wakeupevery"])
+    figures[task["file"]] = (task, mine)
+    for name in ("receivers_met", "first_meeting_mean", "mean_energy", "duty_cycle"):
+        check(close(number(task[name]), mine[name]), "%s %s: %s, not %s" % (task["file"], name, task[name], mine[name]))
+
+grouped = subprocess.run([SWEEP, "summary", "--group-by", "--format", "csv", "--min-overlap",
+                          MIN_OVERLAP, "study"], capture_output=True, text=True)
+groups = list(csv.DictReader(io.StringIO(grouped.stdout)))
+check(len(groups) == 4, "groups: %d" % len(groups))
+for group in groups:
+    members = [m for t, m in figures.values()
+               if t["wakeupfor"] == group["wakeupfor"] and t["n_nodes"] == group["n_nodes"]]
+    check(int(group["documents"]) == len(members), "documents of a group")
+    check(int(group["without_figures"]) == 6 - len(members), "without_figures of a group")
+    for name in ("receivers_met", "first_meeting_mean", "mean_energy"):
+        values = [m[name] for m in members if m[name] is not None]
+        mean = statistics.fmean(values) if values else None
+        sd = statistics.stdev(values) if len(values) > 1 else None
+        ci = T975[len(values) - 1] * sd / math.sqrt(len(values)) if sd is not None else None
+        for suffix, expected in (("_mean", mean), ("_sd", sd), ("_ci95", ci)):
+            check(close(number(group[name + suffix]), expected),
+                  "group %s/%s %s: %s, not %s" % (group["wakeupfor"], group["n_nodes"],
+                                                  name + suffix, group[name + suffix], expected))
+    pooled = [v for m in members for v in m["first"]]
+    check(close(number(group["first_meeting_pooled_median"]), nearest_rank(pooled, 50) if pooled else None),
+          "pooled median")
+    check(close(number(group["first_meeting_pooled_p95"]), nearest_rank(pooled, 95) if pooled else None),
+          "pooled p95")
+    check(close(number(group["duty_cycle"]), float(group["wakeupfor"]) / 10), "a group's duty cycle")
+
+# JSON and the table say what CSV says.
+as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "--min-overlap",
+                          MIN_OVERLAP, "study"], capture_output=True, text=True)
+import json
+loaded = json.loads(as_json.stdout)
+check(len(loaded) == 4 and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
+      "JSON differs from CSV")
+
+# The pictures.
+for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", "--by", "n_nodes"]),
+                   ("cdf", ["--cdf", "first_meeting", "--by", "wakeupfor,n_nodes"])):
+    picture = subprocess.run([SWEEP, "plot", "study"] + args, capture_output=True)
+    check(picture.returncode == 2, "%s: status %d (a task failed)" % (name, picture.returncode))
+    try:
+        xml.dom.minidom.parseString(picture.stdout)
+    except Exception as e:  # noqa: BLE001
+        check(False, "%s: not well-formed: %s" % (name, e))
+    text = picture.stdout.decode()
+    check("nan" not in text and "inf" not in text, "%s: a coordinate is not finite" % name)
+    if name == "lines":
+        check(text.count(">n_nodes=") == 2, "the line plot's legend")
+refused = subprocess.run([SWEEP, "plot", "study", "--x", "n_nodes", "--y", "first_meeting_mean"],
+                         capture_output=True, text=True)
+check(refused.returncode == 2 and "wakeupfor varies too" in refused.stderr, "a mixed line is refused")
+
+if failures:
+    print("\n".join("FAIL: " + f for f in failures))
+    sys.exit(1)
+print("summary and plot agree with the per-node rows")
