@@ -10,8 +10,8 @@ namespace {
 
 // The plot's area is 480 x 354 pixels; the legend beside it as wide as its
 // longest label needs, within bounds.
-constexpr double kHeight = 460;
-constexpr double kLeft = 80, kTop = 44, kBottom = 62, kPlotWidth = 480;
+constexpr double kLeft = 80, kBottom = 62, kPlotWidth = 480, kPlotHeight = 354;
+constexpr double kTitleLine = 18, kLegendLine = 16;
 constexpr double kCharWidth = 7.2;  // of 12-pixel sans-serif, at most
 const char* const kColors[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
                                "#ff7f0e", "#8c564b", "#e377c2", "#17becf",
@@ -47,6 +47,68 @@ std::string fit(const std::string& text, double width) {
     ++count;
   }
   return text.substr(0, at) + "...";
+}
+
+// `text` in lines of at most `width` pixels, broken at blanks (a word too
+// long for a line is broken where it must be): nothing is cut.
+std::vector<std::string> wrap(const std::string& text, double width) {
+  const size_t columns = static_cast<size_t>(std::max(4.0, width / kCharWidth));
+  std::vector<std::string> lines;
+  std::string line;
+  size_t line_columns = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    while (!word.empty()) {
+      size_t count = 0, cut = 0;
+      while (cut < word.size()) {
+        const unsigned char c = static_cast<unsigned char>(word[cut]);
+        cut += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ++count;
+      }
+      if (line_columns > 0 && line_columns + 1 + count <= columns) {
+        line += " " + word;
+        line_columns += 1 + count;
+        word.clear();
+      } else if (line_columns == 0 && count <= columns) {
+        line = word;
+        line_columns = count;
+        word.clear();
+      } else if (line_columns > 0) {
+        lines.push_back(line);
+        line.clear();
+        line_columns = 0;
+      } else {
+        // A word longer than a line: as much of it as fits.
+        size_t take = 0, taken = 0;
+        while (take < word.size() && taken < columns) {
+          const unsigned char c = static_cast<unsigned char>(word[take]);
+          take += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+          ++taken;
+        }
+        lines.push_back(word.substr(0, take));
+        word.erase(0, take);
+      }
+    }
+  }
+  if (line_columns > 0 || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Lines of text, one <tspan> each, from (x, y) down.
+std::string text_lines(const std::vector<std::string>& lines, double x,
+                       double y, double step, const char* attributes) {
+  std::string svg = "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) +
+                    "\"" + attributes + ">";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    svg += "<tspan x=\"" + coordinate(x) + "\" dy=\"" +
+           coordinate(i == 0 ? 0 : step) + "\">" + xml_text(lines[i]) +
+           "</tspan>";
+  }
+  return svg + "</text>\n";
 }
 
 struct Axis {
@@ -109,6 +171,20 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
   const double kRight =
       std::min(360.0, std::max(120.0, 56 + kCharWidth * longest));
   const double kWidth = kLeft + kPlotWidth + kRight;
+  // The title's lines above the plot, the legend's beside it: the picture
+  // grows to hold them.
+  const std::vector<std::string> title =
+      wrap(settings.title, (kWidth - 20) * 12 / 14);
+  const double kTop = 20 + kTitleLine * static_cast<double>(title.size());
+  std::vector<std::vector<std::string>> labels;
+  double legend_height = 0;
+  for (const PlotSeries& s : series) {
+    labels.push_back(wrap(s.label, kRight - 44));
+    legend_height +=
+        kLegendLine * static_cast<double>(labels.back().size()) + 4;
+  }
+  const double kHeight =
+      kTop + std::max(kPlotHeight, legend_height + 10) + kBottom;
   double x_low = HUGE_VAL, x_high = -HUGE_VAL, y_low = HUGE_VAL,
          y_high = -HUGE_VAL;
   for (const PlotSeries& s : series) {
@@ -153,7 +229,7 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
   widen(&x_low, &x_high, settings.log_x, false);
   widen(&y_low, &y_high, settings.log_y, !settings.log_y);
   const Axis x{x_low, x_high, settings.log_x, kLeft, kWidth - kRight};
-  const Axis y{y_low, y_high, settings.log_y, kHeight - kBottom, kTop};
+  const Axis y{y_low, y_high, settings.log_y, kTop + kPlotHeight, kTop};
 
   std::string svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -162,16 +238,15 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
       number(kWidth) + " " + number(kHeight) +
       "\" font-family=\"sans-serif\" font-size=\"12\">\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += "<text x=\"" + coordinate(kWidth / 2) +
-         "\" y=\"24\" text-anchor=\"middle\" font-size=\"14\">" +
-         xml_text(fit(settings.title, (kWidth - 20) * 12 / 14)) + "</text>\n";
+  svg += text_lines(title, kWidth / 2, 24, kTitleLine,
+                    " text-anchor=\"middle\" font-size=\"14\"");
   // Grid, ticks and their labels.
   for (double t : axis_ticks(x_low, x_high, settings.log_x, 6)) {
     const std::string px = coordinate(x.place(t));
     svg += "<line x1=\"" + px + "\" y1=\"" + coordinate(kTop) + "\" x2=\"" +
-           px + "\" y2=\"" + coordinate(kHeight - kBottom) +
+           px + "\" y2=\"" + coordinate(kTop + kPlotHeight) +
            "\" stroke=\"#e0e0e0\"/>\n";
-    svg += "<text x=\"" + px + "\" y=\"" + coordinate(kHeight - kBottom + 16) +
+    svg += "<text x=\"" + px + "\" y=\"" + coordinate(kTop + kPlotHeight + 16) +
            "\" text-anchor=\"middle\">" + number(t) + "</text>\n";
   }
   for (double t : axis_ticks(y_low, y_high, settings.log_y, 6)) {
@@ -185,16 +260,15 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
   }
   svg += "<rect x=\"" + coordinate(kLeft) + "\" y=\"" + coordinate(kTop) +
          "\" width=\"" + coordinate(kWidth - kLeft - kRight) + "\" height=\"" +
-         coordinate(kHeight - kTop - kBottom) +
-         "\" fill=\"none\" stroke=\"black\"/>\n";
+         coordinate(kPlotHeight) + "\" fill=\"none\" stroke=\"black\"/>\n";
   svg += "<text x=\"" + coordinate((kLeft + kWidth - kRight) / 2) + "\" y=\"" +
-         coordinate(kHeight - 18) + "\" text-anchor=\"middle\">" +
+         coordinate(kTop + kPlotHeight + kBottom - 18) +
+         "\" text-anchor=\"middle\">" +
          xml_text(fit(settings.x_label, kWidth - kLeft - kRight)) + "</text>\n";
   svg += "<text transform=\"translate(18 " +
-         coordinate((kTop + kHeight - kBottom) / 2) +
+         coordinate(kTop + kPlotHeight / 2) +
          ") rotate(-90)\" text-anchor=\"middle\">" +
-         xml_text(fit(settings.y_label, kHeight - kTop - kBottom)) +
-         "</text>\n";
+         xml_text(fit(settings.y_label, kPlotHeight)) + "</text>\n";
   // The lines, their intervals, the legend.
   for (size_t i = 0; i < series.size(); ++i) {
     const char* color = kColors[i % (sizeof kColors / sizeof kColors[0])];
@@ -231,15 +305,15 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
       svg += "<path d=\"" + path + "\" stroke=\"" + color +
              "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
     }
-    const double ly = kTop + 10 + 18 * static_cast<double>(i);
-    if (ly > kHeight - kBottom) continue;  // more lines than room: unlabelled
+    double ly = kTop + 10;
+    for (size_t j = 0; j < i; ++j) {
+      ly += kLegendLine * static_cast<double>(labels[j].size()) + 4;
+    }
     svg += "<line x1=\"" + coordinate(kWidth - kRight + 12) + "\" y1=\"" +
            coordinate(ly) + "\" x2=\"" + coordinate(kWidth - kRight + 32) +
            "\" y2=\"" + coordinate(ly) + "\" stroke=\"" + color +
            "\" stroke-width=\"2\"/>\n";
-    svg += "<text x=\"" + coordinate(kWidth - kRight + 38) + "\" y=\"" +
-           coordinate(ly + 4) + "\">" +
-           xml_text(fit(series[i].label, kRight - 44)) + "</text>\n";
+    svg += text_lines(labels[i], kWidth - kRight + 38, ly + 4, kLegendLine, "");
   }
   return svg + "</svg>\n";
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
+
 namespace {
 
 bool well_formed(const std::string& svg) {
@@ -44,14 +46,20 @@ TEST(StudyPlot, EveryTextFitsAndTheXmlIsWellFormed) {
   settings.y_label = "first_meeting_mean";
   std::vector<PlotSeries> series = {
       {"n_nodes=10", {{0.1, 90, 20}, {0.2, 25, 4}, {0.5, 4, 1}}},
-      {std::string(500, 'L') + "\xE2\x82\xAC", {{0.1, 95, 10}}},
+      {std::string(500, 'q') + "\xE2\x82\xAC", {{0.1, 95, 10}}},
   };
   std::string err;
   const std::string svg = plot_svg(series, settings, &err);
   ASSERT_FALSE(svg.empty()) << err;
   EXPECT_TRUE(well_formed(svg));
-  EXPECT_NE(svg.find("TTT..."), std::string::npos);  // the title cut
-  EXPECT_EQ(svg.find(std::string(60, 'L')), std::string::npos);
+  // Wrapped, never cut: every character is there, in lines that fit.
+  EXPECT_EQ(std::count(svg.begin(), svg.end(), 'T'), 300 + 1);  // + UTF-8
+  // + quoted, &quot; twice
+  EXPECT_EQ(std::count(svg.begin(), svg.end(), 'q'), 500 + 3);
+  EXPECT_NE(svg.find("\xE2\x82\xAC"), std::string::npos);
+  EXPECT_NE(svg.find("&lt;&amp;&gt; &quot;quoted&quot;"), std::string::npos);
+  EXPECT_EQ(svg.find(std::string(120, 'T')), std::string::npos);
+  EXPECT_EQ(svg.find(std::string(45, 'q')), std::string::npos);
   EXPECT_EQ(svg.find("nan"), std::string::npos);
   EXPECT_EQ(svg.find("inf"), std::string::npos);
 

@@ -130,8 +130,8 @@ bool make_plot(const SweepCommand& command, const SweepGrid& grid,
       return false;
     }
     if (!command.by.empty()) {
+      // The receivers of the other parameters' values are pooled too.
       if (!add_parameters("--by", command.by, &params, err)) return false;
-      if (!nothing_else_varies(grid, params, err)) return false;
     } else {
       for (size_t p = 1; p < kParameterCount; ++p) {
         if (grid.values[p].size() > 1) params.push_back(p);
@@ -151,9 +151,16 @@ bool make_plot(const SweepCommand& command, const SweepGrid& grid,
       series.push_back(std::move(line));
     }
     settings.error_bars = false;
+    std::string pooled = "seeds";
+    for (size_t p = 1; p < kParameterCount; ++p) {
+      if (grid.values[p].size() > 1 &&
+          std::find(params.begin(), params.end(), p) == params.end()) {
+        pooled += std::string(", ") + kParameters[p].name;
+      }
+    }
     settings.title = "Distribution of " + command.cdf +
-                     " over the receivers that met the sender, pooled over "
-                     "seeds";
+                     " over the receivers that met the sender, pooled over " +
+                     pooled;
     settings.x_label = command.cdf;
     settings.y_label = "share of the receivers that met the sender";
   } else {
