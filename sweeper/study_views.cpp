@@ -144,7 +144,9 @@ bool make_plot(const SweepCommand& command, const SweepGrid& grid,
       if (line.label.empty()) line.label = command.cdf;
       const std::vector<double>& values =
           first ? group.first_meetings : group.longest_waits;
+      // A step for each value: equal values are one.
       for (size_t i = 0; i < values.size(); ++i) {
+        if (i + 1 < values.size() && values[i + 1] == values[i]) continue;
         line.points.push_back(
             {values[i], static_cast<double>(i + 1) / values.size(), 0});
       }
