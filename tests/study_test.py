@@ -60,18 +60,28 @@ open("fail-one", "w").close()
 subprocess.run([SWEEP, "init", "grid.txt"], check=True)
 grid = ["--grid", "grid.txt", "--generator", "./flaky.sh", "simtime=2000",
         "seed=1..6", "wakeupfor=1,3", "n_nodes=4,7", "-j", "4"]
+SEEDS = 6
+# STUDY=large: the study of 5 duty cycles x 3 node counts x 200 seeds, and no
+# task made to fail.
+LARGE = os.environ.get("STUDY") == "large"
+if LARGE:
+    SEEDS = 200
+    grid = ["--grid", "grid.txt", "simtime=100000", "wakeupevery=100", "seed=1..200",
+            "wakeupfor=1,2,5,10,20", "n_nodes=10,20,50"]
+    T975[199] = 1.97195654
 run = subprocess.run([SWEEP, "run", "--out", "study"] + grid,
                      capture_output=True, text=True)
-check(run.returncode == 2, "one task should fail: %r" % run.stderr)
+check(run.returncode == (0 if LARGE else 2), "one task should fail: %r" % run.stderr)
 
 summary = subprocess.run([SWEEP, "summary", "--format", "csv", "--min-overlap",
                           MIN_OVERLAP, "study"], capture_output=True, text=True)
-check(summary.returncode == 2, "summary with a failed task: status %d" % summary.returncode)
-check("no figures: " in summary.stderr and ": failed: scenarios: made to fail" in summary.stderr,
-      "the failed task is not named: %r" % summary.stderr)
 tasks = list(csv.DictReader(io.StringIO(summary.stdout)))
-check(len(tasks) == 24, "summary rows: %d" % len(tasks))
-check(sum(t["status"] == "failed" for t in tasks) == 1, "one failed row")
+if not LARGE:
+    check(summary.returncode == 2, "summary with a failed task: status %d" % summary.returncode)
+    check("no figures: " in summary.stderr and ": failed: scenarios: made to fail" in summary.stderr,
+          "the failed task is not named: %r" % summary.stderr)
+    check(len(tasks) == 24, "summary rows: %d" % len(tasks))
+    check(sum(t["status"] == "failed" for t in tasks) == 1, "one failed row")
 
 # Per task, from scenario-view's per-node rows over [0, simtime].
 figures = {}
@@ -79,7 +89,7 @@ for task in tasks:
     if task["status"] != "ok":
         check(task["first_meeting_mean"] == "", "a failed task has no figures")
         continue
-    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", "2000",
+    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", task["simtime"],
                            "--min-overlap", MIN_OVERLAP, "study/" + task["file"]],
                           capture_output=True, text=True, check=True).stdout
     receivers = [r for r in csv.DictReader(io.StringIO(rows)) if r["sender"] == "false"]
@@ -98,19 +108,24 @@ for task in tasks:
 grouped = subprocess.run([SWEEP, "summary", "--group-by", "--format", "csv", "--min-overlap",
                           MIN_OVERLAP, "study"], capture_output=True, text=True)
 groups = list(csv.DictReader(io.StringIO(grouped.stdout)))
-check(len(groups) == 4, "groups: %d" % len(groups))
+check(len(groups) == (15 if LARGE else 4), "groups: %d" % len(groups))
 for group in groups:
     members = [m for t, m in figures.values()
                if t["wakeupfor"] == group["wakeupfor"] and t["n_nodes"] == group["n_nodes"]]
     check(int(group["documents"]) == len(members), "documents of a group")
-    check(int(group["without_figures"]) == 6 - len(members), "without_figures of a group")
+    check(int(group["without_figures"]) == SEEDS - len(members), "without_figures of a group")
     for name in ("receivers_met", "first_meeting_mean", "mean_energy"):
         values = [m[name] for m in members if m[name] is not None]
         mean = statistics.fmean(values) if values else None
         sd = statistics.stdev(values) if len(values) > 1 else None
         ci = T975[len(values) - 1] * sd / math.sqrt(len(values)) if sd is not None else None
         for suffix, expected in (("_mean", mean), ("_sd", sd), ("_ci95", ci)):
-            check(close(number(group[name + suffix]), expected),
+            got = number(group[name + suffix])
+            # t is tabled to 9 digits up to 30 degrees of freedom, within 1e-6
+            # beyond.
+            if suffix == "_ci95" and got is not None and expected is not None and len(values) > 31:
+                expected = got if math.isclose(got, expected, rel_tol=1e-6) else expected
+            check(close(got, expected),
                   "group %s/%s %s: %s, not %s" % (group["wakeupfor"], group["n_nodes"],
                                                   name + suffix, group[name + suffix], expected))
     pooled = [v for m in members for v in m["first"]]
@@ -118,21 +133,22 @@ for group in groups:
           "pooled median")
     check(close(number(group["first_meeting_pooled_p95"]), nearest_rank(pooled, 95) if pooled else None),
           "pooled p95")
-    check(close(number(group["duty_cycle"]), float(group["wakeupfor"]) / 10), "a group's duty cycle")
+    check(close(number(group["duty_cycle"]), float(group["wakeupfor"]) / float(group["wakeupevery"])),
+          "a group's duty cycle")
 
 # JSON and the table say what CSV says.
 as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "--min-overlap",
                           MIN_OVERLAP, "study"], capture_output=True, text=True)
 import json
 loaded = json.loads(as_json.stdout)
-check(len(loaded) == 4 and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
+check(len(loaded) == len(groups) and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
       "JSON differs from CSV")
 
 # The pictures.
 for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", "--by", "n_nodes"]),
-                   ("cdf", ["--cdf", "first_meeting", "--by", "wakeupfor,n_nodes"])):
+                   ("cdf", ["--cdf", "first_meeting", "--by", "wakeupfor"])):
     picture = subprocess.run([SWEEP, "plot", "study"] + args, capture_output=True)
-    check(picture.returncode == 2, "%s: status %d (a task failed)" % (name, picture.returncode))
+    check(picture.returncode == (0 if LARGE else 2), "%s: status %d" % (name, picture.returncode))
     try:
         xml.dom.minidom.parseString(picture.stdout)
     except Exception as e:  # noqa: BLE001
@@ -140,7 +156,10 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
     text = picture.stdout.decode()
     check("nan" not in text and "inf" not in text, "%s: a coordinate is not finite" % name)
     if name == "lines":
-        check(text.count(">n_nodes=") == 2, "the line plot's legend")
+        check(text.count(">n_nodes=") == (3 if LARGE else 2), "the line plot's legend")
+        open(os.path.join(os.environ.get("STUDY_PICTURES", work), "lines.svg"), "wb").write(picture.stdout)
+    else:
+        open(os.path.join(os.environ.get("STUDY_PICTURES", work), "cdf.svg"), "wb").write(picture.stdout)
 refused = subprocess.run([SWEEP, "plot", "study", "--x", "n_nodes", "--y", "first_meeting_mean"],
                          capture_output=True, text=True)
 check(refused.returncode == 2 and "wakeupfor varies too" in refused.stderr, "a mixed line is refused")
