@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "text_escape.h"
+#include "text_wrap.h"
 
 namespace {
 
@@ -49,53 +50,10 @@ std::string fit(const std::string& text, double width) {
   return text.substr(0, at) + "...";
 }
 
-// `text` in lines of at most `width` pixels, broken at blanks (a word too
-// long for a line is broken where it must be): nothing is cut.
+// `text` in lines of at most `width` pixels: nothing is cut.
 std::vector<std::string> wrap(const std::string& text, double width) {
-  const size_t columns = static_cast<size_t>(std::max(4.0, width / kCharWidth));
-  std::vector<std::string> lines;
-  std::string line;
-  size_t line_columns = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    while (!word.empty()) {
-      size_t count = 0, cut = 0;
-      while (cut < word.size()) {
-        const unsigned char c = static_cast<unsigned char>(word[cut]);
-        cut += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        ++count;
-      }
-      if (line_columns > 0 && line_columns + 1 + count <= columns) {
-        line += " " + word;
-        line_columns += 1 + count;
-        word.clear();
-      } else if (line_columns == 0 && count <= columns) {
-        line = word;
-        line_columns = count;
-        word.clear();
-      } else if (line_columns > 0) {
-        lines.push_back(line);
-        line.clear();
-        line_columns = 0;
-      } else {
-        // A word longer than a line: as much of it as fits.
-        size_t take = 0, taken = 0;
-        while (take < word.size() && taken < columns) {
-          const unsigned char c = static_cast<unsigned char>(word[take]);
-          take += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-          ++taken;
-        }
-        lines.push_back(word.substr(0, take));
-        word.erase(0, take);
-      }
-    }
-  }
-  if (line_columns > 0 || lines.empty()) lines.push_back(line);
-  return lines;
+  return wrap_text(text,
+                   static_cast<size_t>(std::max(4.0, width / kCharWidth)));
 }
 
 // Lines of text, one <tspan> each, from (x, y) down.

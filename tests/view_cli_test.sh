@@ -53,6 +53,12 @@ check "big plot bars" test "$bars" -le 20000 -a "$bars" -ge 19000
 check "big plot caption" grep -q 'Nodes 32 of 100, time 0 to 6250: 20,000 of 100,000 wake-ups shown' "$work/big.svg"
 "$view" plot --nodes 3 --from 100 --until 200 "$work/big.json" >"$work/window.svg"
 check "chosen window" grep -q 'Nodes 3 of 100, time 100 to 200: 30 of 100,000' "$work/window.svg"
+"$view" plot --nodes on7,on0,on12 --until 200 "$work/big.json" >"$work/keys.svg"
+check "nodes by key" test "$(grep -o '^<text x="10" y="[0-9.]*">on[0-9]*' "$work/keys.svg" | sed 's/.*>//' | tr '\n' ' ')" = "on0 on7 on12 "
+"$view" plot --from 1e9 "$work/big.json" >"$work/out" 2>"$work/err"
+check "a window past the end: status 2" test $? = 2
+check "a window past the end: nothing written" test ! -s "$work/out"
+check "a window past the end: said" grep -q "lies past the document's end" "$work/err"
 
 # Bad input: status 2, nothing on standard output, one line on standard error
 # that names the program and the file (the reader's tests pin the wording).

@@ -6,9 +6,12 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "digit_groups.h"
 #include "text_escape.h"
+#include "text_wrap.h"
 
 namespace {
 
@@ -16,8 +19,9 @@ constexpr double kLabelWidth = 110;
 constexpr double kPlotWidth = kPlotPixels;
 constexpr double kRowHeight = 18;
 constexpr double kBarHeight = 12;
-constexpr double kTop = 48;             // below the title and caption
-constexpr double kMeetingHeight = 2.5;  // a band under the row's bars
+constexpr double kCaptionLine = 15;      // the caption's lines, from y 36
+constexpr double kCaptionCharWidth = 7;  // of 12-pixel sans-serif, at most
+constexpr double kMeetingHeight = 2.5;   // a band under the row's bars
 constexpr char kMeetingColour[] = "#2b8a3e";
 
 std::string number(double value) {
@@ -104,17 +108,27 @@ void text_element(std::string* svg, std::initializer_list<Attribute> attributes,
   *svg += "</text>\n";
 }
 
-// The picture's geometry, from the number of rows.
+std::string caption_of(const Timeline& timeline);
+
+// The picture's geometry, from the number of rows and the caption's lines.
 struct Frame {
   double width;
   double height;
+  double top;     // the first row's, below the title and the caption
   double axis_y;  // the time axis's line
+  std::vector<std::string> caption;  // its lines, which fit the width
 };
 
 Frame frame_of(const Timeline& timeline) {
+  const double width = kLabelWidth + kPlotWidth + 30;
+  std::vector<std::string> caption =
+      wrap_text(caption_of(timeline),
+                static_cast<size_t>((width - 20) / kCaptionCharWidth));
+  const double top =
+      36 + kCaptionLine * static_cast<double>(caption.size() - 1) + 12;
   const double rows = static_cast<double>(timeline.rows.size());
-  const double axis_y = kTop + rows * kRowHeight + 6;
-  return {kLabelWidth + kPlotWidth + 30, axis_y + 40, axis_y};
+  const double axis_y = top + rows * kRowHeight + 6;
+  return {width, axis_y + 40, top, axis_y, std::move(caption)};
 }
 
 std::string caption_of(const Timeline& timeline) {
@@ -133,7 +147,7 @@ std::string caption_of(const Timeline& timeline) {
 }
 
 // The XML declaration, the root element, the background, title and caption.
-void append_header(const Timeline& timeline, const Frame& f, std::string* svg) {
+void append_header(const Frame& f, std::string* svg) {
   *svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   tag(svg, "svg",
       {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -149,8 +163,13 @@ void append_header(const Timeline& timeline, const Frame& f, std::string* svg) {
       svg,
       {{"x", "10"}, {"y", "18"}, {"font-size", "14"}, {"font-weight", "bold"}},
       "Wake-ups by node");
-  text_element(svg, {{"x", "10"}, {"y", "36"}, {"fill", "#444"}},
-               xml_text(caption_of(timeline)));
+  // One text, a line of the caption a tspan.
+  *svg += "<text x=\"10\" y=\"36\" fill=\"#444\">";
+  for (size_t i = 0; i < f.caption.size(); ++i) {
+    *svg += "<tspan x=\"10\" dy=\"" + number(i == 0 ? 0 : kCaptionLine) +
+            "\">" + xml_text(f.caption[i]) + "</tspan>";
+  }
+  *svg += "</text>\n";
 }
 
 // The legend, at the top right: a swatch and a word for each kind of mark.
@@ -273,10 +292,10 @@ void append_axis(const Frame& f, const TimeWindow& w, std::string* svg) {
 std::string plot_timeline(const Timeline& timeline) {
   const Frame f = frame_of(timeline);
   std::string svg;
-  append_header(timeline, f, &svg);
+  append_header(f, &svg);
   append_legend(f, &svg);
   for (size_t r = 0; r < timeline.rows.size(); ++r) {
-    append_row(timeline.rows[r], kTop + static_cast<double>(r) * kRowHeight, f,
+    append_row(timeline.rows[r], f.top + static_cast<double>(r) * kRowHeight, f,
                timeline.window, &svg);
   }
   append_axis(f, timeline.window, &svg);

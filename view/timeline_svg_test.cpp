@@ -91,19 +91,20 @@ TEST(PlotTimeline, SmallPlot) {
   const std::string svg = plot_timeline(timeline);
   EXPECT_NE(svg.find("Nodes 2 of 3, time 0 to 20: 3 of 5 wake-ups shown"),
             std::string::npos);
-  // The sender's row is shaded and labelled; bars at x = 110 + t * 50.
-  EXPECT_NE(svg.find("<text x=\"10\" y=\"60\">on0 (sender)</text>"),
+  // The caption takes two lines, the rows begin below them. The sender's
+  // row is shaded and labelled; bars at x = 110 + t * 50.
+  EXPECT_NE(svg.find("<text x=\"10\" y=\"75\">on0 (sender)</text>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<rect x=\"110\" y=\"51\" width=\"200\" height=\"12\"/>"),
+  EXPECT_NE(svg.find("<rect x=\"110\" y=\"66\" width=\"200\" height=\"12\"/>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<rect x=\"610\" y=\"51\" width=\"200\" height=\"12\"/>"),
+  EXPECT_NE(svg.find("<rect x=\"610\" y=\"66\" width=\"200\" height=\"12\"/>"),
             std::string::npos);
   // A zero-length wake-up is a thin bar; the key's XML characters escaped.
-  EXPECT_NE(svg.find("<rect x=\"360\" y=\"69\" width=\"0.25\" height=\"12\"/>"),
+  EXPECT_NE(svg.find("<rect x=\"360\" y=\"84\" width=\"0.25\" height=\"12\"/>"),
             std::string::npos);
   EXPECT_NE(svg.find(">a&lt;&amp;&gt;</text>"), std::string::npos);
   // A meeting is a band under the row's bars, [2,3) at x = 210 to 260.
-  EXPECT_NE(svg.find("<g fill=\"#2b8a3e\">\n<rect x=\"210\" y=\"81.5\" "
+  EXPECT_NE(svg.find("<g fill=\"#2b8a3e\">\n<rect x=\"210\" y=\"96.5\" "
                      "width=\"50\" height=\"2.5\"/>"),
             std::string::npos);
   EXPECT_NE(svg.find(">shared with the sender</text>"), std::string::npos);

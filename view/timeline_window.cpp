@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "text_escape.h"
+
 namespace {
 
 // Whether the wake-up [begin, end) has a bar in [from, until); one of length
@@ -52,7 +54,15 @@ void TimelineBuilder::add(const NodeWakeups& node) {
       rows_before_sender_ += shown.is_sender || !options_.has_until ? 0 : 1;
     }
   }
-  if (rows_.size() >= options_.nodes) return;
+  for (size_t k = 0; k < node.starts.size(); ++k) {
+    document_end_ = std::max(document_end_, node.starts[k] + node.lengths[k]);
+  }
+  if (!options_.keys.empty()
+          ? std::find(options_.keys.begin(), options_.keys.end(), node.key) ==
+                options_.keys.end()
+          : rows_.size() >= options_.nodes) {
+    return;
+  }
   const size_t row = rows_.size();
   rows_.push_back(TimelineRow{node.key, node.is_sender, {}, {}});
   const size_t cap = options_.max_bars + 1;
@@ -196,8 +206,25 @@ void TimelineBuilder::join_bars(std::vector<Bar>* joined_bars,
 }
 
 bool TimelineBuilder::finish(Timeline* timeline, std::string* err) {
+  for (const std::string& key : options_.keys) {
+    const bool found =
+        std::any_of(rows_.begin(), rows_.end(),
+                    [&](const TimelineRow& row) { return row.key == key; });
+    if (!found) {
+      *err = "--nodes: the document has no node " + quote_text(key);
+      return false;
+    }
+  }
   TimeWindow& window = timeline->window;
   window.from = from();
+  // A window that begins at or after every wake-up's end shows nothing.
+  if (options_.has_from && document_end_ > -HUGE_VAL &&
+      window.from >= document_end_) {
+    *err = "the time window lies past the document's end: --from " +
+           real_text(window.from) + " is not before its last wake-up's end " +
+           real_text(document_end_);
+    return false;
+  }
   if (options_.has_until) {
     window.until = options_.until;
     if (!(window.until > window.from)) {

@@ -3,6 +3,7 @@
 #ifndef SCENARIOS_VIEW_TIMELINE_WINDOW_H_
 #define SCENARIOS_VIEW_TIMELINE_WINDOW_H_
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,9 @@ struct PlotOptions {
   size_t max_bars = 20000;
   // Marks only the shared stretches at least this long (the meetings).
   double min_overlap = 0;
+  // When given, the rows are these nodes, in the document's order; a key
+  // the document lacks is refused.
+  std::vector<std::string> keys;
 };
 
 // The time window [from, until), from < until, both finite, and the number
@@ -121,6 +125,7 @@ class TimelineBuilder {
   PlotOptions options_;
   std::vector<TimelineRow> rows_;
   size_t total_nodes_ = 0;
+  double document_end_ = -HUGE_VAL;  // the latest end of any wake-up
   uint64_t total_wakeups_ = 0;
   double earliest_ = 0;              // the earliest start of the rows, or 0
   double latest_ = 0;                // the latest end of the rows, or 0

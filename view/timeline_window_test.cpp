@@ -41,10 +41,10 @@ TEST(TimelineBuilder, DefaultWindowHoldsAtMostMaxBars) {
     uint64_t bars;
   } rows[] = {
       {"everything fits", {}, 0, 46, 10},
-      {"four bars", {32, false, 0, false, 0, 4}, 0, 20, 4},
-      {"from 15", {32, true, 15, false, 0, 3}, 15, 30, 3},
-      {"from and until", {32, true, 11, true, 31, 20000}, 11, 31, 5},
-      {"until alone", {32, false, 0, true, 12, 20000}, 0, 12, 3},
+      {"four bars", {32, false, 0, false, 0, 4, 0, {}}, 0, 20, 4},
+      {"from 15", {32, true, 15, false, 0, 3, 0, {}}, 15, 30, 3},
+      {"from and until", {32, true, 11, true, 31, 20000, 0, {}}, 11, 31, 5},
+      {"until alone", {32, false, 0, true, 12, 20000, 0, {}}, 0, 12, 3},
   };
   for (const auto& row : rows) {
     const Timeline t = timeline_of(shown, row.options);
@@ -173,7 +173,8 @@ TEST(TimelineBuilder, EmptyWindowsAreRefusedOrWidened) {
   EXPECT_EQ(err,
             "the time window is empty: --until -1e+308 is not after its start "
             "0 (the earliest start, or 0)");
-  // --from past every wake-up: the default end leaves room after it.
+  // --from with no wake-up at all: the default end leaves room after it,
+  // where there is room.
   PlotOptions from;
   from.has_from = true;
   from.from = largest;
@@ -182,9 +183,13 @@ TEST(TimelineBuilder, EmptyWindowsAreRefusedOrWidened) {
   EXPECT_EQ(err,
             "--from 1.7976931348623157e+308 leaves no room for a time window");
   from.from = 1e308;
-  const Timeline widened = timeline_of({node("on0", true, {0}, 1)}, from);
+  const Timeline widened = timeline_of({node("on0", true, {}, 1)}, from);
   EXPECT_EQ(widened.window.from, 1e308);
   EXPECT_GT(widened.window.until, 1e308);
+  // --from past every wake-up: refused (NodesByKeyAndWindowsPastTheEnd).
+  TimelineBuilder past(from);
+  past.add(node("on0", true, {0}, 1));
+  EXPECT_FALSE(past.finish(&t, &err));
   // Nothing at all: [0, 1).
   const Timeline empty = timeline_of({}, PlotOptions());
   EXPECT_EQ(empty.window.from, 0);
@@ -192,3 +197,47 @@ TEST(TimelineBuilder, EmptyWindowsAreRefusedOrWidened) {
 }
 
 }  // namespace
+
+TEST(TimelineBuilder, NodesByKeyAndWindowsPastTheEnd) {
+  const std::vector<NodeWakeups> nodes = {node("on0", true, {0, 10, 20}, 4),
+                                          node("on1", false, {2, 12}, 4),
+                                          node("on2", false, {5, 15, 25}, 4)};
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;
+    bool has_from;
+    double from;
+    std::string rows;  // the rows' keys, or the message
+  } kRows[] = {
+      {"two keys in the document's order", {"on2", "on0"}, false, 0, "on0 on2"},
+      {"a key the document lacks",
+       {"on1", "on7"},
+       false,
+       0,
+       "--nodes: the document has no node 'on7'"},
+      {"from before the last end", {}, true, 28, "on0 on1 on2"},
+      {"from at the last end",
+       {},
+       true,
+       29,
+       "the time window lies past the document's end: --from 29 is not "
+       "before its last wake-up's end 29"},
+  };
+  for (const auto& row : kRows) {
+    PlotOptions options;
+    options.keys = row.keys;
+    options.has_from = row.has_from;
+    options.from = row.from;
+    TimelineBuilder builder(options);
+    for (const NodeWakeups& n : nodes) builder.add(n);
+    Timeline timeline;
+    std::string err;
+    std::string shown;
+    if (builder.finish(&timeline, &err)) {
+      for (const TimelineRow& r : timeline.rows) {
+        shown += (shown.empty() ? "" : " ") + r.key;
+      }
+    }
+    EXPECT_EQ(shown.empty() ? err : shown, row.rows) << row.name;
+  }
+}

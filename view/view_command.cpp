@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text_escape.h"
+
 std::string view_usage(const std::string& command) {
   static const char kStats[] =
       "Usage: scenario-view stats [--format table|csv|json] [--summary]\n"
@@ -12,7 +14,7 @@ std::string view_usage(const std::string& command) {
       "                           [--min-overlap T] [--span T] [--keep-going]\n"
       "                           [-j N] [FILE...]\n";
   static const char kPlot[] =
-      "Usage: scenario-view plot [--nodes N] [--from T] [--until T]\n"
+      "Usage: scenario-view plot [--nodes N|KEYS] [--from T] [--until T]\n"
       "                          [--min-overlap T] [FILE]\n";
   // The example of '=' is one of the command's own options.
   auto tail = [](const char* example) {
@@ -27,7 +29,7 @@ std::string view_usage(const std::string& command) {
   if (command == "stats") return std::string(kStats) + kTail;
   if (command == "plot") return std::string(kPlot) + tail("--nodes=8");
   return std::string(kStats) +
-         "       scenario-view plot [--nodes N] [--from T] [--until T]\n"
+         "       scenario-view plot [--nodes N|KEYS] [--from T] [--until T]\n"
          "                          [--min-overlap T] [FILE]\n"
          "       scenario-view help [stats|plot] | --help | --version\n" +
          kTail;
@@ -158,9 +160,30 @@ bool parse_arguments(int argc, const char* const* argv, bool stats,
         return false;
       }
     } else if (takes_value && has_value && arg == "--nodes") {
-      if (!parse_count(value.c_str(), &plot.nodes)) {
-        *err = "--nodes takes a whole number from 1: '" + value + "'";
-        return false;
+      // A count, or the keys of the nodes to show, joined by commas.
+      plot.keys.clear();
+      if (!value.empty() &&
+          value.find_first_not_of("0123456789") == std::string::npos) {
+        if (!parse_count(value.c_str(), &plot.nodes)) {
+          *err = "--nodes takes a whole number from 1: '" + value + "'";
+          return false;
+        }
+      } else {
+        size_t at = 0;
+        while (true) {
+          const size_t comma = value.find(',', at);
+          const std::string key =
+              value.substr(at, comma == std::string::npos ? comma : comma - at);
+          if (key.empty()) {
+            *err = "--nodes takes a count or node keys joined by commas: " +
+                   quote_text(value);
+            return false;
+          }
+          plot.keys.push_back(key);
+          if (comma == std::string::npos) break;
+          at = comma + 1;
+        }
+        plot.nodes = plot.keys.size();
       }
     } else if (takes_value && has_value) {  // --from, --until
       const bool from = arg == "--from";
