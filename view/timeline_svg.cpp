@@ -23,6 +23,7 @@ constexpr double kCaptionLine = 15;      // the caption's lines, from y 36
 constexpr double kCaptionCharWidth = 7;  // of 12-pixel sans-serif, at most
 constexpr double kMeetingHeight = 2.5;   // a band under the row's bars
 constexpr char kMeetingColour[] = "#2b8a3e";
+constexpr char kFirstMeetingColour[] = "#212529";
 
 std::string number(double value) {
   char text[40];
@@ -138,8 +139,8 @@ std::string caption_of(const Timeline& timeline) {
          " to " + time_label(w.until) + ": " + group_digits(w.bars) + " of " +
          group_digits(timeline.total_wakeups) +
          " wake-ups shown (--nodes, --from and --until choose others); the "
-         "sender's row is shaded, and green marks the time each node shares "
-         "with the sender" +
+         "sender's row is shaded, green marks the time each node shares "
+         "with the sender, and a dark tick its first meeting" +
          (timeline.rows_before_sender > 0
               ? " (not on the " + std::to_string(timeline.rows_before_sender) +
                     " rows before the sender, which a pipe cannot read twice)."
@@ -179,9 +180,10 @@ void append_legend(const Frame& f, std::string* svg) {
     const char* colour;
     double height;
     const char* text;
-  } keys[] = {{400, "#1c7ed6", kBarHeight, "wake-up"},
-              {320, "#d9480f", kBarHeight, "sender's wake-up"},
-              {195, kMeetingColour, kMeetingHeight, "shared with the sender"}};
+  } keys[] = {{480, "#1c7ed6", kBarHeight, "wake-up"},
+              {400, "#d9480f", kBarHeight, "sender's wake-up"},
+              {275, kMeetingColour, kMeetingHeight, "shared with the sender"},
+              {110, kFirstMeetingColour, kBarHeight, "first meeting"}};
   for (const auto& key : keys) {
     const double x = f.width - key.x;
     tag(svg, "rect",
@@ -235,6 +237,20 @@ void append_row(const TimelineRow& row, double y, const Frame& f,
         "/>\n");
   }
   *svg += "</g>\n";
+  if (row.has_first_meeting && row.first_meeting >= w.from &&
+      row.first_meeting < w.until) {
+    // The first meeting: a dark tick across the row, a triangle on top.
+    const double x = x_of(row.first_meeting);
+    tag(svg, "path",
+        {{"d", "M" + number(x) + " " + number(y + 1) + "V" +
+                   number(y + kRowHeight - 1) + "M" + number(x - 3.5) + " " +
+                   number(y) + "H" + number(x + 3.5) + "L" + number(x) + " " +
+                   number(y + 5) + "Z"},
+         {"stroke", kFirstMeetingColour},
+         {"stroke-width", "1.5"},
+         {"fill", kFirstMeetingColour}},
+        "/>\n");
+  }
   if (row.meetings.empty()) return;
   tag(svg, "g", {{"fill", kMeetingColour}}, ">\n");
   for (const Bar& m : row.meetings) {

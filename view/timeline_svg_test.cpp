@@ -20,7 +20,7 @@ std::string parsed_row_label(const std::string& svg, size_t row) {
       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   EXPECT_NE(doc, nullptr) << svg.substr(0, 2000);
   if (doc == nullptr) return "";
-  // The texts in order: title, caption, three legend words, then a label
+  // The texts in order: title, caption, four legend words, then a label
   // for each row.
   std::vector<std::string> texts;
   for (xmlNodePtr n = xmlDocGetRootElement(doc)->children; n != nullptr;
@@ -34,7 +34,7 @@ std::string parsed_row_label(const std::string& svg, size_t row) {
     xmlFree(content);
   }
   xmlFreeDoc(doc);
-  return texts.size() > 5 + row ? texts[5 + row] : "";
+  return texts.size() > 6 + row ? texts[6 + row] : "";
 }
 
 TEST(RoundTicks, Steps) {
@@ -108,6 +108,8 @@ TEST(PlotTimeline, SmallPlot) {
                      "width=\"50\" height=\"2.5\"/>"),
             std::string::npos);
   EXPECT_NE(svg.find(">shared with the sender</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("#212529\" stroke-width"),
+            std::string::npos);                          // none known
   EXPECT_NE(svg.find(">20</text>"), std::string::npos);  // the last tick
 }
 

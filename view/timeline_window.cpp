@@ -108,6 +108,12 @@ void TimelineBuilder::add(const NodeWakeups& node) {
                               stretches_.push_back(Interval{begin, end});
                             });
     add_meetings(row, stretches_);
+    for (const Interval& stretch : stretches_) {
+      if (stretch.end - stretch.begin < options_.min_overlap) continue;
+      rows_[row].has_first_meeting = true;
+      rows_[row].first_meeting = stretch.begin;
+      break;
+    }
   }
 }
 
@@ -151,8 +157,14 @@ void TimelineBuilder::mark_meetings(const TimeWindow& window) {
         [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
     merge_sorted(awake, &merged);
     std::vector<Bar>& meetings = rows_[row].meetings;
+    TimelineRow& shown = rows_[row];
     for_each_shared_stretch(merged, sender, [&](double begin, double end) {
       if (end - begin < options_.min_overlap) return;
+      // From the start, the window holds every wake-up before its end.
+      if (!options_.has_from && !shown.has_first_meeting) {
+        shown.has_first_meeting = true;
+        shown.first_meeting = begin;
+      }
       begin = std::max(begin, window.from);
       end = std::min(end, window.until);
       if (end > begin) {

@@ -54,6 +54,10 @@ struct TimelineRow {
   // below half a pixel, so that a row holds a few thousand at most however
   // many there are; none on the sender's own row.
   std::vector<Bar> meetings;
+  // The start of the node's first meeting, where it is known: with
+  // --until, or in the default window from the start.
+  bool has_first_meeting = false;
+  double first_meeting = 0;
 };
 
 struct Timeline {

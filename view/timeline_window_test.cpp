@@ -241,3 +241,37 @@ TEST(TimelineBuilder, NodesByKeyAndWindowsPastTheEnd) {
     EXPECT_EQ(shown.empty() ? err : shown, row.rows) << row.name;
   }
 }
+
+TEST(TimelineBuilder, FirstMeetingsWhereTheyAreKnown) {
+  // The sender is awake [0,4) and [10,14); on1 [2,6) and [12,16): its first
+  // meeting starts at 2; with --min-overlap 3 nothing is long enough.
+  const std::vector<NodeWakeups> nodes = {node("on0", true, {0, 10}, 4),
+                                          node("on1", false, {2, 12}, 4)};
+  const struct {
+    const char* name;
+    bool has_from, has_until;
+    double from, until, min_overlap;
+    bool known;
+  } kRows[] = {
+      {"default window", false, false, 0, 0, 0, true},
+      {"with --until", false, true, 0, 20, 0, true},
+      {"with --from and --until", true, true, 11, 20, 0, true},
+      {"with --from alone", true, false, 11, 0, 0, false},
+      {"too short", false, false, 0, 0, 3, false},
+  };
+  for (const auto& row : kRows) {
+    PlotOptions options;
+    options.has_from = row.has_from;
+    options.from = row.from;
+    options.has_until = row.has_until;
+    options.until = row.until;
+    options.min_overlap = row.min_overlap;
+    const Timeline t = timeline_of(nodes, options);
+    ASSERT_EQ(t.rows.size(), 2u) << row.name;
+    EXPECT_FALSE(t.rows[0].has_first_meeting) << row.name;  // the sender
+    EXPECT_EQ(t.rows[1].has_first_meeting, row.known) << row.name;
+    if (row.known) {
+      EXPECT_EQ(t.rows[1].first_meeting, 2) << row.name;
+    }
+  }
+}
