@@ -290,7 +290,12 @@ int run_study(const SweepCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
+  // Output that cannot be written is an error to report, not a signal; but
+  // summary and plot, filters, end quietly when their reader goes, as
+  // filters do.
+  const bool filter = argc > 1 && (std::strcmp(argv[1], "summary") == 0 ||
+                                   std::strcmp(argv[1], "plot") == 0);
+  if (!filter) std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     SweepCommand command;

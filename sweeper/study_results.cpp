@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -15,6 +16,27 @@
 namespace {
 
 constexpr size_t kSimtime = 1;
+
+void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
+              TaskResult* result);
+
+// read_one, with memory or threads that run out while reading the document
+// making it "unreadable" rather than ending the process.
+void read_one_safely(const std::string& dir, const SweepGrid& grid,
+                     double min_overlap, TaskResult* result) {
+  try {
+    read_one(dir, grid, min_overlap, result);
+  } catch (const std::exception& e) {
+    // Out of memory, or no thread to decompress it in.
+    std::vector<double>().swap(result->first_meetings);
+    std::vector<double>().swap(result->longest_waits);
+    result->figures.clear();
+    result->status = "unreadable";
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+    result->message =
+        result->task->file + ": " + (memory ? "out of memory" : e.what());
+  }
+}
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
               TaskResult* result) {
@@ -87,13 +109,17 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
   auto work = [&] {
     for (size_t i = next++; i < results->size(); i = next++) {
       if ((*results)[i].status == "ok") {
-        read_one(dir, grid, min_overlap, &(*results)[i]);
+        read_one_safely(dir, grid, min_overlap, &(*results)[i]);
       }
     }
   };
   std::vector<std::thread> workers;
   for (size_t i = 1; i < std::max<size_t>(1, jobs); ++i) {
-    workers.emplace_back(work);
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads than asked for: this one reads the rest
+    }
   }
   work();
   for (std::thread& worker : workers) worker.join();

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -380,7 +382,7 @@ SweepOutcome run_sweep(const SweepGrid& grid,
   std::atomic<bool> stopping{false};
   std::atomic<uint64_t> done{0}, skipped{0}, failed{0}, output_errors{0},
       finished{0};
-  auto work = [&] {
+  auto work_on = [&] {
     while (const SweepTask* task = scheduler.take(stopping)) {
       if (already_done(dir, *task, records)) {
         ++skipped;
@@ -417,9 +419,32 @@ SweepOutcome run_sweep(const SweepGrid& grid,
       ++finished;
     }
   };
+  // Memory that runs out in a worker stops the run as an output error.
+  std::atomic<uint64_t> worker_errors{0};
+  auto stop_for = [&](const char* why) {
+    console->message(why);
+    ++worker_errors;
+    stopping = true;
+    children.stop();
+    scheduler.wake();
+  };
+  auto work = [&] {
+    try {
+      work_on();
+    } catch (const std::bad_alloc&) {
+      stop_for("out of memory");
+    }
+  };
   const size_t jobs = std::max<size_t>(1, std::min(settings.jobs, mine.size()));
   std::vector<std::thread> workers;
-  for (size_t i = 0; i < jobs; ++i) workers.emplace_back(work);
+  for (size_t i = 0; i < jobs; ++i) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      if (workers.empty()) stop_for("cannot start a worker thread");
+      break;  // fewer workers than asked for
+    }
+  }
 
   const auto start = std::chrono::steady_clock::now();
   const struct timespec tick = {0, 250 * 1000 * 1000};
@@ -463,16 +488,24 @@ SweepOutcome run_sweep(const SweepGrid& grid,
         std::to_string(slice.count) + ": " + group_digits(done + skipped) +
         " of " + group_digits(mine.size()) + " tasks done (" +
         group_digits(skipped) + " already), " + group_digits(bad) + " failed");
-  } else if (bad > 0) {
-    console->message(group_digits(bad) + " of " + group_digits(mine.size()) +
-                     " tasks failed and left no document; run the same "
-                     "command again to retry them");
+  } else if (bad > 0 || worker_errors > 0) {
+    const uint64_t not_run = mine.size() - finished;
+    std::string text;
+    if (bad > 0) {
+      text = group_digits(bad) + " of " + group_digits(mine.size()) +
+             " tasks failed and left no document; ";
+    }
+    if (not_run > 0) {
+      text += group_digits(not_run) + " of " + group_digits(mine.size()) +
+              " tasks were not run; ";
+    }
+    console->message(text + "run the same command again to make them");
   } else if (console->terminal()) {
     console->message(group_digits(mine.size()) + " documents in " +
                      quote_text(dir) + " (" + group_digits(skipped) +
                      " already there)");
   }
-  outcome.status = output_errors > 0 ? 3 : bad > 0 ? 2 : 0;
+  outcome.status = output_errors + worker_errors > 0 ? 3 : bad > 0 ? 2 : 0;
   return outcome;
 }
 

@@ -86,7 +86,7 @@ touch fail-now
 out=$("$sweep" run --out flaky --generator ./flaky.sh -j 2 "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 2>&1)
 [ $? = 2 ] || fail "a failing task: status"
 [ "$out" = "scenario-sweep: failed: n_nodes=5, generator seed $(grep '^n_nodes-5' flaky/manifest.csv | cut -d, -f7): scenarios: made to fail (exit status 2)
-scenario-sweep: 1 of 2 tasks failed and left no document; run the same command again to retry them" ] ||
+scenario-sweep: 1 of 2 tasks failed and left no document; run the same command again to make them" ] ||
   fail "a failing task: '$out'"
 ls -a flaky | grep -q 'n_nodes-5' && fail "a failed task left a file"
 grep -q '^n_nodes-5.json.zst,failed,,,crc32:' flaky/manifest.csv || fail "the failed row"
