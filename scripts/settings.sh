@@ -5,10 +5,10 @@
 BUILD_PACKAGES=(g++ cmake make rapidjson-dev zlib1g-dev libzstd-dev)
 # What the test suite needs besides: GoogleTest, the schema validator, the
 # manual-page linter, libxml2 and xmllint for the SVG tests, the SVG renderer,
-# the compressors, clang-format for the layout check, and a Slurm with munge
-# for the sweep's cluster test.
+# the compressors, clang-format for the layout check, a Slurm with munge for
+# the sweep's cluster test, and chromium with node for the page's browser test.
 TEST_PACKAGES=(libgtest-dev libxml2-dev python3-jsonschema mandoc libxml2-utils librsvg2-bin
-               gzip zstd clang-format slurm-wlm munge)
+               gzip zstd clang-format slurm-wlm munge chromium nodejs)
 # clang with its runtime libraries, for the sanitizer and fuzzing builds.
 CLANG_PACKAGES=(clang libclang-rt-14-dev)
 # What the fuzz targets need besides: libxml2, to parse every picture as XML.

@@ -25,13 +25,17 @@ std::string view_usage(const std::string& command) {
                "after\n'=' (") +
            example + ").\n";
   };
+  static const char kHtml[] =
+      "Usage: scenario-view html [--min-overlap T] [FILE] > page.html\n";
   const std::string kTail = tail("--format=csv");
   if (command == "stats") return std::string(kStats) + kTail;
   if (command == "plot") return std::string(kPlot) + tail("--nodes=8");
+  if (command == "html") return std::string(kHtml) + tail("--min-overlap=2");
   return std::string(kStats) +
          "       scenario-view plot [--nodes N|KEYS] [--from T] [--until T]\n"
          "                          [--min-overlap T] [FILE]\n"
-         "       scenario-view help [stats|plot] | --help | --version\n" +
+         "       scenario-view html [--min-overlap T] [FILE] > page.html\n"
+         "       scenario-view help [stats|plot|html] | --help | --version\n" +
          kTail;
 }
 
@@ -210,6 +214,54 @@ bool parse_arguments(int argc, const char* const* argv, bool stats,
   return true;
 }
 
+// Reads the options and file of `html` from argv[2...]: --min-overlap and
+// one file.
+bool parse_html_arguments(int argc, const char* const* argv,
+                          ViewCommand* command, std::string* err) {
+  std::vector<std::string> paths;
+  bool options_end = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+      paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      command->action = ViewAction::kHelp;
+      command->help_topic = "html";
+      return true;
+    }
+    std::string value;
+    if (arg.rfind("--min-overlap=", 0) == 0) {
+      value = arg.substr(14);
+    } else if (arg == "--min-overlap" && i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      *err = "unknown option '" + arg + "'";
+      return false;
+    }
+    std::string why;
+    double figure = 0;
+    if (!parse_real(value.c_str(), &figure, &why) || figure < 0) {
+      *err = "--min-overlap takes a finite time of 0 or more: '" + value + "'" +
+             why;
+      return false;
+    }
+    command->plot.min_overlap = figure;
+    command->report.figures.min_overlap = figure;
+  }
+  if (paths.size() > 1) {
+    *err = "html takes one file";
+    return false;
+  }
+  if (!paths.empty()) command->paths = paths;
+  return true;
+}
+
 }  // namespace
 
 bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
@@ -224,8 +276,8 @@ bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
     command->action = ViewAction::kHelp;
     if (name == "help" && argc > 2) {
       const std::string asked = argv[2];
-      if (asked != "stats" && asked != "plot") {
-        *err = "help takes stats or plot: '" + asked + "'";
+      if (asked != "stats" && asked != "plot" && asked != "html") {
+        *err = "help takes stats, plot or html: '" + asked + "'";
         return false;
       }
       if (argc > 3) {
@@ -240,6 +292,12 @@ bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
     command->action = ViewAction::kVersion;
     if (argc == 2) return true;
     *err = "--version takes nothing more";
+    return false;
+  }
+  if (name == "html") {
+    command->action = ViewAction::kHtml;
+    if (parse_html_arguments(argc, argv, command, err)) return true;
+    *topic = name;
     return false;
   }
   if (name != "stats" && name != "plot") {

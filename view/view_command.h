@@ -8,7 +8,7 @@
 #include "stats_report.h"
 #include "timeline_window.h"
 
-enum class ViewAction { kHelp, kVersion, kStats, kPlot };
+enum class ViewAction { kHelp, kVersion, kStats, kPlot, kHtml };
 
 // One parsed command line.
 struct ViewCommand {
@@ -16,7 +16,7 @@ struct ViewCommand {
   // For kHelp: the command whose usage is asked for; empty for all.
   std::string help_topic;
   ReportOptions report;  // stats
-  PlotOptions plot;      // plot
+  PlotOptions plot;      // plot; html takes its min_overlap
   // stats: leave out the files that cannot be read or are bad, naming them,
   // instead of stopping at the first; and how many files to read at a time.
   bool keep_going = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "node_collection.h"
+#include "timeline_page.h"
 #include "timeline_svg.h"
 
 namespace {
@@ -156,6 +157,19 @@ RunOutcome run_view_command(
     }
     return sink(plot_timeline(timeline), err) ? RunOutcome::kDone
                                               : RunOutcome::kNotWritten;
+  }
+  if (command.action == ViewAction::kHtml) {
+    std::string page;
+    if (!read_file(
+            command.paths.front(), standard_input,
+            [&](std::FILE* in, std::string* why) {
+              return make_timeline_page(in, command.paths.front(),
+                                        command.report.figures, &page, why);
+            },
+            err)) {
+      return RunOutcome::kBadInput;
+    }
+    return sink(page, err) ? RunOutcome::kDone : RunOutcome::kNotWritten;
   }
   ReportOptions options = command.report;
   if (command.paths.size() > 1) options.with_filename = true;

@@ -1,0 +1,211 @@
+#!/usr/bin/env node
+// scenario-view html in a real browser: Debian's chromium, headless, driven
+// through its DevTools protocol over --remote-debugging-pipe (node alone, no
+// package). A small document's page: no console error, no network request,
+// one row per node with the sender first, a wheel step zooms about the
+// pointer by the page's factor, hovering a known wake-up shows its figures,
+// the table is `stats --format json`, sorting works, the picture is not
+// blank (saved as html_test.png). The large document (100 nodes x 100,000
+// wake-ups): the page at most a tenth of its text, its first full picture
+// in under 3 s and zoom and pan redraws in under 50 ms by the page's own
+// timing.
+// Usage: html_test.js SCENARIO-VIEW SCENARIOS [CHROMIUM]
+"use strict";
+const { spawn, execFileSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+
+const [view, generator, browserPath = "/usr/bin/chromium"] = process.argv.slice(2);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "html-test-"));
+const failures = [];
+function check(ok, what) {
+  if (!ok) failures.push(what);
+}
+
+// One browser, one page, the protocol's messages NUL-terminated on fds 3, 4.
+class Browser {
+  constructor() {
+    this.child = spawn(browserPath, [
+      "--headless", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe",
+      "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+      "--disable-extensions", "--disable-sync", "--window-size=1400,1000",
+      "--user-data-dir=" + path.join(work, "profile"), "about:blank",
+    ], { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });
+    this.next = 1;
+    this.waiting = new Map();
+    this.listeners = [];
+    let pending = Buffer.alloc(0);
+    this.child.stdio[4].on("data", (chunk) => {
+      pending = Buffer.concat([pending, chunk]);
+      for (let end = pending.indexOf(0); end >= 0; end = pending.indexOf(0)) {
+        const message = JSON.parse(pending.subarray(0, end).toString("utf8"));
+        pending = pending.subarray(end + 1);
+        if (message.id && this.waiting.has(message.id)) {
+          const { resolve, reject } = this.waiting.get(message.id);
+          this.waiting.delete(message.id);
+          if (message.error) reject(new Error(JSON.stringify(message.error)));
+          else resolve(message.result);
+        } else {
+          for (const listen of this.listeners) listen(message);
+        }
+      }
+    });
+  }
+  send(method, params = {}, sessionId) {
+    const id = this.next++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    this.child.stdio[3].write(JSON.stringify(message) + "\0");
+    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+  }
+  close() {
+    this.child.kill("SIGTERM");
+  }
+}
+
+// A page session: its commands, console errors and requests.
+async function openPage(browser) {
+  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+  const { sessionId } = await browser.send("Target.attachToTarget", { targetId, flatten: true });
+  const page = {
+    errors: [], requests: [], loaded: 0,
+    send: (method, params) => browser.send(method, params, sessionId),
+  };
+  browser.listeners.push((m) => {
+    if (m.sessionId !== sessionId) return;
+    if (m.method === "Runtime.exceptionThrown") page.errors.push(JSON.stringify(m.params.exceptionDetails));
+    if (m.method === "Runtime.consoleAPICalled" && (m.params.type === "error" || m.params.type === "warning")) {
+      page.errors.push(JSON.stringify(m.params.args));
+    }
+    if (m.method === "Log.entryAdded" && m.params.entry.level === "error") page.errors.push(m.params.entry.text);
+    if (m.method === "Network.requestWillBeSent") page.requests.push(m.params.request.url);
+    if (m.method === "Page.loadEventFired") page.loaded++;
+  });
+  for (const domain of ["Page", "Runtime", "Log", "Network"]) await page.send(domain + ".enable");
+  page.evaluate = async (expression) => {
+    const r = await page.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(expression + ": " + JSON.stringify(r.exceptionDetails));
+    return r.result.value;
+  };
+  page.open = async (file) => {
+    const loaded = page.loaded;
+    await page.send("Page.navigate", { url: "file://" + file });
+    for (let i = 0; i < 600 && (page.loaded === loaded || !(await page.evaluate("window.__timing && window.__timing.firstPicture !== null"))); ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
+  return page;
+}
+
+function makePage(name, args, pageArgs = []) {
+  const json = path.join(work, name + ".json"), html = path.join(work, name + ".html");
+  fs.writeFileSync(json, execFileSync(generator, args, { maxBuffer: 1 << 30 }));
+  fs.writeFileSync(html, execFileSync(view, ["html", ...pageArgs, json], { maxBuffer: 1 << 30 }));
+  return { json, html };
+}
+
+// The table's cells as the page shows the figures of `stats --format json`.
+function shown(v) {
+  return v === null ? "-" : typeof v === "boolean" ? (v ? "*" : "") : String(v);
+}
+
+async function small(browser) {
+  const { json, html } = makePage("small",
+    ["7", "1000", "10", "4", "20", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"],
+    ["--min-overlap", "1"]);
+  const page = await openPage(browser);
+  await page.open(html);
+  check(page.errors.length === 0, "console errors: " + page.errors.join("; "));
+  check(page.requests.every((u) => u === "file://" + html), "network requests: " + page.requests.join(" "));
+  const rows = await page.evaluate("__view.rows()");
+  check(rows.length === 20 && rows[0] === "on0", "rows: " + rows.join(" "));
+
+  // A wheel step about a pointer a quarter of the way in.
+  const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
+  const label = await page.evaluate("__view.label"), width = await page.evaluate("__view.plotWidth()");
+  const factor = await page.evaluate("__view.zoomFactor");
+  const [a, b] = await page.evaluate("__view.window()");
+  const x = Math.round(label + width / 4), share = (x - label) / width;
+  await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + x, y: box[1] + 30, deltaX: 0, deltaY: -100 });
+  const [c, d] = await page.evaluate("__view.window()");
+  const about = a + (b - a) * share;
+  check(Math.abs((d - c) - (b - a) / factor) < 1e-9 * (b - a), "a wheel step zooms by " + factor + ": " + [a, b, c, d]);
+  check(Math.abs((c + (d - c) * share) - about) < 1e-6 * (b - a), "the time under the pointer stays: " + [about, c, d]);
+
+  // Hovering node on3's fifth wake-up.
+  const doc = JSON.parse(fs.readFileSync(json, "utf8"));
+  const start = doc.nodes.on3.wake_ts[4], length = doc.nodes.on3.wake_duration[4];
+  await page.evaluate(`__view.setWindow(${start - 20}, ${start + 20})`);
+  const row = (await page.evaluate("__view.rows()")).indexOf("on3");
+  const px = label + (start + length / 2 - (start - 20)) / 40 * width;
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + px, y: box[1] + row * 18 + 9 });
+  const tip = await page.evaluate("__view.tip()");
+  check(tip.startsWith("on3\nstart " + start + "\nlength " + length + "\n"), "the hovered wake-up: " + JSON.stringify(tip));
+  check(/shared with the sender/.test(tip), "the hovered wake-up's shared time: " + JSON.stringify(tip));
+
+  // The table is the figures of stats --format json, sortable.
+  const stats = JSON.parse(execFileSync(view, ["stats", "--format", "json", "--min-overlap", "1", json]).toString());
+  const expected = stats.files[0].nodes.map((n) => Object.values(n).map(shown));
+  const cells = await page.evaluate("Array.from(document.querySelectorAll('#figures tbody tr')).map((tr) => Array.from(tr.children).map((td) => td.textContent))");
+  check(JSON.stringify(cells) === JSON.stringify(expected), "the table differs from stats --format json");
+  const heads = await page.evaluate("Array.from(document.querySelectorAll('#figures th')).map((th) => th.textContent)");
+  check(JSON.stringify(heads) === JSON.stringify(Object.keys(stats.files[0].nodes[0])), "the table's columns: " + heads);
+  const column = heads.indexOf("first_meeting");
+  await page.evaluate(`document.querySelectorAll('#figures th')[${column}].click()`);
+  const sorted = await page.evaluate(`Array.from(document.querySelectorAll('#figures tbody tr')).map((tr) => tr.children[${column}].textContent)`);
+  const numbers = sorted.filter((v) => v !== "-").map(Number);
+  check(numbers.every((v, i) => i === 0 || numbers[i - 1] <= v) && sorted.slice(numbers.length).every((v) => v === "-"),
+    "sorted by first_meeting: " + sorted.join(" "));
+
+  // The whole span again; the picture is not blank.
+  await page.evaluate("__view.setWindow(-Infinity, Infinity)");
+  const inked = await page.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200 || d[i + 1] < 200 || d[i + 2] < 200) ++n; return n; })()");
+  check(inked > 5000, "the picture is blank: " + inked + " inked pixels");
+  const shot = await page.send("Page.captureScreenshot", { format: "png" });
+  fs.writeFileSync(path.join(process.env.HTML_TEST_SHOTS || work, "html_test.png"), Buffer.from(shot.data, "base64"));
+  check(page.errors.length === 0, "console errors: " + page.errors.join("; "));
+}
+
+async function large(browser) {
+  const { json, html } = makePage("large",
+    ["7", "1000000", "10", "4", "100", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const text = fs.statSync(json).size, size = fs.statSync(html).size;
+  check(size * 10 <= text, "the page is " + size + " bytes, above a tenth of the text's " + text);
+  const page = await openPage(browser);
+  await page.open(html);
+  check(page.errors.length === 0, "large: console errors: " + page.errors.join("; "));
+  const first = await page.evaluate("window.__timing.firstPicture");
+  console.log("large document: page phases (ms from navigation): " + JSON.stringify(await page.evaluate("window.__timing.phases"), (k, v) => typeof v === "number" ? Math.round(v) : v));
+  const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
+  await page.evaluate("document.getElementById('view').focus()");
+  for (let i = 0; i < 12; ++i) {
+    await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + 400, y: box[1] + 40, deltaX: 0, deltaY: i < 8 ? -100 : 100 });
+    await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+    await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+  }
+  const redraws = (await page.evaluate("window.__timing.redraws")).slice().sort((p, q) => p - q);
+  const median = redraws[redraws.length >> 1], slowest = redraws[redraws.length - 1];
+  console.log(`large document: text ${text} bytes, page ${size} bytes (${(size / text).toFixed(3)}), ` +
+    `first picture ${first.toFixed(0)} ms, ${redraws.length} zoom and pan redraws: median ${median.toFixed(1)} ms, slowest ${slowest.toFixed(1)} ms`);
+  check(first < 3000, "large: first picture after " + first + " ms");
+  check(redraws.length >= 24 && median < 50, "large: redraws " + redraws.map((r) => r.toFixed(1)).join(" "));
+  check(page.errors.length === 0, "large: console errors: " + page.errors.join("; "));
+}
+
+(async () => {
+  const browser = new Browser();
+  const timer = setTimeout(() => { console.log("FAIL: timed out"); browser.close(); process.exit(1); }, 240000);
+  try {
+    await small(browser);
+    if (!process.env.HTML_TEST_SMALL_ONLY) await large(browser);
+  } catch (e) {
+    failures.push(String(e.stack || e));
+  }
+  clearTimeout(timer);
+  browser.close();
+  fs.rmSync(work, { recursive: true, force: true });
+  for (const f of failures) console.log("FAIL: " + f);
+  if (failures.length === 0) console.log("the page works in chromium");
+  process.exit(failures.length ? 1 : 0);
+})();

@@ -1,0 +1,38 @@
+// The interactive timeline page of one document: a self-contained HTML file
+// holding every wake-up, compactly encoded, the node figures of `stats` and
+// the script that draws, zooms and pans them in a browser.
+#ifndef SCENARIOS_VIEW_TIMELINE_PAGE_H_
+#define SCENARIOS_VIEW_TIMELINE_PAGE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "wake_stats.h"
+
+// The most wake-ups a page holds.
+constexpr uint64_t kPageWakeupBudget = 25000000;
+
+// Appends one node's wake-ups to *out in the page's encoding: a mode byte,
+// then the count as a varint; mode 0 (every start and length a whole number
+// below 2^53 in size): the starts' differences, each from the one before
+// (the first from 0), as zigzag varints, then the lengths as runs, a varint
+// count of runs and each run's length and count as varints; mode 1
+// otherwise: the starts, then the lengths, as little-endian doubles.
+// REQUIRES: starts.size() == lengths.size().
+void encode_wakeups(const std::vector<double>& starts,
+                    const std::vector<double>& lengths, std::string* out);
+
+// Returns `bytes` in base64 (RFC 4648, with padding).
+std::string base64(const std::string& bytes);
+
+// Reads the document from `in` (named `name` in the figures) and fills *page
+// with its page, the figures made as `options` say. Returns false and fills
+// *err as collect_stats does, or when the document holds more than
+// kPageWakeupBudget wake-ups.
+bool make_timeline_page(std::FILE* in, const std::string& name,
+                        const FigureOptions& options, std::string* page,
+                        std::string* err);
+
+#endif  // SCENARIOS_VIEW_TIMELINE_PAGE_H_
