@@ -162,6 +162,12 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   std::vector<StatsRow> rows;
   NodeKeys keys;
   if (!collect_stats(source, &rows, &keys, err, options)) return false;
+  if (rows.size() > kPageNodeBudget) {
+    *err = "the document has " + std::to_string(rows.size()) +
+           " nodes, more than a page draws (" +
+           std::to_string(kPageNodeBudget) + "); plot draws some of them";
+    return false;
+  }
   uint64_t wakeups = 0;
   for (const StatsRow& row : rows) wakeups += row.stats.wakeups;
   if (wakeups > kPageWakeupBudget) {

@@ -4,6 +4,7 @@
 #ifndef SCENARIOS_VIEW_TIMELINE_PAGE_H_
 #define SCENARIOS_VIEW_TIMELINE_PAGE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,8 +12,10 @@
 
 #include "wake_stats.h"
 
-// The most wake-ups a page holds.
+// The most wake-ups a page holds, and the most nodes it draws (a browser's
+// canvas is at most 32,767 pixels high, 18 a row).
 constexpr uint64_t kPageWakeupBudget = 25000000;
+constexpr size_t kPageNodeBudget = 1800;
 
 // Appends one node's wake-ups to *out in the page's encoding: a mode byte,
 // then the count as a varint; mode 0 (every start and length a whole number
@@ -30,7 +33,7 @@ std::string base64(const std::string& bytes);
 // Reads the document from `in` (named `name` in the figures) and fills *page
 // with its page, the figures made as `options` say. Returns false and fills
 // *err as collect_stats does, or when the document holds more than
-// kPageWakeupBudget wake-ups.
+// kPageWakeupBudget wake-ups or kPageNodeBudget nodes.
 bool make_timeline_page(std::FILE* in, const std::string& name,
                         const FigureOptions& options, std::string* page,
                         std::string* err);
