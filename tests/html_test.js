@@ -59,8 +59,14 @@ class Browser {
     this.child.stdio[3].write(JSON.stringify(message) + "\0");
     return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
   }
+  // Ends the browser it started, by its pid, and waits until it is gone.
   close() {
-    this.child.kill("SIGTERM");
+    return new Promise((resolve) => {
+      if (this.child.exitCode !== null || this.child.signalCode !== null) return resolve();
+      const hard = setTimeout(() => this.child.kill("SIGKILL"), 5000);
+      this.child.once("exit", () => { clearTimeout(hard); resolve(); });
+      this.child.kill("SIGTERM");
+    });
   }
 }
 
@@ -167,6 +173,36 @@ async function small(browser) {
   check(page.errors.length === 0, "console errors: " + page.errors.join("; "));
 }
 
+// A document beyond the page's budget (--max-wakeups): occupancy at every
+// zoom level, the wake-ups of a window from the start, and a note saying so.
+async function limited(browser) {
+  const { json, html } = makePage("limited",
+    ["7", "10000", "10", "4", "10", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"],
+    ["--max-wakeups", "2000"]);
+  const page = await openPage(browser);
+  await page.open(html);
+  const note = await page.evaluate("document.getElementById('note').textContent");
+  check(note.startsWith("This document holds 10,000 wake-ups, more than the page holds in full (2,000)") &&
+        note.includes("every wake-up only from 0 to 2000"), "limited: the note: " + JSON.stringify(note));
+  check(JSON.stringify(await page.evaluate("__view.span()")) === "[0,10000]", "limited: the span");
+  const inked = await page.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(110, 0, c.width - 130, c.height - 34).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200) ++n; return n; })()");
+  check(inked > 20000, "limited: the occupancy is not drawn: " + inked);
+  // Within the window, a wake-up is there to hover; beyond it, none.
+  const doc = JSON.parse(fs.readFileSync(json, "utf8"));
+  const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
+  const width = await page.evaluate("__view.plotWidth()");
+  for (const [k, shown] of [[10, true], [900, false]]) {
+    const start = doc.nodes.on2.wake_ts[k], length = doc.nodes.on2.wake_duration[k];
+    await page.evaluate(`__view.setWindow(${start - 20}, ${start + 20})`);
+    const px = 110 + (start + length / 2 - (start - 20)) / 40 * width;
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + px, y: box[1] + 2 * 18 + 9 });
+    const tip = await page.evaluate("__view.tip()");
+    check(shown ? tip.startsWith("on2\nstart " + start + "\n") : tip === "",
+          "limited: hovering wake-up " + k + ": " + JSON.stringify(tip));
+  }
+  check(page.errors.length === 0, "limited: console errors: " + page.errors.join("; "));
+}
+
 async function large(browser) {
   const { json, html } = makePage("large",
     ["7", "1000000", "10", "4", "100", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
@@ -195,16 +231,17 @@ async function large(browser) {
 
 (async () => {
   const browser = new Browser();
-  const timer = setTimeout(() => { console.log("FAIL: timed out"); browser.close(); process.exit(1); }, 240000);
+  const timer = setTimeout(async () => { console.log("FAIL: timed out"); await browser.close(); process.exit(1); }, 240000);
   try {
     await small(browser);
+    await limited(browser);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(browser);
   } catch (e) {
     failures.push(String(e.stack || e));
   }
   clearTimeout(timer);
-  browser.close();
-  fs.rmSync(work, { recursive: true, force: true });
+  await browser.close();
+  fs.rmSync(work, { recursive: true, force: true, maxRetries: 5 });
   for (const f of failures) console.log("FAIL: " + f);
   if (failures.length === 0) console.log("the page works in chromium");
   process.exit(failures.length ? 1 : 0);

@@ -1,5 +1,6 @@
 #include "timeline_page.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -143,9 +144,39 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
+namespace {
+
+// Appends `bins` as 16-bit little-endian fractions of `width` each.
+void append_bins(const std::vector<double>& bins, double width,
+                 std::string* out) {
+  for (double covered : bins) {
+    const double share = width > 0 ? std::min(1.0, covered / width) : 0;
+    const auto q = static_cast<uint16_t>(std::lround(share * 65535));
+    out->push_back(static_cast<char>(q & 0xFF));
+    out->push_back(static_cast<char>(q >> 8));
+  }
+}
+
+// Adds [begin, end) to the bins of [from, from + width * bins.size()).
+void add_to_bins(double begin, double end, double from, double width,
+                 std::vector<double>* bins) {
+  if (!(width > 0)) return;
+  const double last = static_cast<double>(bins->size());
+  double bin = std::floor((begin - from) / width);
+  bin = std::max(0.0, std::min(bin, last - 1));
+  for (auto b = static_cast<size_t>(bin); b < bins->size(); ++b) {
+    const double lo = std::max(begin, from + width * static_cast<double>(b));
+    const double hi = std::min(end, from + width * static_cast<double>(b + 1));
+    if (hi <= lo && lo >= end) break;
+    if (hi > lo) (*bins)[b] += hi - lo;
+  }
+}
+
+}  // namespace
+
 bool make_timeline_page(std::FILE* in, const std::string& name,
-                        const FigureOptions& options, std::string* page,
-                        std::string* err) {
+                        const FigureOptions& options, uint64_t max_wakeups,
+                        std::string* page, std::string* err) {
   bool copied = false;
   std::FILE* source = rewindable(in, &copied, err);
   if (source == nullptr) return false;
@@ -157,6 +188,12 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
     }
   } closer{source, copied};
   const long start = std::ftell(source);
+  auto read_again = [&]() {
+    if (std::fseek(source, start, SEEK_SET) == 0) return true;
+    *err =
+        std::string("cannot read the document again: ") + std::strerror(errno);
+    return false;
+  };
 
   // The figures, exactly as `stats --format json` makes them.
   std::vector<StatsRow> rows;
@@ -170,12 +207,6 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   }
   uint64_t wakeups = 0;
   for (const StatsRow& row : rows) wakeups += row.stats.wakeups;
-  if (wakeups > kPageWakeupBudget) {
-    *err = "the document holds " + std::to_string(wakeups) +
-           " wake-ups, more than a page holds (" +
-           std::to_string(kPageWakeupBudget) + "); plot draws a window of it";
-    return false;
-  }
   ReportOptions report;
   report.format = ReportFormat::kJson;
   report.figures = options;
@@ -183,18 +214,56 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   stats.add_file(name, std::move(rows), std::move(keys));
   const std::string figures = stats.finish();
 
-  // Every wake-up, read again.
-  if (std::fseek(source, start, SEEK_SET) != 0) {
-    *err =
-        std::string("cannot read the document again: ") + std::strerror(errno);
-    return false;
+  // Beyond the budget: the span and the sender first, then each row's
+  // occupancy and the wake-ups of a window.
+  const bool limited = wakeups > max_wakeups;
+  double span_from = 0, span_until = 0, detail_until = 0;
+  std::vector<Interval> sender;
+  if (limited) {
+    if (!read_again()) return false;
+    bool any = false;
+    if (!read_scenario(
+            source,
+            [&](NodeWakeups& node) {
+              for (size_t k = 0; k < node.starts.size(); ++k) {
+                const double end = node.starts[k] + node.lengths[k];
+                span_from = any ? std::min(span_from, node.starts[k])
+                                : std::min(0.0, node.starts[k]);
+                span_until = any ? std::max(span_until, end) : end;
+                any = true;
+              }
+              if (node.is_sender) sender = merge_wakeups(node);
+              return true;
+            },
+            err)) {
+      return false;
+    }
+    if (!(span_until > span_from)) span_until = span_from + 1;
+    // A window from the start that holds about max_wakeups wake-ups, if they
+    // are spread evenly.
+    detail_until = span_from + (span_until - span_from) *
+                                   static_cast<double>(max_wakeups) /
+                                   static_cast<double>(wakeups);
   }
+
+  if (!read_again()) return false;
   std::string blob;
   std::string meta = "{\"name\": ";
   append_json_string(escape_invalid_utf8(name), &meta);
   meta += ", \"minOverlap\": " + number_text(options.min_overlap) +
-          ", \"wakeups\": " + std::to_string(wakeups) + ", \"nodes\": [";
+          ", \"wakeups\": " + std::to_string(wakeups);
+  if (limited) {
+    meta += ", \"limited\": {\"spanFrom\": " + number_text(span_from) +
+            ", \"spanUntil\": " + number_text(span_until) +
+            ", \"detailUntil\": " + number_text(detail_until) +
+            ", \"bins\": " + std::to_string(kPageBins) +
+            ", \"held\": " + std::to_string(max_wakeups) + "}";
+  }
+  meta += ", \"nodes\": [";
   bool first = true;
+  const double width = (span_until - span_from) / kPageBins;
+  std::vector<double> awake(kPageBins), shared(kPageBins);
+  std::vector<double> starts, lengths;
   if (!read_scenario(
           source,
           [&](NodeWakeups& node) {
@@ -204,8 +273,37 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
             append_json_string(node.key, &meta);
             meta += std::string(", \"sender\": ") +
                     (node.is_sender ? "true" : "false") +
-                    ", \"offset\": " + std::to_string(blob.size()) + "}";
-            encode_wakeups(node.starts, node.lengths, &blob);
+                    ", \"offset\": " + std::to_string(blob.size());
+            if (!limited) {
+              encode_wakeups(node.starts, node.lengths, &blob);
+              meta += "}";
+              return true;
+            }
+            starts.clear();
+            lengths.clear();
+            for (size_t k = 0; k < node.starts.size(); ++k) {
+              if (node.starts[k] < detail_until) {
+                starts.push_back(node.starts[k]);
+                lengths.push_back(node.lengths[k]);
+              }
+            }
+            encode_wakeups(starts, lengths, &blob);
+            std::fill(awake.begin(), awake.end(), 0.0);
+            std::fill(shared.begin(), shared.end(), 0.0);
+            const std::vector<Interval> merged = merge_wakeups(node);
+            for (const Interval& i : merged) {
+              add_to_bins(i.begin, i.end, span_from, width, &awake);
+            }
+            if (!node.is_sender) {
+              for_each_shared_stretch(merged, sender, [&](double b, double e) {
+                if (e - b >= options.min_overlap) {
+                  add_to_bins(b, e, span_from, width, &shared);
+                }
+              });
+            }
+            meta += ", \"bins\": " + std::to_string(blob.size()) + "}";
+            append_bins(awake, width, &blob);
+            append_bins(shared, width, &blob);
             return true;
           },
           err)) {

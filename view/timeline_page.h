@@ -12,7 +12,8 @@
 
 #include "wake_stats.h"
 
-// The most wake-ups a page holds, and the most nodes it draws (a browser's
+// The most wake-ups a page holds in full by default, and the most nodes it
+// draws (a browser's
 // canvas is at most 32,767 pixels high, 18 a row).
 constexpr uint64_t kPageWakeupBudget = 25000000;
 constexpr size_t kPageNodeBudget = 1800;
@@ -30,12 +31,20 @@ void encode_wakeups(const std::vector<double>& starts,
 // Returns `bytes` in base64 (RFC 4648, with padding).
 std::string base64(const std::string& bytes);
 
+// The bins of a row's occupancy over the whole span, when a document holds
+// more wake-ups than the page does.
+constexpr size_t kPageBins = 4096;
+
 // Reads the document from `in` (named `name` in the figures) and fills *page
-// with its page, the figures made as `options` say. Returns false and fills
-// *err as collect_stats does, or when the document holds more than
-// kPageWakeupBudget wake-ups or kPageNodeBudget nodes.
+// with its page, the figures made as `options` say. A document of more than
+// `max_wakeups` wake-ups is held as each row's occupancy (the share of each
+// of kPageBins bins of the span that the node is awake, and that it shares
+// with the sender, as 16-bit fractions) and the wake-ups of a window from
+// the span's start that holds about max_wakeups of them; the page says so.
+// Returns false and fills *err as collect_stats does, or when the document
+// has more than kPageNodeBudget nodes.
 bool make_timeline_page(std::FILE* in, const std::string& name,
-                        const FigureOptions& options, std::string* page,
-                        std::string* err);
+                        const FigureOptions& options, uint64_t max_wakeups,
+                        std::string* page, std::string* err);
 
 #endif  // SCENARIOS_VIEW_TIMELINE_PAGE_H_

@@ -26,7 +26,8 @@ std::string view_usage(const std::string& command) {
            example + ").\n";
   };
   static const char kHtml[] =
-      "Usage: scenario-view html [--min-overlap T] [FILE] > page.html\n";
+      "Usage: scenario-view html [--min-overlap T] [--max-wakeups N] [FILE]\n"
+      "                          > page.html\n";
   const std::string kTail = tail("--format=csv");
   if (command == "stats") return std::string(kStats) + kTail;
   if (command == "plot") return std::string(kPlot) + tail("--nodes=8");
@@ -34,7 +35,9 @@ std::string view_usage(const std::string& command) {
   return std::string(kStats) +
          "       scenario-view plot [--nodes N|KEYS] [--from T] [--until T]\n"
          "                          [--min-overlap T] [FILE]\n"
-         "       scenario-view html [--min-overlap T] [FILE] > page.html\n"
+         "       scenario-view html [--min-overlap T] [--max-wakeups N] "
+         "[FILE]\n"
+         "                          > page.html\n"
          "       scenario-view help [stats|plot|html] | --help | --version\n" +
          kTail;
 }
@@ -236,13 +239,25 @@ bool parse_html_arguments(int argc, const char* const* argv,
       return true;
     }
     std::string value;
-    if (arg.rfind("--min-overlap=", 0) == 0) {
-      value = arg.substr(14);
-    } else if (arg == "--min-overlap" && i + 1 < argc) {
+    const bool wakeups = arg.rfind("--max-wakeups", 0) == 0;
+    const std::string option = wakeups ? "--max-wakeups" : "--min-overlap";
+    if (arg.rfind(option + "=", 0) == 0) {
+      value = arg.substr(option.size() + 1);
+    } else if (arg == option && i + 1 < argc) {
       value = argv[++i];
     } else {
       *err = "unknown option '" + arg + "'";
       return false;
+    }
+    if (wakeups) {
+      size_t count = 0;
+      if (!parse_count(value.c_str(), &count) || count > 25000000) {
+        *err = "--max-wakeups takes a whole number from 1 to 25000000: '" +
+               value + "'";
+        return false;
+      }
+      command->max_wakeups = count;
+      continue;
     }
     std::string why;
     double figure = 0;

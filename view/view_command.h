@@ -2,10 +2,12 @@
 #ifndef SCENARIOS_VIEW_VIEW_COMMAND_H_
 #define SCENARIOS_VIEW_VIEW_COMMAND_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "stats_report.h"
+#include "timeline_page.h"
 #include "timeline_window.h"
 
 enum class ViewAction { kHelp, kVersion, kStats, kPlot, kHtml };
@@ -21,6 +23,8 @@ struct ViewCommand {
   // instead of stopping at the first; and how many files to read at a time.
   bool keep_going = false;
   size_t jobs = 1;
+  // html: the most wake-ups the page holds in full.
+  uint64_t max_wakeups = kPageWakeupBudget;
   // The documents, in order; "-" is standard input. plot takes one.
   std::vector<std::string> paths = {"-"};
 };

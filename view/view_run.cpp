@@ -164,7 +164,8 @@ RunOutcome run_view_command(
             command.paths.front(), standard_input,
             [&](std::FILE* in, std::string* why) {
               return make_timeline_page(in, command.paths.front(),
-                                        command.report.figures, &page, why);
+                                        command.report.figures,
+                                        command.max_wakeups, &page, why);
             },
             err)) {
       return RunOutcome::kBadInput;
