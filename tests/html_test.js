@@ -119,7 +119,7 @@ function shown(v) {
 async function small(browser) {
   const { json, html } = makePage("small",
     ["7", "1000", "10", "4", "20", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"],
-    ["--min-overlap", "1"]);
+    ["--min-overlap", "1", "--span", "800"]);
   const page = await openPage(browser);
   await page.open(html);
   check(page.errors.length === 0, "console errors: " + page.errors.join("; "));
@@ -151,7 +151,7 @@ async function small(browser) {
   check(/shared with the sender/.test(tip), "the hovered wake-up's shared time: " + JSON.stringify(tip));
 
   // The table is the figures of stats --format json, sortable.
-  const stats = JSON.parse(execFileSync(view, ["stats", "--format", "json", "--min-overlap", "1", json]).toString());
+  const stats = JSON.parse(execFileSync(view, ["stats", "--format", "json", "--min-overlap", "1", "--span", "800", json]).toString());
   const expected = stats.files[0].nodes.map((n) => Object.values(n).map(shown));
   const cells = await page.evaluate("Array.from(document.querySelectorAll('#figures tbody tr')).map((tr) => Array.from(tr.children).map((td) => td.textContent))");
   check(JSON.stringify(cells) === JSON.stringify(expected), "the table differs from stats --format json");

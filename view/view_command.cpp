@@ -26,8 +26,9 @@ std::string view_usage(const std::string& command) {
            example + ").\n";
   };
   static const char kHtml[] =
-      "Usage: scenario-view html [--min-overlap T] [--max-wakeups N] [FILE]\n"
-      "                          > page.html\n";
+      "Usage: scenario-view html [--min-overlap T] [--span T] [--max-wakeups "
+      "N]\n"
+      "                          [FILE] > page.html\n";
   const std::string kTail = tail("--format=csv");
   if (command == "stats") return std::string(kStats) + kTail;
   if (command == "plot") return std::string(kPlot) + tail("--nodes=8");
@@ -238,36 +239,51 @@ bool parse_html_arguments(int argc, const char* const* argv,
       command->help_topic = "html";
       return true;
     }
+    // "--name=value" or "--name value".
     std::string value;
-    const bool wakeups = arg.rfind("--max-wakeups", 0) == 0;
-    const std::string option = wakeups ? "--max-wakeups" : "--min-overlap";
-    if (arg.rfind(option + "=", 0) == 0) {
-      value = arg.substr(option.size() + 1);
-    } else if (arg == option && i + 1 < argc) {
-      value = argv[++i];
-    } else {
+    const size_t equals = arg.find('=');
+    const std::string option = arg.substr(0, equals);
+    if (option != "--min-overlap" && option != "--span" &&
+        option != "--max-wakeups") {
       *err = "unknown option '" + arg + "'";
       return false;
     }
-    if (wakeups) {
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      *err = option + " needs a value";
+      return false;
+    }
+    if (option == "--max-wakeups") {
       size_t count = 0;
-      if (!parse_count(value.c_str(), &count) || count > 25000000) {
-        *err = "--max-wakeups takes a whole number from 1 to 25000000: '" +
-               value + "'";
+      if (!parse_count(value.c_str(), &count) || count > kPageWakeupBudget) {
+        *err = "--max-wakeups takes a whole number from 1 to " +
+               std::to_string(kPageWakeupBudget) + ": '" + value + "'";
         return false;
       }
       command->max_wakeups = count;
       continue;
     }
-    std::string why;
+    const bool overlap = option == "--min-overlap";
     double figure = 0;
-    if (!parse_real(value.c_str(), &figure, &why) || figure < 0) {
-      *err = "--min-overlap takes a finite time of 0 or more: '" + value + "'" +
-             why;
+    std::string why;
+    if (!parse_real(value.c_str(), &figure, &why) ||
+        (overlap ? figure < 0 : !(figure > 0))) {
+      *err = option +
+             (overlap ? " takes a finite number from 0: '"
+                      : " takes a finite number above 0: '") +
+             value + "'" + why;
       return false;
     }
-    command->plot.min_overlap = figure;
-    command->report.figures.min_overlap = figure;
+    if (overlap) {
+      command->plot.min_overlap = figure;
+      command->report.figures.min_overlap = figure;
+    } else {
+      command->report.figures.has_span = true;
+      command->report.figures.span = figure;
+    }
   }
   if (paths.size() > 1) {
     *err = "html takes one file";

@@ -101,7 +101,7 @@ TEST(ParseViewCommand, Refusals) {
        "plot"},
       {{"html", "a.json", "b.json"}, "html takes one file", "html"},
       {{"html", "--min-overlap=-1"},
-       "--min-overlap takes a finite time of 0 or more: '-1'",
+       "--min-overlap takes a finite number from 0: '-1'",
        "html"},
       {{"html", "--nodes", "3"}, "unknown option '--nodes'", "html"},
       {{"html", "--max-wakeups=0"},
