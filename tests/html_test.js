@@ -164,6 +164,10 @@ async function small(browser) {
   check(numbers.every((v, i) => i === 0 || numbers[i - 1] <= v) && sorted.slice(numbers.length).every((v) => v === "-"),
     "sorted by first_meeting: " + sorted.join(" "));
 
+  // Zoomed in: each wake-up and shared stretch (saved as html_test_zoomed.png).
+  await page.evaluate("__view.setWindow(100, 160)");
+  const zoomed = await page.send("Page.captureScreenshot", { format: "png" });
+  fs.writeFileSync(path.join(process.env.HTML_TEST_SHOTS || work, "html_test_zoomed.png"), Buffer.from(zoomed.data, "base64"));
   // The whole span again; the picture is not blank.
   await page.evaluate("__view.setWindow(-Infinity, Infinity)");
   const inked = await page.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200 || d[i + 1] < 200 || d[i + 2] < 200) ++n; return n; })()");
