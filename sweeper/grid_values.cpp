@@ -10,7 +10,7 @@
 #include "text_escape.h"
 #include "utf8_text.h"
 
-const ParameterSpec kParameters[kParameterCount] = {
+const GridParameter kParameters[kParameterCount] = {
     {"seed", ValueKind::kSeed},          {"simtime", ValueKind::kReal},
     {"wakeupevery", ValueKind::kPeriod}, {"wakeupfor", ValueKind::kLength},
     {"n_nodes", ValueKind::kCount},      {"extended", ValueKind::kFlag},
@@ -128,9 +128,9 @@ bool read_real(std::string_view item, double* value, std::string* why) {
   return true;
 }
 
-bool read_item(const ParameterSpec& spec, std::string_view item,
+bool read_item(const GridParameter& parameter, std::string_view item,
                ParameterValue* value, std::string* why) {
-  switch (spec.kind) {
+  switch (parameter.kind) {
     case ValueKind::kFlag:
       if (item != "true" && item != "false") {
         *why = "neither true nor false";
@@ -151,7 +151,7 @@ bool read_item(const ParameterSpec& spec, std::string_view item,
       return true;
     default: {
       int64_t n = 0;
-      if (!read_integer(spec.kind, item, &n, why)) return false;
+      if (!read_integer(parameter.kind, item, &n, why)) return false;
       value->text = std::to_string(n);
       value->number = static_cast<double>(n);
       return true;
@@ -161,18 +161,18 @@ bool read_item(const ParameterSpec& spec, std::string_view item,
 
 }  // namespace
 
-bool parse_values(const ParameterSpec& spec, std::string_view values,
+bool parse_values(const GridParameter& parameter, std::string_view values,
                   std::vector<ParameterValue>* out, std::string* err) {
   out->clear();
   std::unordered_set<std::string> seen;
   auto fail = [&](std::string_view item, const std::string& why) {
-    *err = std::string(spec.name) + ": " + why + ": " + quote_text(item);
+    *err = std::string(parameter.name) + ": " + why + ": " + quote_text(item);
     return false;
   };
   auto add = [&](ParameterValue value, std::string_view item) {
     // Reals by their value, so that 2.5 and 2.50 count as one.
     std::string key = value.text;
-    if (spec.kind == ValueKind::kReal) {
+    if (parameter.kind == ValueKind::kReal) {
       char exact[40];
       std::snprintf(exact, sizeof exact, "%a", value.number);
       key = exact;
@@ -192,10 +192,12 @@ bool parse_values(const ParameterSpec& spec, std::string_view values,
     if (item.empty()) return fail(values, "an empty value");
     const size_t dots = item.find("..");
     std::string why;
-    if (is_integer_kind(spec.kind) && dots != std::string_view::npos) {
+    if (is_integer_kind(parameter.kind) && dots != std::string_view::npos) {
       int64_t first = 0, last = 0;
-      if (!read_integer(spec.kind, trim(item.substr(0, dots)), &first, &why) ||
-          !read_integer(spec.kind, trim(item.substr(dots + 2)), &last, &why)) {
+      if (!read_integer(parameter.kind, trim(item.substr(0, dots)), &first,
+                        &why) ||
+          !read_integer(parameter.kind, trim(item.substr(dots + 2)), &last,
+                        &why)) {
         return fail(item, why);
       }
       if (last < first) return fail(item, "a range that runs backwards");
@@ -209,7 +211,7 @@ bool parse_values(const ParameterSpec& spec, std::string_view values,
       }
     } else {
       ParameterValue value;
-      if (!read_item(spec, item, &value, &why)) return fail(item, why);
+      if (!read_item(parameter, item, &value, &why)) return fail(item, why);
       if (!add(std::move(value), item)) return false;
     }
     if (comma == std::string_view::npos) break;
@@ -218,12 +220,12 @@ bool parse_values(const ParameterSpec& spec, std::string_view values,
   return true;
 }
 
-std::string values_text(const ParameterSpec& spec,
+std::string values_text(const GridParameter& parameter,
                         const std::vector<ParameterValue>& values) {
   std::string text;
   for (size_t i = 0; i < values.size();) {
     size_t run = 1;
-    if (is_integer_kind(spec.kind)) {
+    if (is_integer_kind(parameter.kind)) {
       while (i + run < values.size() &&
              values[i + run].number == values[i].number + double(run)) {
         ++run;

@@ -20,14 +20,14 @@ enum class ValueKind {
   kText,    // UTF-8 text without control characters or commas
 };
 
-struct ParameterSpec {
+struct GridParameter {
   const char* name;  // the generator's placeholder
   ValueKind kind;
 };
 
 // The generator's parameters in its argument order.
 constexpr size_t kParameterCount = 15;
-extern const ParameterSpec kParameters[kParameterCount];
+extern const GridParameter kParameters[kParameterCount];
 
 // Returns the index of the parameter called `name` in kParameters, or -1.
 int parameter_index(std::string_view name);
@@ -42,16 +42,16 @@ struct ParameterValue {
 constexpr size_t kMostValues = 1000000;
 
 // Reads `values` ("1,2,5", "1..200", "2.5", "true"), blanks around each item
-// ignored, as parameter `spec`'s values into *out, in the order given.
+// ignored, as `parameter`'s values into *out, in the order given.
 // Returns false and fills *err, naming the parameter and the item
 // ("wakeupevery: not a whole decimal number: '1e2'"), at the first item
 // refused: one of the wrong form or range, an empty one, one listed twice.
-bool parse_values(const ParameterSpec& spec, std::string_view values,
+bool parse_values(const GridParameter& parameter, std::string_view values,
                   std::vector<ParameterValue>* out, std::string* err);
 
 // Returns the values as parse_values reads them back: items joined by ", ",
 // runs of three or more consecutive whole numbers as "a..b".
-std::string values_text(const ParameterSpec& spec,
+std::string values_text(const GridParameter& parameter,
                         const std::vector<ParameterValue>& values);
 
 #endif  // SCENARIOS_SWEEPER_GRID_VALUES_H_

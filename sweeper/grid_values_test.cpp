@@ -4,7 +4,7 @@
 
 namespace {
 
-const ParameterSpec& spec(const char* name) {
+const GridParameter& parameter_named(const char* name) {
   return kParameters[parameter_index(name)];
 }
 
@@ -62,9 +62,11 @@ TEST(ParseValues, ReadsOnlyWhatIsPlainlyMeant) {
   for (const auto& row : kRows) {
     std::vector<ParameterValue> values;
     std::string err;
-    const bool ok = parse_values(spec(row.name), row.values, &values, &err);
+    const bool ok =
+        parse_values(parameter_named(row.name), row.values, &values, &err);
     EXPECT_EQ(ok, row.ok) << row.name << "=" << row.values << ": " << err;
-    EXPECT_EQ(ok ? values_text(spec(row.name), values) : err, row.expected)
+    EXPECT_EQ(ok ? values_text(parameter_named(row.name), values) : err,
+              row.expected)
         << row.name << "=" << row.values;
   }
 }
@@ -72,8 +74,10 @@ TEST(ParseValues, ReadsOnlyWhatIsPlainlyMeant) {
 TEST(ParseValues, IntegersCarryTheirExactValue) {
   std::vector<ParameterValue> values;
   std::string err;
-  ASSERT_TRUE(parse_values(spec("n_nodes"), "4294967295", &values, &err));
+  ASSERT_TRUE(
+      parse_values(parameter_named("n_nodes"), "4294967295", &values, &err));
   EXPECT_EQ(values[0].number, 4294967295.0);
-  ASSERT_TRUE(parse_values(spec("seed"), "-2147483648", &values, &err));
+  ASSERT_TRUE(
+      parse_values(parameter_named("seed"), "-2147483648", &values, &err));
   EXPECT_EQ(values[0].number, -2147483648.0);
 }

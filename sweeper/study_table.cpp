@@ -47,8 +47,8 @@ StudyTable task_table(const SweepGrid& grid,
                       const std::vector<TaskResult>& results) {
   StudyTable table;
   table.names = {"file", "status", "grid_seed"};
-  for (const ParameterSpec& spec : kParameters)
-    table.names.push_back(spec.name);
+  for (const GridParameter& parameter : kParameters)
+    table.names.push_back(parameter.name);
   table.names.push_back("duty_cycle");
   for (const SummaryFigure& f : summary_figures(FileSummary())) {
     table.names.push_back(f.name);

@@ -25,9 +25,9 @@ std::string_view trim(std::string_view text) {
 
 std::string parameter_names() {
   std::string names;
-  for (const ParameterSpec& spec : kParameters) {
+  for (const GridParameter& parameter : kParameters) {
     names += names.empty() ? "" : ", ";
-    names += spec.name;
+    names += parameter.name;
   }
   return names;
 }

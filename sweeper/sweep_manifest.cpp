@@ -75,8 +75,8 @@ std::string crc32_text(uint32_t crc32) {
 std::string manifest_header() {
   std::string line;
   for (const char* name : kLeading) line += std::string(name) + ",";
-  for (const ParameterSpec& spec : kParameters) {
-    line += std::string(spec.name) + ",";
+  for (const GridParameter& parameter : kParameters) {
+    line += std::string(parameter.name) + ",";
   }
   return line + "message\n";
 }
