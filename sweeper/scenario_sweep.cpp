@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include "file_text.h"
 #include "memory_limit.h"
 #include "slurm_script.h"
 #include "study_results.h"
@@ -108,25 +109,9 @@ int load_grid(const SweepCommand& command, SweepGrid* grid,
               std::vector<SweepTask>* tasks) {
   std::string err;
   if (!command.grid_file.empty()) {
-    FILE* file = std::fopen(command.grid_file.c_str(), "rb");
-    if (file == nullptr) {
-      return fail("cannot open " + quote_text(command.grid_file) + ": " +
-                      std::strerror(errno),
-                  2);
-    }
     std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-      text.append(buffer, got);
-      if (text.size() > (64u << 20)) break;
-    }
-    const bool bad = std::ferror(file) != 0;
-    std::fclose(file);
-    if (bad || text.size() > (64u << 20)) {
-      return fail("cannot read " + quote_text(command.grid_file) +
-                      (bad ? "" : ": larger than 64 MiB"),
-                  2);
+    if (!read_file_text(command.grid_file, size_t{64} << 20, &text, &err)) {
+      return fail(err, 2);
     }
     if (!read_grid_text(text, escape_text(command.grid_file), grid, &err)) {
       return fail(err, 2);
@@ -215,19 +200,10 @@ int run_slurm(const SweepCommand& command, const SweepGrid& grid,
   const std::string script = command.script.empty()
                                  ? settings.out_dir + "/sweep.sbatch"
                                  : command.script;
-  const std::string text = slurm_script(settings);
-  const int fd =
-      ::open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
   const std::string name = quote_text(script);
-  if (fd < 0) {
-    return fail("cannot create " + name + ": " + std::strerror(errno), 3);
+  if (!write_file_atomically(script, slurm_script(settings), 0777, &err)) {
+    return fail(err, 3);
   }
-  bool ok = write_all(fd, text.data(), text.size(), &err, name.c_str());
-  if (::close(fd) != 0 && ok) {
-    err = "cannot write " + name + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) return fail(err, 3);
   std::fprintf(stderr,
                "scenario-sweep: %s: %zu tasks in %u array tasks, each with "
                "%u CPU%s, %llu MiB and %u minutes\n",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "display_width.h"
 #include "text_escape.h"
 #include "text_wrap.h"
 
@@ -114,17 +115,11 @@ std::vector<double> axis_ticks(double low, double high, bool log, int count) {
   return ticks;
 }
 
-static size_t characters(const std::string& text) {
-  size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
 std::string plot_svg(const std::vector<PlotSeries>& series,
                      const PlotSettings& settings, std::string* err) {
   size_t longest = 0;
   for (const PlotSeries& s : series) {
-    longest = std::max(longest, characters(s.label));
+    longest = std::max(longest, display_width(s.label));
   }
   const double kRight =
       std::min(360.0, std::max(120.0, 56 + kCharWidth * longest));

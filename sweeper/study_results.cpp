@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "file_text.h"
 #include "node_collection.h"
 #include "sweep_manifest.h"
 #include "sweep_run.h"
@@ -84,18 +85,10 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
   std::string text;
   std::unordered_map<std::string, TaskRecord> records;
   const std::string manifest = dir + "/" + kManifestFile;
-  std::FILE* file = std::fopen(manifest.c_str(), "rb");
-  if (file == nullptr) {
-    *err = "cannot open " + manifest + ": " + std::strerror(errno) +
-           " (scenario-sweep merge makes it)";
+  if (!read_file_text(manifest, size_t{1} << 30, &text, err)) {
+    *err += " (scenario-sweep merge makes it)";
     return false;
   }
-  char buffer[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, got);
-  }
-  std::fclose(file);
   if (!read_manifest(text, manifest, &records, err)) return false;
   results->assign(tasks.size(), TaskResult());
   for (size_t i = 0; i < tasks.size(); ++i) {

@@ -105,7 +105,8 @@ bool parse_sweep_command(int argc, const char* const* argv,
   const bool slurm = command->action == SweepAction::kSlurm;
   const bool summary = command->action == SweepAction::kSummary;
   const bool plot = command->action == SweepAction::kPlot;
-  const bool merge = command->action == SweepAction::kMerge || summary || plot;
+  // merge, summary and plot read a sweep's folder.
+  const bool folder = command->action == SweepAction::kMerge || summary || plot;
   const bool init = command->action == SweepAction::kInit;
   *topic = name;
   std::vector<std::string> words;
@@ -137,7 +138,7 @@ bool parse_sweep_command(int argc, const char* const* argv,
     const bool takes_value =
         (sweep_option &&
          (arg == "--grid" || arg == "--compress" || arg == "--generator")) ||
-        ((sweep_option || merge) && arg == "--out") ||
+        ((sweep_option || folder) && arg == "--out") ||
         (run && (arg == "-j" || arg == "--jobs" || arg == "--slice")) ||
         (slurm &&
          (arg == "--slices" || arg == "--cpus-per-task" || arg == "--time" ||
@@ -276,7 +277,7 @@ bool parse_sweep_command(int argc, const char* const* argv,
     if (!words.empty()) command->init_file = words[0];
     return true;
   }
-  if (merge) {
+  if (folder) {
     if (words.size() > 1 || (words.size() == 1 && out_given)) {
       *err = name + " takes one folder";
       return false;

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "digit_groups.h"
+#include "file_text.h"
 #include "sweep_manifest.h"
 #include "task_runner.h"
 #include "text_escape.h"
@@ -28,57 +29,8 @@ namespace {
 
 using Records = std::unordered_map<std::string, TaskRecord>;
 
-bool read_whole(const std::string& path, std::string* text, std::string* err) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = "cannot open " + quote_text(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  text->clear();
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *err = "cannot read " + quote_text(path) + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    text->append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return true;
-}
-
-// Writes `text` as `path` whole or not at all: a temporary file renamed.
-bool write_whole(const std::string& path, const std::string& text,
-                 std::string* err) {
-  const size_t slash = path.rfind('/');
-  const std::string temporary = path.substr(0, slash + 1) + "." +
-                                path.substr(slash + 1) + ".part-" +
-                                std::to_string(getpid());
-  const int fd =
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *err =
-        "cannot create " + quote_text(temporary) + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::string name = quote_text(path);
-  bool ok = write_all(fd, text.data(), text.size(), err, name.c_str());
-  if (::close(fd) != 0 && ok) {
-    *err = "cannot write " + name + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    *err =
-        "cannot rename " + quote_text(temporary) + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
+// The folder's own files are small: at most this much of each is read.
+constexpr size_t kMostFileBytes = size_t{1} << 30;
 
 bool make_folders(const std::string& dir, std::string* err) {
   for (size_t at = 1; at <= dir.size(); ++at) {
@@ -122,7 +74,7 @@ bool load_records(const std::string& dir, Records* records,
   std::string text;
   const std::string manifest = dir + "/" + kManifestFile;
   if (::access(manifest.c_str(), F_OK) == 0) {
-    if (!read_whole(manifest, &text, err) ||
+    if (!read_file_text(manifest, kMostFileBytes, &text, err) ||
         !read_manifest(text, manifest, records, err)) {
       return false;
     }
@@ -134,7 +86,7 @@ bool load_records(const std::string& dir, Records* records,
       continue;
     }
     const std::string path = folder + "/" + name;
-    if (!read_whole(path, &text, err) ||
+    if (!read_file_text(path, kMostFileBytes, &text, err) ||
         !read_manifest(text, path, records, err)) {
       return false;
     }
@@ -155,7 +107,7 @@ class Journal {
       return false;
     }
     std::string text;
-    if (!read_whole(path, &text, err)) return false;
+    if (!read_file_text(path, kMostFileBytes, &text, err)) return false;
     const size_t whole =
         text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;
     if (whole < text.size() && ::ftruncate(fd_, whole) != 0) {
@@ -251,8 +203,9 @@ bool write_manifest(const std::string& dir, const SweepGrid& grid,
          static_cast<uint64_t>(info.st_size) == it->second.bytes);
     it = there ? std::next(it) : records->erase(it);
   }
-  if (!write_whole(dir + "/" + kManifestFile,
-                   manifest_text(grid, tasks, *records), &err)) {
+  if (!write_file_atomically(dir + "/" + kManifestFile,
+                             manifest_text(grid, tasks, *records), 0666,
+                             &err)) {
     console->message(err);
     return false;
   }
@@ -276,14 +229,15 @@ bool open_sweep_folder(const std::string& dir, const std::string& identity,
   if (!make_folders(dir, err)) return false;
   const std::string path = dir + "/" + kIdentityFile;
   if (::access(path.c_str(), F_OK) != 0) {
-    return write_whole(path,
-                       "# The sweep this folder holds, as scenario-sweep "
-                       "reads it (--grid).\n" +
-                           identity,
-                       err);
+    return write_file_atomically(
+        path,
+        "# The sweep this folder holds, as scenario-sweep "
+        "reads it (--grid).\n" +
+            identity,
+        0666, err);
   }
   std::string held;
-  if (!read_whole(path, &held, err)) return false;
+  if (!read_file_text(path, kMostFileBytes, &held, err)) return false;
   SweepGrid grid;
   if (!read_grid_text(held, path, &grid, err)) return false;
   const std::string theirs = grid_text(grid);
@@ -310,7 +264,8 @@ bool read_sweep_folder(const std::string& dir, SweepGrid* grid,
                        std::string* err) {
   const std::string path = dir + "/" + kIdentityFile;
   std::string text;
-  return read_whole(path, &text, err) && read_grid_text(text, path, grid, err);
+  return read_file_text(path, kMostFileBytes, &text, err) &&
+         read_grid_text(text, path, grid, err);
 }
 
 SweepOutcome run_sweep(const SweepGrid& grid,

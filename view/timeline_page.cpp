@@ -40,8 +40,6 @@ std::string script_safe(const std::string& json) {
   return out;
 }
 
-std::string number_text(double v) { return shortest_real(v); }
-
 // A stream that can be read twice: `in` itself when it can be rewound,
 // else a temporary copy of it.
 std::FILE* rewindable(std::FILE* in, bool* copied, std::string* err) {
@@ -250,12 +248,12 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   std::string blob;
   std::string meta = "{\"name\": ";
   append_json_string(escape_invalid_utf8(name), &meta);
-  meta += ", \"minOverlap\": " + number_text(options.min_overlap) +
+  meta += ", \"minOverlap\": " + shortest_real(options.min_overlap) +
           ", \"wakeups\": " + std::to_string(wakeups);
   if (limited) {
-    meta += ", \"limited\": {\"spanFrom\": " + number_text(span_from) +
-            ", \"spanUntil\": " + number_text(span_until) +
-            ", \"detailUntil\": " + number_text(detail_until) +
+    meta += ", \"limited\": {\"spanFrom\": " + shortest_real(span_from) +
+            ", \"spanUntil\": " + shortest_real(span_until) +
+            ", \"detailUntil\": " + shortest_real(detail_until) +
             ", \"bins\": " + std::to_string(kPageBins) +
             ", \"held\": " + std::to_string(max_wakeups) + "}";
   }

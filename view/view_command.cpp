@@ -84,6 +84,20 @@ bool parse_count(const char* text, size_t* count) {
   return true;
 }
 
+// What a word of a command's line is, before its options are read: a file
+// ("-" and anything after "--" included), the end of the options, a request
+// for the command's usage, or an option.
+enum class Word { kFile, kOptionsEnd, kHelp, kOption };
+
+Word word_kind(const std::string& arg, bool options_end) {
+  if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+    return Word::kFile;
+  }
+  if (arg == "--") return Word::kOptionsEnd;
+  if (arg == "--help" || arg == "-h") return Word::kHelp;
+  return Word::kOption;
+}
+
 // Reads the options and files of `stats` or `plot` from argv[2...].
 bool parse_arguments(int argc, const char* const* argv, bool stats,
                      ViewCommand* command, std::string* err) {
@@ -92,18 +106,19 @@ bool parse_arguments(int argc, const char* const* argv, bool stats,
   bool options_end = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-      paths.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      command->action = ViewAction::kHelp;
-      command->help_topic = stats ? "stats" : "plot";
-      return true;
+    switch (word_kind(arg, options_end)) {
+      case Word::kFile:
+        paths.push_back(arg);
+        continue;
+      case Word::kOptionsEnd:
+        options_end = true;
+        continue;
+      case Word::kHelp:
+        command->action = ViewAction::kHelp;
+        command->help_topic = stats ? "stats" : "plot";
+        return true;
+      case Word::kOption:
+        break;
     }
     // "--name=value" or "--name value".
     std::string value;
@@ -218,26 +233,27 @@ bool parse_arguments(int argc, const char* const* argv, bool stats,
   return true;
 }
 
-// Reads the options and file of `html` from argv[2...]: --min-overlap and
-// one file.
+// Reads the options and file of `html` from argv[2...]: --min-overlap,
+// --span, --max-wakeups and one file.
 bool parse_html_arguments(int argc, const char* const* argv,
                           ViewCommand* command, std::string* err) {
   std::vector<std::string> paths;
   bool options_end = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-      paths.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      command->action = ViewAction::kHelp;
-      command->help_topic = "html";
-      return true;
+    switch (word_kind(arg, options_end)) {
+      case Word::kFile:
+        paths.push_back(arg);
+        continue;
+      case Word::kOptionsEnd:
+        options_end = true;
+        continue;
+      case Word::kHelp:
+        command->action = ViewAction::kHelp;
+        command->help_topic = "html";
+        return true;
+      case Word::kOption:
+        break;
     }
     // "--name=value" or "--name value".
     std::string value;
