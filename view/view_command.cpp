@@ -84,18 +84,22 @@ bool parse_count(const char* text, size_t* count) {
   return true;
 }
 
-// What a word of a command's line is, before its options are read: a file
-// ("-" and anything after "--" included), the end of the options, a request
-// for the command's usage, or an option.
-enum class Word { kFile, kOptionsEnd, kHelp, kOption };
+// Takes a word of a command's line that is no option: a file ("-" and
+// anything after "--" included) into *paths, or "--" itself. Returns kTaken
+// then; kHelp for a request for the command's usage; kOption otherwise.
+enum class Word { kTaken, kHelp, kOption };
 
-Word word_kind(const std::string& arg, bool options_end) {
-  if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-    return Word::kFile;
+Word take_word(const std::string& arg, bool* options_end,
+               std::vector<std::string>* paths) {
+  if (*options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+    paths->push_back(arg);
+    return Word::kTaken;
   }
-  if (arg == "--") return Word::kOptionsEnd;
-  if (arg == "--help" || arg == "-h") return Word::kHelp;
-  return Word::kOption;
+  if (arg == "--") {
+    *options_end = true;
+    return Word::kTaken;
+  }
+  return arg == "--help" || arg == "-h" ? Word::kHelp : Word::kOption;
 }
 
 // Reads the options and files of `stats` or `plot` from argv[2...].
@@ -106,19 +110,12 @@ bool parse_arguments(int argc, const char* const* argv, bool stats,
   bool options_end = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    switch (word_kind(arg, options_end)) {
-      case Word::kFile:
-        paths.push_back(arg);
-        continue;
-      case Word::kOptionsEnd:
-        options_end = true;
-        continue;
-      case Word::kHelp:
-        command->action = ViewAction::kHelp;
-        command->help_topic = stats ? "stats" : "plot";
-        return true;
-      case Word::kOption:
-        break;
+    const Word word = take_word(arg, &options_end, &paths);
+    if (word == Word::kTaken) continue;
+    if (word == Word::kHelp) {
+      command->action = ViewAction::kHelp;
+      command->help_topic = stats ? "stats" : "plot";
+      return true;
     }
     // "--name=value" or "--name value".
     std::string value;
@@ -241,19 +238,12 @@ bool parse_html_arguments(int argc, const char* const* argv,
   bool options_end = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    switch (word_kind(arg, options_end)) {
-      case Word::kFile:
-        paths.push_back(arg);
-        continue;
-      case Word::kOptionsEnd:
-        options_end = true;
-        continue;
-      case Word::kHelp:
-        command->action = ViewAction::kHelp;
-        command->help_topic = "html";
-        return true;
-      case Word::kOption:
-        break;
+    const Word word = take_word(arg, &options_end, &paths);
+    if (word == Word::kTaken) continue;
+    if (word == Word::kHelp) {
+      command->action = ViewAction::kHelp;
+      command->help_topic = "html";
+      return true;
     }
     // "--name=value" or "--name value".
     std::string value;
