@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "json_text.h"
-#include "scenario_document.h"
+#include "src/json_text.h"
+#include "src/scenario_document.h"
 
 namespace {
 

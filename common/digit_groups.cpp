@@ -1,4 +1,4 @@
-#include "digit_groups.h"
+#include "common/digit_groups.h"
 
 std::string group_digits(uint64_t value) {
   std::string digits = std::to_string(value);

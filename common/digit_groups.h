@@ -1,6 +1,6 @@
 // Whole numbers for people to read, their digits grouped by thousands.
-#ifndef SCENARIOS_DIGIT_GROUPS_H_
-#define SCENARIOS_DIGIT_GROUPS_H_
+#ifndef SCENARIOS_COMMON_DIGIT_GROUPS_H_
+#define SCENARIOS_COMMON_DIGIT_GROUPS_H_
 
 #include <cstdint>
 #include <string>
@@ -8,4 +8,4 @@
 // Returns `value` with a comma between groups of three digits ("20,000").
 std::string group_digits(uint64_t value);
 
-#endif  // SCENARIOS_DIGIT_GROUPS_H_
+#endif  // SCENARIOS_COMMON_DIGIT_GROUPS_H_

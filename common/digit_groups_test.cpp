@@ -1,4 +1,4 @@
-#include "digit_groups.h"
+#include "common/digit_groups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "text_escape.h"
+#include "common/text_escape.h"
 
-#include "utf8_text.h"
+#include "common/utf8_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Text made safe for where it goes: a message or a table cell on a terminal,
 // a CSV field, a JSON string, XML. Every escape reads UTF-8 as utf8_text does.
-#ifndef SCENARIOS_TEXT_ESCAPE_H_
-#define SCENARIOS_TEXT_ESCAPE_H_
+#ifndef SCENARIOS_COMMON_TEXT_ESCAPE_H_
+#define SCENARIOS_COMMON_TEXT_ESCAPE_H_
 
 #include <string>
 #include <string_view>
@@ -34,4 +34,4 @@ void append_json_string(std::string_view text, std::string* out);
 // too: a label is one line.
 std::string xml_text(std::string_view text);
 
-#endif  // SCENARIOS_TEXT_ESCAPE_H_
+#endif  // SCENARIOS_COMMON_TEXT_ESCAPE_H_

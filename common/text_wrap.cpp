@@ -1,4 +1,4 @@
-#include "text_wrap.h"
+#include "common/text_wrap.h"
 
 namespace {
 

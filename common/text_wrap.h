@@ -1,7 +1,7 @@
 // Text broken into lines of at most a number of characters, for captions and
 // labels that must fit a picture and never be cut.
-#ifndef SCENARIOS_TEXT_WRAP_H_
-#define SCENARIOS_TEXT_WRAP_H_
+#ifndef SCENARIOS_COMMON_TEXT_WRAP_H_
+#define SCENARIOS_COMMON_TEXT_WRAP_H_
 
 #include <cstddef>
 #include <string>
@@ -13,4 +13,4 @@
 // none is kept at a break; "" gives one empty line. REQUIRES: columns >= 1.
 std::vector<std::string> wrap_text(const std::string& text, size_t columns);
 
-#endif  // SCENARIOS_TEXT_WRAP_H_
+#endif  // SCENARIOS_COMMON_TEXT_WRAP_H_

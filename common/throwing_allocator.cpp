@@ -1,4 +1,4 @@
-#include "throwing_allocator.h"
+#include "common/throwing_allocator.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,7 +1,7 @@
 // An allocator for the JSON library that throws std::bad_alloc instead of
 // handing it a null pointer to write through.
-#ifndef SCENARIOS_THROWING_ALLOCATOR_H_
-#define SCENARIOS_THROWING_ALLOCATOR_H_
+#ifndef SCENARIOS_COMMON_THROWING_ALLOCATOR_H_
+#define SCENARIOS_COMMON_THROWING_ALLOCATOR_H_
 
 #include <cstddef>
 
@@ -14,4 +14,4 @@ struct ThrowingAllocator {
   static void Free(void* pointer);
 };
 
-#endif  // SCENARIOS_THROWING_ALLOCATOR_H_
+#endif  // SCENARIOS_COMMON_THROWING_ALLOCATOR_H_

@@ -1,4 +1,4 @@
-#include "utf8_text.h"
+#include "common/utf8_text.h"
 
 bool utf8_lead(unsigned char byte, int* continuations, unsigned char* low,
                unsigned char* high) {

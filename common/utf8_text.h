@@ -1,7 +1,7 @@
 // UTF-8 as every part of both programs reads it: overlong forms, surrogates
 // and code points above U+10FFFF are not valid.
-#ifndef SCENARIOS_UTF8_TEXT_H_
-#define SCENARIOS_UTF8_TEXT_H_
+#ifndef SCENARIOS_COMMON_UTF8_TEXT_H_
+#define SCENARIOS_COMMON_UTF8_TEXT_H_
 
 #include <cstddef>
 #include <string_view>
@@ -22,4 +22,4 @@ size_t utf8_decode(std::string_view text, size_t at, char32_t* code_point);
 // Returns whether all of `text` is valid UTF-8.
 bool is_utf8(std::string_view text);
 
-#endif  // SCENARIOS_UTF8_TEXT_H_
+#endif  // SCENARIOS_COMMON_UTF8_TEXT_H_

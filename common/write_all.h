@@ -1,6 +1,6 @@
 // Writing a whole block of bytes to a file descriptor.
-#ifndef SCENARIOS_WRITE_ALL_H_
-#define SCENARIOS_WRITE_ALL_H_
+#ifndef SCENARIOS_COMMON_WRITE_ALL_H_
+#define SCENARIOS_COMMON_WRITE_ALL_H_
 
 #include <cstddef>
 #include <string>
@@ -11,4 +11,4 @@
 bool write_all(int fd, const char* data, size_t size, std::string* err,
                const char* what = "standard output");
 
-#endif  // SCENARIOS_WRITE_ALL_H_
+#endif  // SCENARIOS_COMMON_WRITE_ALL_H_

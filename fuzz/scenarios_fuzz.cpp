@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "json_text.h"
-#include "scenario_admission.h"
-#include "scenario_document.h"
-#include "scenario_parameters.h"
-#include "utf8_text.h"
+#include "common/utf8_text.h"
+#include "src/json_text.h"
+#include "src/scenario_admission.h"
+#include "src/scenario_document.h"
+#include "src/scenario_parameters.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <string>
 
+#include "common/text_escape.h"
+#include "common/utf8_text.h"
 #include "rapidjson/document.h"
-#include "text_escape.h"
-#include "utf8_text.h"
-#include "view_command.h"
-#include "view_run.h"
+#include "view/view_command.h"
+#include "view/view_run.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // builds the tree, the allocator under it and the model that sizes it: the
 // members and their places, the pool's chunks and the slabs they lie in.
 // Each figure is rapidjson 1.1.0's, which the build requires.
-#ifndef SCENARIOS_DOCUMENT_LAYOUT_H_
-#define SCENARIOS_DOCUMENT_LAYOUT_H_
+#ifndef SCENARIOS_SRC_DOCUMENT_LAYOUT_H_
+#define SCENARIOS_SRC_DOCUMENT_LAYOUT_H_
 
 #include <cstddef>
 
@@ -42,4 +42,4 @@ constexpr size_t kPoolChunkHeader = 24;
 constexpr size_t kFirstSlabBytes = size_t{256} << 10;
 constexpr size_t kLargestSlabBytes = size_t{64} << 20;
 
-#endif  // SCENARIOS_DOCUMENT_LAYOUT_H_
+#endif  // SCENARIOS_SRC_DOCUMENT_LAYOUT_H_

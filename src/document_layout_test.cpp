@@ -1,4 +1,4 @@
-#include "document_layout.h"
+#include "src/document_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document_memory.h"
-#include "scenario_document.h"
-#include "scenario_parameters.h"
+#include "src/document_memory.h"
+#include "src/scenario_document.h"
+#include "src/scenario_parameters.h"
 
 namespace {
 

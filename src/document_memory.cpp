@@ -1,4 +1,4 @@
-#include "document_memory.h"
+#include "src/document_memory.h"
 
 #include <sys/mman.h>
 

@@ -1,15 +1,15 @@
 // The memory of a scenario document: the allocators under its JSON tree, and
 // the document and value types.
-#ifndef SCENARIOS_DOCUMENT_MEMORY_H_
-#define SCENARIOS_DOCUMENT_MEMORY_H_
+#ifndef SCENARIOS_SRC_DOCUMENT_MEMORY_H_
+#define SCENARIOS_SRC_DOCUMENT_MEMORY_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "document_layout.h"
+#include "common/throwing_allocator.h"
 #include "rapidjson/document.h"
-#include "throwing_allocator.h"
+#include "src/document_layout.h"
 
 // The base allocator of the document's pool. It hands out the pool's chunks
 // from slabs that double in size from kFirstSlabBytes up to
@@ -69,4 +69,4 @@ class MemoryReleaser {
   uintptr_t end_ = 0;
 };
 
-#endif  // SCENARIOS_DOCUMENT_MEMORY_H_
+#endif  // SCENARIOS_SRC_DOCUMENT_MEMORY_H_

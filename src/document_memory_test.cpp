@@ -1,4 +1,4 @@
-#include "document_memory.h"
+#include "src/document_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "sanitizer.h"
-#include "test_kit.h"
+#include "tests/sanitizer.h"
+#include "tests/test_kit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "json_text.h"
+#include "src/json_text.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The JSON text of a document: laid out as the JSON library's PrettyWriter
 // lays it out, measured first and written into one block allocated once.
-#ifndef SCENARIOS_JSON_TEXT_H_
-#define SCENARIOS_JSON_TEXT_H_
+#ifndef SCENARIOS_SRC_JSON_TEXT_H_
+#define SCENARIOS_SRC_JSON_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "document_memory.h"
+#include "src/document_memory.h"
 
 // Bytes past a rendered text's end that its block holds to spare.
 constexpr size_t kTextSlack = 32;
@@ -45,4 +45,4 @@ bool render_with_pretty_writer(const ScenarioDocument& document,
 // Returns the number of decimal digits of value (1 for 0).
 int decimal_digits(uint64_t value);
 
-#endif  // SCENARIOS_JSON_TEXT_H_
+#endif  // SCENARIOS_SRC_JSON_TEXT_H_

@@ -1,4 +1,4 @@
-#include "json_text.h"
+#include "src/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "scenario_document.h"
+#include "src/scenario_document.h"
 
 namespace {
 

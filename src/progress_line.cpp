@@ -1,4 +1,4 @@
-#include "progress_line.h"
+#include "src/progress_line.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "digit_groups.h"
+#include "common/digit_groups.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A progress line on a terminal for long runs: nodes built, then text
 // written with its rate, redrawn in place a few times a second at most and
 // erased at the end.
-#ifndef SCENARIOS_PROGRESS_LINE_H_
-#define SCENARIOS_PROGRESS_LINE_H_
+#ifndef SCENARIOS_SRC_PROGRESS_LINE_H_
+#define SCENARIOS_SRC_PROGRESS_LINE_H_
 
 #include <chrono>
 #include <cstdint>
@@ -52,4 +52,4 @@ bool progress_wanted(double estimated_text_bytes);
 // REQUIRES: text is ASCII.
 std::string fit_to_width(const std::string& text, unsigned columns);
 
-#endif  // SCENARIOS_PROGRESS_LINE_H_
+#endif  // SCENARIOS_SRC_PROGRESS_LINE_H_

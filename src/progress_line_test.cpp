@@ -1,4 +1,4 @@
-#include "progress_line.h"
+#include "src/progress_line.h"
 
 #include <gtest/gtest.h>
 

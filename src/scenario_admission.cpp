@@ -1,11 +1,11 @@
-#include "scenario_admission.h"
+#include "src/scenario_admission.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "document_memory.h"
-#include "size_model.h"
-#include "wake_schedule.h"
+#include "src/document_memory.h"
+#include "src/size_model.h"
+#include "src/wake_schedule.h"
 
 namespace {
 

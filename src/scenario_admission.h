@@ -1,13 +1,13 @@
 // Admission of a scenario before anything is built: whether its document is
 // defined at all, and whether the tree and its text fit in the memory that
 // the run may use.
-#ifndef SCENARIOS_SCENARIO_ADMISSION_H_
-#define SCENARIOS_SCENARIO_ADMISSION_H_
+#ifndef SCENARIOS_SRC_SCENARIO_ADMISSION_H_
+#define SCENARIOS_SRC_SCENARIO_ADMISSION_H_
 
 #include <string>
 
-#include "memory_limit.h"
-#include "scenario_parameters.h"
+#include "common/memory_limit.h"
+#include "src/scenario_parameters.h"
 
 // The outcome of check_scenario.
 enum class Verdict {
@@ -29,4 +29,4 @@ Verdict check_scenario(const ScenarioParameters& params,
                        const MemoryLimit& limit, std::string* err,
                        ScenarioEstimate* estimate = nullptr);
 
-#endif  // SCENARIOS_SCENARIO_ADMISSION_H_
+#endif  // SCENARIOS_SRC_SCENARIO_ADMISSION_H_

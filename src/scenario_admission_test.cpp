@@ -1,11 +1,11 @@
-#include "scenario_admission.h"
+#include "src/scenario_admission.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "example_arguments.h"
-#include "size_model.h"
+#include "src/size_model.h"
+#include "tests/example_arguments.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "scenario_document.h"
+#include "src/scenario_document.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "document_layout.h"
-#include "json_text.h"
-#include "wake_schedule.h"
-#include "write_all.h"
+#include "common/write_all.h"
+#include "src/document_layout.h"
+#include "src/json_text.h"
+#include "src/wake_schedule.h"
 
 namespace {
 

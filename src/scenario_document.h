@@ -1,13 +1,13 @@
 // The scenario document: the JSON tree of one scenario, built whole, and its
 // text written to a file descriptor in one output operation.
-#ifndef SCENARIOS_SCENARIO_DOCUMENT_H_
-#define SCENARIOS_SCENARIO_DOCUMENT_H_
+#ifndef SCENARIOS_SRC_SCENARIO_DOCUMENT_H_
+#define SCENARIOS_SRC_SCENARIO_DOCUMENT_H_
 
 #include <string>
 
-#include "document_memory.h"
-#include "progress_line.h"
-#include "scenario_parameters.h"
+#include "src/document_memory.h"
+#include "src/progress_line.h"
+#include "src/scenario_parameters.h"
 
 // Returns the scenario document, one node object per node in index order,
 // each with the schedule of one make_wake_schedule call. Throws
@@ -26,4 +26,4 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& params,
 bool write_scenario(ScenarioDocument&& document, int fd, std::string* err,
                     ProgressLine* progress = nullptr);
 
-#endif  // SCENARIOS_SCENARIO_DOCUMENT_H_
+#endif  // SCENARIOS_SRC_SCENARIO_DOCUMENT_H_

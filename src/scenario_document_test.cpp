@@ -1,4 +1,4 @@
-#include "scenario_document.h"
+#include "src/scenario_document.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "example_arguments.h"
-#include "json_text.h"
-#include "memory_limit.h"
-#include "sanitizer.h"
-#include "scenario_admission.h"
-#include "test_kit.h"
+#include "common/memory_limit.h"
+#include "src/json_text.h"
+#include "src/scenario_admission.h"
+#include "tests/example_arguments.h"
+#include "tests/sanitizer.h"
+#include "tests/test_kit.h"
 
 namespace {
 

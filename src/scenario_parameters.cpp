@@ -1,4 +1,4 @@
-#include "scenario_parameters.h"
+#include "src/scenario_parameters.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text_escape.h"
-#include "utf8_text.h"
+#include "common/text_escape.h"
+#include "common/utf8_text.h"
 
 const char* const kPlaceholders[kArgumentCount] = {
     "seed",     "simtime",  "wakeupevery", "wakeupfor", "n_nodes",

@@ -1,7 +1,7 @@
 // The command line of the generator: fifteen positional texts converted into
 // one ScenarioParameters record.
-#ifndef SCENARIOS_SCENARIO_PARAMETERS_H_
-#define SCENARIOS_SCENARIO_PARAMETERS_H_
+#ifndef SCENARIOS_SRC_SCENARIO_PARAMETERS_H_
+#define SCENARIOS_SRC_SCENARIO_PARAMETERS_H_
 
 #include <cstdint>
 #include <string>
@@ -65,4 +65,4 @@ std::string usage_line(const char* program);
 // Writes the usage line to standard error and flushes it.
 void print_usage(const char* program);
 
-#endif  // SCENARIOS_SCENARIO_PARAMETERS_H_
+#endif  // SCENARIOS_SRC_SCENARIO_PARAMETERS_H_

@@ -1,4 +1,4 @@
-#include "scenario_parameters.h"
+#include "src/scenario_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "example_arguments.h"
+#include "tests/example_arguments.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <new>
 #include <string>
 
-#include "memory_limit.h"
-#include "progress_line.h"
-#include "scenario_admission.h"
-#include "scenario_document.h"
-#include "scenario_parameters.h"
+#include "common/memory_limit.h"
+#include "src/progress_line.h"
+#include "src/scenario_admission.h"
+#include "src/scenario_document.h"
+#include "src/scenario_parameters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "size_model.h"
+#include "src/size_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "document_layout.h"
-#include "document_memory.h"
-#include "json_text.h"
-#include "scenario_document.h"
-#include "wake_schedule.h"
+#include "src/document_layout.h"
+#include "src/document_memory.h"
+#include "src/json_text.h"
+#include "src/scenario_document.h"
+#include "src/wake_schedule.h"
 
 namespace {
 

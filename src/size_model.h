@@ -1,12 +1,12 @@
 // A model of the memory a scenario's run takes at its peak: the document's
 // tree as its allocators lay it out, the text's exact shape and one node's
 // schedule.
-#ifndef SCENARIOS_SIZE_MODEL_H_
-#define SCENARIOS_SIZE_MODEL_H_
+#ifndef SCENARIOS_SRC_SIZE_MODEL_H_
+#define SCENARIOS_SRC_SIZE_MODEL_H_
 
 #include <cstdint>
 
-#include "scenario_parameters.h"
+#include "src/scenario_parameters.h"
 
 // Returns an upper estimate of the address space that the document's tree,
 // its text and a node's schedule take at their peak for `periods` periods
@@ -19,4 +19,4 @@ double estimate_scenario_bytes(const ScenarioParameters& params,
 // exact but for the digits of start times, bounded by the largest.
 double estimate_text_bytes(const ScenarioParameters& params, uint64_t periods);
 
-#endif  // SCENARIOS_SIZE_MODEL_H_
+#endif  // SCENARIOS_SRC_SIZE_MODEL_H_

@@ -1,4 +1,4 @@
-#include "size_model.h"
+#include "src/size_model.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "example_arguments.h"
-#include "sanitizer.h"
-#include "scenario_document.h"
-#include "test_kit.h"
+#include "src/scenario_document.h"
+#include "tests/example_arguments.h"
+#include "tests/sanitizer.h"
+#include "tests/test_kit.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One node's wake-up schedule: one wake-up per period, at an offset drawn
 // from the C library's rand(), with the period cursor in unsigned 32-bit
 // arithmetic modulo 2^32.
-#ifndef SCENARIOS_WAKE_SCHEDULE_H_
-#define SCENARIOS_WAKE_SCHEDULE_H_
+#ifndef SCENARIOS_SRC_WAKE_SCHEDULE_H_
+#define SCENARIOS_SRC_WAKE_SCHEDULE_H_
 
 #include <cstdint>
 #include <vector>
@@ -38,4 +38,4 @@ uint64_t count_periods(double simtime, uint32_t wakeupevery, uint64_t limit);
 WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
                                 uint32_t wakeupfor);
 
-#endif  // SCENARIOS_WAKE_SCHEDULE_H_
+#endif  // SCENARIOS_SRC_WAKE_SCHEDULE_H_

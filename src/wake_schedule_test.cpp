@@ -1,4 +1,4 @@
-#include "wake_schedule.h"
+#include "src/wake_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compressed_writer.h"
+#include "sweeper/compressed_writer.h"
 
 #include <zlib.h>
 #include <zstd.h>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "write_all.h"
+#include "common/write_all.h"
 
 struct CompressedWriter::State {
   ZSTD_CCtx* zstd = nullptr;

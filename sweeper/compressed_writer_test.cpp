@@ -1,4 +1,4 @@
-#include "compressed_writer.h"
+#include "sweeper/compressed_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

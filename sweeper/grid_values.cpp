@@ -1,4 +1,4 @@
-#include "grid_values.h"
+#include "sweeper/grid_values.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "text_escape.h"
-#include "utf8_text.h"
+#include "common/text_escape.h"
+#include "common/utf8_text.h"
 
 const GridParameter kParameters[kParameterCount] = {
     {"seed", ValueKind::kSeed},          {"simtime", ValueKind::kReal},

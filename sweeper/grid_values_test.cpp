@@ -1,4 +1,4 @@
-#include "grid_values.h"
+#include "sweeper/grid_values.h"
 
 #include <gtest/gtest.h>
 

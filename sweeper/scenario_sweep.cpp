@@ -18,17 +18,17 @@
 #include <new>
 #include <string>
 
-#include "file_text.h"
-#include "memory_limit.h"
-#include "slurm_script.h"
-#include "study_results.h"
-#include "study_views.h"
-#include "sweep_command.h"
-#include "sweep_console.h"
-#include "sweep_grid.h"
-#include "sweep_run.h"
-#include "text_escape.h"
-#include "write_all.h"
+#include "common/file_text.h"
+#include "common/memory_limit.h"
+#include "common/text_escape.h"
+#include "common/write_all.h"
+#include "study/study_results.h"
+#include "study/study_views.h"
+#include "sweeper/slurm_script.h"
+#include "sweeper/sweep_command.h"
+#include "sweeper/sweep_console.h"
+#include "sweeper/sweep_grid.h"
+#include "sweeper/sweep_run.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "seed_derivation.h"
+#include "sweeper/seed_derivation.h"
 
 #include <string>
 

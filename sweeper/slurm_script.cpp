@@ -1,9 +1,9 @@
-#include "slurm_script.h"
+#include "sweeper/slurm_script.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 bool is_plain_path(const std::string& path, std::string* err) {
   const bool plain =

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep_grid.h"
+#include "sweeper/sweep_grid.h"
 
 struct SlurmSettings {
   std::string sweep;      // scenario-sweep itself, an absolute path

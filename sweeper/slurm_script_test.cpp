@@ -1,4 +1,4 @@
-#include "slurm_script.h"
+#include "sweeper/slurm_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "sweep_command.h"
+#include "sweeper/sweep_command.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "stats_report.h"
-#include "sweep_grid.h"
-#include "sweep_run.h"
+#include "sweeper/sweep_grid.h"
+#include "sweeper/sweep_run.h"
+#include "view/stats_report.h"
 
 enum class SweepAction {
   kHelp,

@@ -1,4 +1,4 @@
-#include "sweep_console.h"
+#include "sweeper/sweep_console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "digit_groups.h"
+#include "common/digit_groups.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "sweep_grid.h"
+#include "sweeper/sweep_grid.h"
 
 #include <unordered_map>
 #include <unordered_set>
 
-#include "scenario_admission.h"
-#include "scenario_parameters.h"
-#include "seed_derivation.h"
-#include "text_escape.h"
+#include "common/text_escape.h"
+#include "src/scenario_admission.h"
+#include "src/scenario_parameters.h"
+#include "sweeper/seed_derivation.h"
 
 namespace {
 

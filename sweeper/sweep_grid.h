@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compressed_writer.h"
-#include "grid_values.h"
-#include "memory_limit.h"
+#include "common/memory_limit.h"
+#include "sweeper/compressed_writer.h"
+#include "sweeper/grid_values.h"
 
 // Whether each grid point gets seeds of its own or all share the given ones.
 enum class SeedMode { kIndependent, kSame };

@@ -1,4 +1,4 @@
-#include "sweep_grid.h"
+#include "sweeper/sweep_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sweep_manifest.h"
+#include "sweeper/sweep_manifest.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 namespace {
 

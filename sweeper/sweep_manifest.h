@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sweep_grid.h"
+#include "sweeper/sweep_grid.h"
 
 // What became of a task.
 struct TaskRecord {

@@ -1,4 +1,4 @@
-#include "sweep_manifest.h"
+#include "sweeper/sweep_manifest.h"
 
 #include <gtest/gtest.h>
 

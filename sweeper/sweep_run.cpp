@@ -1,4 +1,4 @@
-#include "sweep_run.h"
+#include "sweeper/sweep_run.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,12 +18,12 @@
 #include <thread>
 #include <unordered_map>
 
-#include "digit_groups.h"
-#include "file_text.h"
-#include "sweep_manifest.h"
-#include "task_runner.h"
-#include "text_escape.h"
-#include "write_all.h"
+#include "common/digit_groups.h"
+#include "common/file_text.h"
+#include "common/text_escape.h"
+#include "common/write_all.h"
+#include "sweeper/sweep_manifest.h"
+#include "sweeper/task_runner.h"
 
 namespace {
 

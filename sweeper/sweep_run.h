@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sweep_console.h"
-#include "sweep_grid.h"
+#include "sweeper/sweep_console.h"
+#include "sweeper/sweep_grid.h"
 
 // Slice `index` of `count` (1-based): the tasks whose index modulo count is
 // index - 1.

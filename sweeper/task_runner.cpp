@@ -1,4 +1,4 @@
-#include "task_runner.h"
+#include "sweeper/task_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 extern char** environ;
 

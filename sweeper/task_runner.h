@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "compressed_writer.h"
+#include "sweeper/compressed_writer.h"
 
 // The generators running now, so that a stop can end them all. Once stopped,
 // no more start.

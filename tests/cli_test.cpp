@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "example_arguments.h"
-#include "sanitizer.h"
-#include "test_kit.h"
+#include "tests/example_arguments.h"
+#include "tests/sanitizer.h"
+#include "tests/test_kit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "example_arguments.h"
+#include "tests/example_arguments.h"
 
 #include <gtest/gtest.h>
 

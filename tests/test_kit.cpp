@@ -1,4 +1,4 @@
-#include "test_kit.h"
+#include "tests/test_kit.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "memory_limit.h"
+#include "common/memory_limit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_kit.h"
+#include "tests/test_kit.h"
 
 namespace {
 

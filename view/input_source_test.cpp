@@ -1,4 +1,4 @@
-#include "input_source.h"
+#include "view/input_source.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "test_kit.h"
+#include "tests/test_kit.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "json_input.h"
+#include "view/json_input.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "utf8_text.h"
+#include "common/utf8_text.h"
 
 namespace {
 

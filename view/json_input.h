@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input_source.h"
+#include "view/input_source.h"
 
 // A string keeps at most this many bytes of its text (a few more to end a
 // character); the rest of it is checked as JSON text and dropped. Six times

@@ -1,4 +1,4 @@
-#include "json_input.h"
+#include "view/json_input.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "test_kit.h"
+#include "tests/test_kit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "node_collection.h"
+#include "view/node_collection.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "scenario_reader.h"
-#include "wake_stats.h"
+#include "view/scenario_reader.h"
+#include "view/wake_stats.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "stats_report.h"
-#include "timeline_window.h"
+#include "view/stats_report.h"
+#include "view/timeline_window.h"
 
 // Reads the document from `in` and fills *rows with one row per node in
 // document order, each against the merged wake-ups of the first sender

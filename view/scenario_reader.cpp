@@ -1,4 +1,4 @@
-#include "scenario_reader.h"
+#include "view/scenario_reader.h"
 
 #include <cerrno>
 #include <cmath>
@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "input_source.h"
-#include "json_input.h"
+#include "common/text_escape.h"
+#include "common/throwing_allocator.h"
+#include "common/utf8_text.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
-#include "text_escape.h"
-#include "throwing_allocator.h"
-#include "utf8_text.h"
+#include "view/input_source.h"
+#include "view/json_input.h"
 
 namespace rapidjson {
 

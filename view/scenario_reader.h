@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "input_source.h"
+#include "view/input_source.h"
 
 // Objects and arrays may nest this deep at most.
 constexpr int kMaxDepth = 512;

@@ -1,4 +1,4 @@
-#include "scenario_reader.h"
+#include "view/scenario_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_kit.h"
+#include "tests/test_kit.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "text_escape.h"
-#include "view_command.h"
-#include "view_run.h"
-#include "write_all.h"
+#include "common/text_escape.h"
+#include "common/write_all.h"
+#include "view/view_command.h"
+#include "view/view_run.h"
 
 namespace {
 

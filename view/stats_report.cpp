@@ -1,4 +1,4 @@
-#include "stats_report.h"
+#include "view/stats_report.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "display_width.h"
-#include "text_escape.h"
+#include "common/display_width.h"
+#include "common/text_escape.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wake_stats.h"
+#include "view/wake_stats.h"
 
 // One node's row. Its key is a view of the text that the reader kept.
 struct StatsRow {

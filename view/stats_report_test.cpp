@@ -1,4 +1,4 @@
-#include "stats_report.h"
+#include "view/stats_report.h"
 
 #include <gtest/gtest.h>
 

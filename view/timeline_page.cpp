@@ -1,15 +1,15 @@
-#include "timeline_page.h"
+#include "view/timeline_page.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
-#include "node_collection.h"
-#include "scenario_reader.h"
-#include "stats_report.h"
-#include "text_escape.h"
-#include "timeline_page_template.h"
+#include "common/text_escape.h"
+#include "view/node_collection.h"
+#include "view/scenario_reader.h"
+#include "view/stats_report.h"
+#include "view/timeline_page_template.h"
 
 namespace {
 

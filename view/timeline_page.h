@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "wake_stats.h"
+#include "view/wake_stats.h"
 
 // The most wake-ups a page holds in full by default, and the most nodes it
 // draws (a browser's

@@ -1,4 +1,4 @@
-#include "timeline_page.h"
+#include "view/timeline_page.h"
 
 #include <gtest/gtest.h>
 

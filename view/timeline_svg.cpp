@@ -1,4 +1,4 @@
-#include "timeline_svg.h"
+#include "view/timeline_svg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "digit_groups.h"
-#include "text_escape.h"
-#include "text_wrap.h"
+#include "common/digit_groups.h"
+#include "common/text_escape.h"
+#include "common/text_wrap.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "timeline_window.h"
+#include "view/timeline_window.h"
 
 // Returns round tick positions, about `count` of them, within [from, until].
 // Empty unless from < until, both finite.

@@ -1,4 +1,4 @@
-#include "timeline_svg.h"
+#include "view/timeline_svg.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

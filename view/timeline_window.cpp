@@ -1,11 +1,11 @@
-#include "timeline_window.h"
+#include "view/timeline_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 namespace {
 

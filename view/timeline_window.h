@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scenario_reader.h"
-#include "wake_stats.h"
+#include "view/scenario_reader.h"
+#include "view/wake_stats.h"
 
 struct PlotOptions {
   size_t nodes = 32;       // rows at most

@@ -1,4 +1,4 @@
-#include "timeline_window.h"
+#include "view/timeline_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "view_command.h"
+#include "view/view_command.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 std::string view_usage(const std::string& command) {
   static const char kStats[] =

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "stats_report.h"
-#include "timeline_page.h"
-#include "timeline_window.h"
+#include "view/stats_report.h"
+#include "view/timeline_page.h"
+#include "view/timeline_window.h"
 
 enum class ViewAction { kHelp, kVersion, kStats, kPlot, kHtml };
 

@@ -1,4 +1,4 @@
-#include "view_run.h"
+#include "view/view_run.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "node_collection.h"
-#include "timeline_page.h"
-#include "timeline_svg.h"
+#include "view/node_collection.h"
+#include "view/timeline_page.h"
+#include "view/timeline_svg.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "stats_report.h"
-#include "view_command.h"
+#include "view/stats_report.h"
+#include "view/view_command.h"
 
 // How a run ended.
 enum class RunOutcome {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scenario_reader.h"
+#include "view/scenario_reader.h"
 
 // A wake-up from `begin` up to, not including, `end`.
 struct Interval {

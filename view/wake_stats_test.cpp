@@ -1,4 +1,4 @@
-#include "wake_stats.h"
+#include "view/wake_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "study_results.h"
+#include "study/study_results.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,10 +9,10 @@
 #include <thread>
 #include <unordered_map>
 
-#include "file_text.h"
-#include "node_collection.h"
-#include "sweep_manifest.h"
-#include "sweep_run.h"
+#include "common/file_text.h"
+#include "sweeper/sweep_manifest.h"
+#include "sweeper/sweep_run.h"
+#include "view/node_collection.h"
 
 namespace {
 

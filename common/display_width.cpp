@@ -1,11 +1,11 @@
-#include "display_width.h"
+#include "common/display_width.h"
 
 #include <locale.h>
 #include <wchar.h>
 
 #include <algorithm>
 
-#include "utf8_text.h"
+#include "common/utf8_text.h"
 
 size_t display_width(std::string_view text) {
   // Most cells are ASCII: a column a byte.

@@ -1,4 +1,4 @@
-#include "file_text.h"
+#include "common/file_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text_escape.h"
-#include "write_all.h"
+#include "common/text_escape.h"
+#include "common/write_all.h"
 
 bool read_file_text(const std::string& path, size_t most, std::string* text,
                     std::string* err) {

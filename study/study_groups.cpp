@@ -1,10 +1,10 @@
-#include "study_groups.h"
+#include "study/study_groups.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 double t_quantile_975(size_t df) {
   static const double kTable[] = {

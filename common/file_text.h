@@ -1,7 +1,7 @@
 // Small files read whole, and written whole or not at all: the grid, the
 // folder's record of it, the manifest and its journals, the Slurm script.
-#ifndef SCENARIOS_SWEEPER_FILE_TEXT_H_
-#define SCENARIOS_SWEEPER_FILE_TEXT_H_
+#ifndef SCENARIOS_COMMON_FILE_TEXT_H_
+#define SCENARIOS_COMMON_FILE_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -20,4 +20,4 @@ bool read_file_text(const std::string& path, size_t most, std::string* text,
 bool write_file_atomically(const std::string& path, const std::string& text,
                            unsigned mode, std::string* err);
 
-#endif  // SCENARIOS_SWEEPER_FILE_TEXT_H_
+#endif  // SCENARIOS_COMMON_FILE_TEXT_H_

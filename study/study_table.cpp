@@ -1,11 +1,11 @@
-#include "study_table.h"
+#include "study/study_table.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "display_width.h"
-#include "sweep_grid.h"
-#include "text_escape.h"
+#include "common/display_width.h"
+#include "common/text_escape.h"
+#include "sweeper/sweep_grid.h"
 
 namespace {
 

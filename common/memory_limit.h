@@ -1,8 +1,8 @@
 // The memory a run may use: the machine's physical memory or the process's
 // address-space limit, whichever is smaller, and what the process holds of
 // it already.
-#ifndef SCENARIOS_MEMORY_LIMIT_H_
-#define SCENARIOS_MEMORY_LIMIT_H_
+#ifndef SCENARIOS_COMMON_MEMORY_LIMIT_H_
+#define SCENARIOS_COMMON_MEMORY_LIMIT_H_
 
 #include <cstdint>
 
@@ -23,4 +23,4 @@ MemoryLimit memory_limit();
 // the field cannot be read.
 bool read_process_status(const char* field, uint64_t* bytes);
 
-#endif  // SCENARIOS_MEMORY_LIMIT_H_
+#endif  // SCENARIOS_COMMON_MEMORY_LIMIT_H_

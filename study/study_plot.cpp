@@ -1,12 +1,12 @@
-#include "study_plot.h"
+#include "study/study_plot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "display_width.h"
-#include "text_escape.h"
-#include "text_wrap.h"
+#include "common/display_width.h"
+#include "common/text_escape.h"
+#include "common/text_wrap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "study_plot.h"
+#include "study/study_plot.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

@@ -1,4 +1,4 @@
-#include "memory_limit.h"
+#include "common/memory_limit.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "sanitizer.h"
-#include "test_kit.h"
+#include "tests/sanitizer.h"
+#include "tests/test_kit.h"
 
 namespace {
 

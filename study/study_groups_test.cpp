@@ -1,4 +1,4 @@
-#include "study_groups.h"
+#include "study/study_groups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display_width.h"
+#include "common/display_width.h"
 
 #include <gtest/gtest.h>
 

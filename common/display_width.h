@@ -1,6 +1,6 @@
 // How many columns text takes on a terminal.
-#ifndef SCENARIOS_VIEW_DISPLAY_WIDTH_H_
-#define SCENARIOS_VIEW_DISPLAY_WIDTH_H_
+#ifndef SCENARIOS_COMMON_DISPLAY_WIDTH_H_
+#define SCENARIOS_COMMON_DISPLAY_WIDTH_H_
 
 #include <cstddef>
 #include <string_view>
@@ -11,4 +11,4 @@
 // library has no UTF-8 locale, each character counts one.
 size_t display_width(std::string_view text);
 
-#endif  // SCENARIOS_VIEW_DISPLAY_WIDTH_H_
+#endif  // SCENARIOS_COMMON_DISPLAY_WIDTH_H_

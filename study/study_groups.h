@@ -1,14 +1,14 @@
 // A sweep's tasks in groups over seeds: each figure's mean, standard
 // deviation and 95% interval over the group's documents, and percentiles of
 // the first meetings and longest waits pooled over all their receivers.
-#ifndef SCENARIOS_SWEEPER_STUDY_GROUPS_H_
-#define SCENARIOS_SWEEPER_STUDY_GROUPS_H_
+#ifndef SCENARIOS_STUDY_STUDY_GROUPS_H_
+#define SCENARIOS_STUDY_STUDY_GROUPS_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "study_results.h"
+#include "study/study_results.h"
 
 // A figure over the documents of a group where it is present: n, the mean,
 // the sample standard deviation and the half-width of the 95% interval of
@@ -59,4 +59,4 @@ double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task);
 // (nearest rank, as scenario-view's distributions); 0 for none.
 double nearest_rank(const std::vector<double>& sorted, unsigned percent);
 
-#endif  // SCENARIOS_SWEEPER_STUDY_GROUPS_H_
+#endif  // SCENARIOS_STUDY_STUDY_GROUPS_H_

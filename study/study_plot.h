@@ -1,8 +1,8 @@
 // The study's pictures as SVG: each group's mean with its 95% interval
 // against a parameter, one line per value of another; and the distribution
 // (CDF) of a per-receiver figure pooled per group.
-#ifndef SCENARIOS_SWEEPER_STUDY_PLOT_H_
-#define SCENARIOS_SWEEPER_STUDY_PLOT_H_
+#ifndef SCENARIOS_STUDY_STUDY_PLOT_H_
+#define SCENARIOS_STUDY_STUDY_PLOT_H_
 
 #include <string>
 #include <vector>
@@ -41,4 +41,4 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
 // (and 2 and 5 times them when there are few).
 std::vector<double> axis_ticks(double low, double high, bool log, int count);
 
-#endif  // SCENARIOS_SWEEPER_STUDY_PLOT_H_
+#endif  // SCENARIOS_STUDY_STUDY_PLOT_H_

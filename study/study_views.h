@@ -1,13 +1,13 @@
 // What `summary` and `plot` make of a sweep's folder: the study's table, or
 // one of its pictures, and the tasks that have no figures.
-#ifndef SCENARIOS_SWEEPER_STUDY_VIEWS_H_
-#define SCENARIOS_SWEEPER_STUDY_VIEWS_H_
+#ifndef SCENARIOS_STUDY_STUDY_VIEWS_H_
+#define SCENARIOS_STUDY_STUDY_VIEWS_H_
 
 #include <string>
 #include <vector>
 
-#include "study_results.h"
-#include "sweep_command.h"
+#include "study/study_results.h"
+#include "sweeper/sweep_command.h"
 
 // Fills *text with the table that `command` asks for (a row per task, or
 // with --group-by a row per group). Returns false and fills *err when the
@@ -31,4 +31,4 @@ bool make_plot(const SweepCommand& command, const SweepGrid& grid,
 std::vector<std::string> tasks_without_figures(
     const SweepGrid& grid, const std::vector<TaskResult>& results);
 
-#endif  // SCENARIOS_SWEEPER_STUDY_VIEWS_H_
+#endif  // SCENARIOS_STUDY_STUDY_VIEWS_H_

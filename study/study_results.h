@@ -1,14 +1,14 @@
 // The figures of a sweep's documents, read in parallel: each task's status
 // from the manifest and, for those that are done, its document's summary
 // and the first meetings and longest waits of its receivers.
-#ifndef SCENARIOS_SWEEPER_STUDY_RESULTS_H_
-#define SCENARIOS_SWEEPER_STUDY_RESULTS_H_
+#ifndef SCENARIOS_STUDY_STUDY_RESULTS_H_
+#define SCENARIOS_STUDY_STUDY_RESULTS_H_
 
 #include <string>
 #include <vector>
 
-#include "stats_report.h"
-#include "sweep_grid.h"
+#include "sweeper/sweep_grid.h"
+#include "view/stats_report.h"
 
 // One task's result.
 struct TaskResult {
@@ -30,4 +30,4 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
                   size_t jobs, std::vector<TaskResult>* results,
                   std::string* err);
 
-#endif  // SCENARIOS_SWEEPER_STUDY_RESULTS_H_
+#endif  // SCENARIOS_STUDY_STUDY_RESULTS_H_

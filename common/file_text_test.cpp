@@ -1,4 +1,4 @@
-#include "file_text.h"
+#include "common/file_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

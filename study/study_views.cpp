@@ -1,11 +1,11 @@
-#include "study_views.h"
+#include "study/study_views.h"
 
 #include <algorithm>
 
-#include "study_groups.h"
-#include "study_plot.h"
-#include "study_table.h"
-#include "text_escape.h"
+#include "common/text_escape.h"
+#include "study/study_groups.h"
+#include "study/study_plot.h"
+#include "study/study_table.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The study's table: a row per task of a sweep, with every parameter, the
 // nominal duty cycle and its document's summary figures; or a row per group
 // over seeds. As an aligned table, CSV or JSON (an array of objects).
-#ifndef SCENARIOS_SWEEPER_STUDY_TABLE_H_
-#define SCENARIOS_SWEEPER_STUDY_TABLE_H_
+#ifndef SCENARIOS_STUDY_STUDY_TABLE_H_
+#define SCENARIOS_STUDY_STUDY_TABLE_H_
 
 #include <string>
 #include <vector>
 
-#include "stats_report.h"
-#include "study_groups.h"
-#include "study_results.h"
+#include "study/study_groups.h"
+#include "study/study_results.h"
+#include "view/stats_report.h"
 
 // One cell: text, a real, a whole number, or absent (empty in CSV, null in
 // JSON, "-" in the table).
@@ -41,4 +41,4 @@ StudyTable group_table(const SweepGrid& grid,
 // Returns the table's text in `format`, ending with a line feed.
 std::string render_study_table(const StudyTable& table, ReportFormat format);
 
-#endif  // SCENARIOS_SWEEPER_STUDY_TABLE_H_
+#endif  // SCENARIOS_STUDY_STUDY_TABLE_H_
