@@ -8,7 +8,7 @@
 
 #include "sweeper/sweep_grid.h"
 #include "sweeper/sweep_run.h"
-#include "view/stats_report.h"
+#include "common/report_format.h"
 
 enum class SweepAction {
   kHelp,

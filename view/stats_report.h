@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/report_format.h"
 #include "view/wake_stats.h"
 
 // One node's row. Its key is a view of the text that the reader kept.
@@ -20,8 +21,6 @@ struct StatsRow {
   double power_on = 0;
   double power_off = 0;
 };
-
-enum class ReportFormat { kTable, kCsv, kJson };
 
 struct ReportOptions {
   ReportFormat format = ReportFormat::kTable;
