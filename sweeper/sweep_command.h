@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/report_format.h"
 #include "sweeper/sweep_grid.h"
 #include "sweeper/sweep_run.h"
-#include "common/report_format.h"
 
 enum class SweepAction {
   kHelp,
