@@ -5,33 +5,12 @@
 #ifndef SCENARIOS_SWEEPER_TASK_RUNNER_H_
 #define SCENARIOS_SWEEPER_TASK_RUNNER_H_
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "sweeper/compressed_writer.h"
-
-// The generators running now, so that a stop can end them all. Once stopped,
-// no more start.
-class ChildRegistry {
- public:
-  // Records `pid`. Returns false when the registry is stopped: the caller
-  // then ends the child itself.
-  bool add(pid_t pid);
-  void remove(pid_t pid);
-  // Sends SIGTERM to every child recorded, and refuses new ones.
-  void stop();
-  bool stopped();
-
- private:
-  std::mutex mutex_;
-  std::unordered_set<pid_t> children_;
-  bool stopped_ = false;
-};
+#include "sweeper/generator.h"
 
 // How a task ended.
 struct TaskOutcome {
@@ -41,21 +20,13 @@ struct TaskOutcome {
   uint32_t crc32 = 0;
 };
 
-// Runs `generator` with `args` (its standard input /dev/null, in a process
-// group of its own, signals at their defaults) and stores its standard
-// output as `dir`/`file`, compressed as asked. Every outcome but kDone
-// leaves neither the file nor the temporary one. A child that `children`
-// stopped is kStopped.
-TaskOutcome run_task(const std::string& generator,
-                     const std::vector<std::string>& args,
+// Runs `generator` with `args` and stores its standard output as
+// `dir`/`file`, compressed as asked, through the temporary file
+// temporary_name(file, getpid()). Every outcome but kDone leaves neither
+// the file nor the temporary one. A run that stop() ended, unless it
+// exited 0, is kStopped.
+TaskOutcome run_task(Generator* generator, const std::vector<std::string>& args,
                      const std::string& dir, const std::string& file,
-                     Compression compression, ChildRegistry* children);
-
-// The name of a task's temporary file: ".FILE.part-PID".
-std::string temporary_name(const std::string& file, pid_t pid);
-
-// Whether a folder's entry `entry` is a temporary file of `file`, of any
-// process.
-bool is_temporary_of(const std::string& entry, const std::string& file);
+                     Compression compression);
 
 #endif  // SCENARIOS_SWEEPER_TASK_RUNNER_H_

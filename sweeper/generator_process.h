@@ -1,0 +1,44 @@
+// The generator as a process: spawned with its arguments, its standard
+// input /dev/null, in a process group of its own with signals at their
+// defaults; its standard output and error read through pipes.
+#ifndef SCENARIOS_SWEEPER_GENERATOR_PROCESS_H_
+#define SCENARIOS_SWEEPER_GENERATOR_PROCESS_H_
+
+#include <sys/types.h>
+
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "sweeper/generator.h"
+
+class GeneratorProcess : public Generator {
+ public:
+  // Runs the executable at `path`, argv[0] `path`.
+  explicit GeneratorProcess(std::string path) : path_(std::move(path)) {}
+
+  // The CRC-32 of the executable: generator_identity(path).
+  std::string identity(std::string* err) override;
+  // kNotStarted when it cannot be spawned ("cannot run the generator
+  // '...': ..."); kOutputError when a pipe cannot be made or the wait
+  // fails. Keeps the first 4 KiB or so of its standard error. Sends it
+  // SIGTERM when `output` refuses a piece.
+  GeneratorRun run(const std::vector<std::string>& args,
+                   const OutputSink& output) override;
+  // Sends SIGTERM to every generator running, and to each started later.
+  void stop() override;
+
+ private:
+  // Records a started child; false when stopped (the caller ends it).
+  bool add(pid_t pid);
+  // Forgets an ended child; returns whether stop() came before.
+  bool remove(pid_t pid);
+
+  std::string path_;
+  std::mutex mutex_;
+  std::unordered_set<pid_t> children_;
+  bool stopped_ = false;
+};
+
+#endif  // SCENARIOS_SWEEPER_GENERATOR_PROCESS_H_

@@ -1,0 +1,53 @@
+// A sweep as a Slurm array job: its requests from the command and the
+// tasks, its script and folder of logs written, and the script handed to
+// sbatch.
+#ifndef SCENARIOS_SWEEPER_SLURM_JOB_H_
+#define SCENARIOS_SWEEPER_SLURM_JOB_H_
+
+#include <string>
+#include <vector>
+
+#include "sweeper/slurm_script.h"
+#include "sweeper/sweep_command.h"
+#include "sweeper/sweep_console.h"
+#include "sweeper/sweep_grid.h"
+#include "sweeper/sweep_outcome.h"
+
+// Fills *settings for `tasks` as `command` asks: `self` (this program) and
+// `generator` as they are, the output folder absolute, the job named
+// "sweep-" and the folder's last name ("sweep-root" for /), the requests
+// sized by size_requests. Returns false and fills *err when a path or the
+// partition may not stand in a script.
+bool plan_slurm_job(const SweepCommand& command,
+                    const std::vector<SweepTask>& tasks,
+                    const std::string& self, const std::string& generator,
+                    SlurmSettings* settings, std::string* err);
+
+// Returns where the script goes: --script, else OUT/sweep.sbatch.
+std::string slurm_job_script(const SweepCommand& command,
+                             const SlurmSettings& settings);
+
+// Makes OUT/logs and writes the script to `script`, executable. Returns
+// false and fills *err when either fails.
+bool write_slurm_job(const SlurmSettings& settings, const std::string& script,
+                     std::string* err);
+
+// Returns the line that says what the job asks for: "'S': 12 tasks in 4
+// array tasks, each with 2 CPUs, 96 MiB and 11 minutes".
+std::string slurm_job_summary(const SlurmSettings& settings, size_t tasks,
+                              const std::string& script);
+
+// Runs "sbatch SCRIPT", sbatch found on PATH, and waits for it. Returns
+// false and fills *err when it cannot run or does not exit 0.
+bool submit_slurm_job(const std::string& script, std::string* err);
+
+// The slurm action: records the grid in the output folder, writes the job
+// for this program and `generator`, reports what it asks for on `console`,
+// and submits it when command.submit. Status 2 for a folder of another
+// sweep or a path a script cannot hold, 3 for an output error.
+SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
+                            const std::vector<SweepTask>& tasks,
+                            const std::string& generator,
+                            SweepConsole* console);
+
+#endif  // SCENARIOS_SWEEPER_SLURM_JOB_H_

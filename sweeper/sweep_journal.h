@@ -1,0 +1,38 @@
+// A slice's journal, journal/K-of-M.csv: the manifest's rows of the tasks
+// that ended, one write a row as each ends, a row cut short by a crash cut
+// off when the journal is opened again.
+#ifndef SCENARIOS_SWEEPER_SWEEP_JOURNAL_H_
+#define SCENARIOS_SWEEPER_SWEEP_JOURNAL_H_
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// Returns the journal of slice `index` of `count` in `dir`:
+// "DIR/journal/K-of-M.csv".
+std::string journal_path(const std::string& dir, uint32_t index,
+                         uint32_t count);
+
+// A journal open for rows to be added, by any thread.
+class Journal {
+ public:
+  Journal() = default;
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+  ~Journal();
+
+  // Opens the journal at `path`, making it with the manifest's header when
+  // absent or empty, and cuts off a last line without its line end.
+  // Returns false and fills *err when it cannot be opened or mended.
+  bool open(const std::string& path, std::string* err);
+  // Adds `row` (line end included) in one write. Returns false and fills
+  // *err when it cannot be written. REQUIRES: open() succeeded.
+  bool append(const std::string& row, std::string* err);
+
+ private:
+  std::mutex mutex_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+#endif  // SCENARIOS_SWEEPER_SWEEP_JOURNAL_H_

@@ -1,0 +1,69 @@
+#include "sweeper/sweep_records.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iterator>
+
+#include "common/file_text.h"
+#include "sweeper/sweep_folder.h"
+
+bool load_records(const std::string& dir, TaskRecords* records,
+                  std::vector<std::string>* journals, std::string* err) {
+  std::string text;
+  const std::string manifest = dir + "/" + kManifestFile;
+  if (::access(manifest.c_str(), F_OK) == 0) {
+    if (!read_file_text(manifest, kMostFolderFileBytes, &text, err) ||
+        !read_manifest(text, manifest, records, err)) {
+      return false;
+    }
+  }
+  const std::string folder = dir + "/" + kJournalFolder;
+  for (const std::string& name : folder_entries(folder)) {
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".csv") != 0 ||
+        name[0] == '.') {
+      continue;
+    }
+    const std::string path = folder + "/" + name;
+    if (!read_file_text(path, kMostFolderFileBytes, &text, err) ||
+        !read_manifest(text, path, records, err)) {
+      return false;
+    }
+    journals->push_back(path);
+  }
+  return true;
+}
+
+bool task_done(const std::string& dir, const SweepTask& task,
+               const TaskRecords& records) {
+  const auto found = records.find(task.file);
+  if (found == records.end() || found->second.status != "ok") return false;
+  uint64_t bytes = 0;
+  uint32_t crc = 0;
+  std::string err;
+  return checksum_file(dir + "/" + task.file, &bytes, &crc, &err) &&
+         bytes == found->second.bytes && crc == found->second.crc32;
+}
+
+bool merge_records(const std::string& dir, const SweepGrid& grid,
+                   const std::vector<SweepTask>& tasks, TaskRecords* records,
+                   std::string* err) {
+  std::vector<std::string> journals;
+  if (!load_records(dir, records, &journals, err)) return false;
+  // A row of a file that is gone or of another size no longer holds.
+  for (auto it = records->begin(); it != records->end();) {
+    struct stat info {};
+    const bool there =
+        it->second.status != "ok" ||
+        (::stat((dir + "/" + it->first).c_str(), &info) == 0 &&
+         static_cast<uint64_t>(info.st_size) == it->second.bytes);
+    it = there ? std::next(it) : records->erase(it);
+  }
+  if (!write_file_atomically(dir + "/" + kManifestFile,
+                             manifest_text(grid, tasks, *records), 0666, err)) {
+    return false;
+  }
+  for (const std::string& journal : journals) ::unlink(journal.c_str());
+  ::rmdir((dir + "/" + kJournalFolder).c_str());
+  return true;
+}

@@ -1,0 +1,37 @@
+#include "sweeper/sweep_study.h"
+
+#include "common/memory_limit.h"
+#include "common/write_all.h"
+#include "study/study_results.h"
+#include "study/study_views.h"
+#include "sweeper/sweep_folder.h"
+
+SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
+                         SweepConsole* console) {
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  std::vector<TaskResult> results;
+  std::string err, text;
+  const bool made = read_sweep_folder(command.out_dir, &grid, &err) &&
+                    plan_sweep(grid, memory_limit(), &tasks, &err) &&
+                    read_results(command.out_dir, grid, tasks,
+                                 command.min_overlap, jobs, &results, &err) &&
+                    (command.action == SweepAction::kSummary
+                         ? make_summary(command, grid, results, &text, &err)
+                         : make_plot(command, grid, results, &text, &err));
+  if (!made) {
+    console->message(err);
+    return {2, 0};
+  }
+  if (!write_all(out, text.data(), text.size(), &err)) {
+    console->message(err);
+    return {3, 0};
+  }
+  const std::vector<std::string> without = tasks_without_figures(grid, results);
+  for (const std::string& line : without)
+    console->message("no figures: " + line);
+  if (without.empty()) return {0, 0};
+  console->message(std::to_string(without.size()) + " of " +
+                   std::to_string(tasks.size()) + " tasks have no figures");
+  return {2, 0};
+}

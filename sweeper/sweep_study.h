@@ -1,0 +1,21 @@
+// The summary and plot actions: the grid that a sweep's folder holds, its
+// documents' figures read, the table or picture written, and the tasks
+// without figures named.
+#ifndef SCENARIOS_SWEEPER_SWEEP_STUDY_H_
+#define SCENARIOS_SWEEPER_SWEEP_STUDY_H_
+
+#include <cstddef>
+
+#include "sweeper/sweep_command.h"
+#include "sweeper/sweep_console.h"
+#include "sweeper/sweep_outcome.h"
+
+// Writes to `out` the summary or plot that `command` asks for of the folder
+// command.out_dir, its documents read `jobs` at a time, and names on
+// `console` each task without figures. Status 2 when the folder or the
+// figures cannot be read, the view cannot be made, or a task has no
+// figures; 3 when `out` cannot be written.
+SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
+                         SweepConsole* console);
+
+#endif  // SCENARIOS_SWEEPER_SWEEP_STUDY_H_

@@ -1,0 +1,57 @@
+#include "tests/sweep_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+TempFolder::TempFolder() {
+  char name[] = "/tmp/sweep-test-XXXXXX";
+  path = ::mkdtemp(name);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void plan_grid(const std::vector<std::string>& settings, SweepGrid* grid,
+               std::vector<SweepTask>* tasks) {
+  std::string err;
+  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", grid, &err));
+  SweepGrid over;
+  for (const std::string& setting : settings) {
+    ASSERT_TRUE(read_setting(setting, &over, &err)) << err;
+  }
+  override_grid(over, grid);
+  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
+  ASSERT_TRUE(plan_sweep(*grid, plenty, tasks, &err)) << err;
+}
+
+CapturedConsole::CapturedConsole(bool terminal) : file_(std::tmpfile()) {
+  console_ = std::make_unique<SweepConsole>(fileno(file_), terminal);
+}
+
+CapturedConsole::~CapturedConsole() { std::fclose(file_); }
+
+std::string CapturedConsole::text() {
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fileno(file_), buffer, sizeof buffer, at);
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+void put_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+bool exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}

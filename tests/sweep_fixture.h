@@ -1,0 +1,46 @@
+// What the sweep's tests share: a folder of their own, a planned grid, a
+// console whose lines are read back.
+#ifndef SCENARIOS_TESTS_SWEEP_FIXTURE_H_
+#define SCENARIOS_TESTS_SWEEP_FIXTURE_H_
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sweeper/sweep_console.h"
+#include "sweeper/sweep_grid.h"
+
+// A new folder under /tmp, removed with all it holds when it goes.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  std::string path;
+};
+
+// Plans the example grid with `settings` ("seed=1..4") over it, within 16
+// GiB; fails the calling test when it is refused.
+void plan_grid(const std::vector<std::string>& settings, SweepGrid* grid,
+               std::vector<SweepTask>* tasks);
+
+// A console that writes to a temporary file.
+class CapturedConsole {
+ public:
+  explicit CapturedConsole(bool terminal = false);
+  ~CapturedConsole();
+  SweepConsole* get() { return console_.get(); }
+  // Returns all it wrote so far.
+  std::string text();
+
+ private:
+  std::FILE* file_;
+  std::unique_ptr<SweepConsole> console_;
+};
+
+// Writes `text` to the file at `path`.
+void put_file(const std::string& path, const std::string& text);
+
+// Whether a file or folder is at `path`.
+bool exists(const std::string& path);
+
+#endif  // SCENARIOS_TESTS_SWEEP_FIXTURE_H_
