@@ -1,0 +1,79 @@
+#include "sweeper/sweep_folder.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/sweep_fixture.h"
+#include "tests/test_kit.h"
+
+namespace {
+
+std::string identity_of(const std::vector<std::string>& settings) {
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  plan_grid(settings, &grid, &tasks);
+  return grid_text(grid);
+}
+
+}  // namespace
+
+TEST(SweepFolder, HoldsOneSweepAndRefusesAnother) {
+  TempFolder temp;
+  const std::string dir = temp.path + "/a/b";
+  const std::string mine = identity_of({"seed=1,2", "n_nodes=3"});
+  std::string err;
+  ASSERT_TRUE(open_sweep_folder(dir, mine, &err)) << err;
+  EXPECT_EQ(read_file(dir + "/sweep.txt"),
+            "# The sweep this folder holds, as scenario-sweep reads it "
+            "(--grid).\n" +
+                mine);
+  EXPECT_TRUE(open_sweep_folder(dir, mine, &err)) << err;
+  SweepGrid held;
+  ASSERT_TRUE(read_sweep_folder(dir, &held, &err)) << err;
+  EXPECT_EQ(grid_text(held), mine);
+
+  const struct {
+    std::vector<std::string> settings;
+    const char* message;  // after the folder's name
+  } kOthers[] = {
+      {{"seed=1,3", "n_nodes=3"},
+       " holds another sweep: its sweep.txt has 'seed = 1, 2' where this one "
+       "has 'seed = 1, 3'; use another folder"},
+      {{"seed=1,2", "n_nodes=3", "compress=gzip"},
+       " holds another sweep: its sweep.txt has 'compress = zstd' where this "
+       "one has 'compress = gzip'; use another folder"},
+  };
+  for (const auto& other : kOthers) {
+    EXPECT_FALSE(open_sweep_folder(dir, identity_of(other.settings), &err));
+    EXPECT_EQ(err, "'" + dir + "'" + other.message) << other.message;
+  }
+  const std::string held_text = read_file(dir + "/sweep.txt");
+  EXPECT_EQ(held_text.substr(held_text.find('\n') + 1), mine);
+
+  put_file(temp.path + "/file", "");
+  EXPECT_FALSE(open_sweep_folder(temp.path + "/file", mine, &err));
+  EXPECT_EQ(err, "'" + temp.path + "/file' is not a folder");
+  EXPECT_FALSE(read_sweep_folder(temp.path, &held, &err));
+}
+
+TEST(SweepFolder, NamesTheTemporaryFilesOfEachTask) {
+  EXPECT_EQ(temporary_name("seed-1.json.zst", 42), ".seed-1.json.zst.part-42");
+  const struct {
+    const char* entry;
+    bool of_seed_1;
+  } kEntries[] = {
+      {".seed-1.json.part-42", true},  {".seed-1.json.part-", false},
+      {".seed-1.json.part-4x", false}, {"seed-1.json.part-42", false},
+      {".seed-11.json.part-4", false}, {".seed-1.json.part-0", true},
+      {".seed-1.json.tmp-42", false},
+  };
+  for (const auto& e : kEntries) {
+    EXPECT_EQ(is_temporary_of(e.entry, "seed-1.json"), e.of_seed_1) << e.entry;
+  }
+}
+
+TEST(SweepFolder, TheGeneratorIsKnownByTheCrc32OfItsFile) {
+  TempFolder temp;
+  put_file(temp.path + "/generator", "123456789");  // CRC-32's check value
+  EXPECT_EQ(generator_identity(temp.path + "/generator"), "crc32:cbf43926");
+  EXPECT_EQ(generator_identity(temp.path + "/none"), "");
+}
