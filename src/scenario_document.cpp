@@ -27,33 +27,29 @@ void append_reals(const std::vector<double>& reals, ScenarioValue* array,
   }
 }
 
-}  // namespace
-
-ScenarioDocument build_scenario_document(const ScenarioParameters& p,
-                                         ProgressLine* progress) {
-  ScenarioDocument document;
-  DocumentAllocator& allocator = document.GetAllocator();
-  document.SetObject();
-
+// The root's members before the nodes: seed, bitrate, latency, extended,
+// hintsize.
+void add_settings(const ScenarioParameters& p, ScenarioDocument* document) {
+  DocumentAllocator& allocator = document->GetAllocator();
   ScenarioValue seed;
   seed.SetInt(p.seed);
-  document.AddMember(StringRef(kRootMembers[0]), seed, allocator);
+  document->AddMember(StringRef(kRootMembers[0]), seed, allocator);
   ScenarioValue bitrate;
   bitrate.SetString(p.bitrate.data(), static_cast<SizeType>(p.bitrate.size()),
                     allocator);
-  document.AddMember(StringRef(kRootMembers[1]), bitrate, allocator);
-  document.AddMember(StringRef(kRootMembers[2]), ScenarioValue(p.latency),
-                     allocator);
-  document.AddMember(StringRef(kRootMembers[3]), ScenarioValue(p.extended),
-                     allocator);
-  document.AddMember(StringRef(kRootMembers[4]), ScenarioValue(p.hintsize),
-                     allocator);
+  document->AddMember(StringRef(kRootMembers[1]), bitrate, allocator);
+  document->AddMember(StringRef(kRootMembers[2]), ScenarioValue(p.latency),
+                      allocator);
+  document->AddMember(StringRef(kRootMembers[3]), ScenarioValue(p.extended),
+                      allocator);
+  document->AddMember(StringRef(kRootMembers[4]), ScenarioValue(p.hintsize),
+                      allocator);
+}
 
-  // Objects of exactly their members: rapidjson 1.1.0 sizes an object to its
-  // member count only when a document's handler builds it (AddMember keeps
-  // room for 16, and grows by half into new pool space). The nodes object
-  // comes first, its values null until each node takes its place.
-  ScenarioDocument scratch(&allocator);
+// Makes *nodes the nodes object, "on0" to "onN-1", each value null, built
+// by `scratch`'s handler to exactly its members.
+void make_node_slots(const ScenarioParameters& p, ScenarioDocument* scratch,
+                     ScenarioValue* nodes) {
   auto node_keys = [&p](ScenarioDocument& d) {
     d.StartObject();
     for (uint32_t i = 0; i < p.n_nodes; ++i) {
@@ -64,51 +60,73 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
     }
     return d.EndObject(p.n_nodes);
   };
-  scratch.Populate(node_keys);
+  scratch->Populate(node_keys);
+  *nodes = static_cast<ScenarioValue&>(*scratch);
+}
+
+// Makes *node node `i`: its members in kNodeMembers' order, built by
+// `scratch`'s handler, then its schedule from one make_wake_schedule call.
+void fill_node(const ScenarioParameters& p, uint32_t i,
+               ScenarioDocument* scratch, ScenarioValue* node,
+               DocumentAllocator& allocator) {
+  // The two schedules empty for now.
+  auto node_members = [&p, i](ScenarioDocument& d) {
+    auto key = [&d](size_t member) {
+      const char* name = kNodeMembers[member];
+      d.Key(name, static_cast<SizeType>(std::strlen(name)), false);
+    };
+    d.StartObject();
+    key(0);
+    d.Bool(p.hint);
+    key(1);
+    d.Double(p.poff);
+    key(2);
+    d.Double(p.pon);
+    key(3);
+    d.Double(p.prx);
+    key(4);
+    d.Double(p.ptx);
+    key(5);
+    d.Bool(i == 0);
+    key(6);
+    d.Uint(p.datasize);
+    key(kWakeTsMember);
+    d.StartArray();
+    d.EndArray(0);
+    key(kWakeDurationMember);
+    d.StartArray();
+    d.EndArray(0);
+    return d.EndObject(kNodeMemberCount);
+  };
+  scratch->Populate(node_members);
+  *node = static_cast<ScenarioValue&>(*scratch);
+
+  const WakeSchedule schedule =
+      make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
+  ScenarioValue& wake_ts = node->MemberBegin()[kWakeTsMember].value;
+  append_reals(schedule.wake_ts, &wake_ts, allocator);
+  ScenarioValue& wake_duration = node->MemberBegin()[kWakeDurationMember].value;
+  append_reals(schedule.wake_duration, &wake_duration, allocator);
+}
+
+}  // namespace
+
+ScenarioDocument build_scenario_document(const ScenarioParameters& p,
+                                         ProgressLine* progress) {
+  ScenarioDocument document;
+  DocumentAllocator& allocator = document.GetAllocator();
+  document.SetObject();
+  add_settings(p, &document);
+  // Objects of exactly their members: rapidjson 1.1.0 sizes an object to its
+  // member count only when a document's handler builds it (AddMember keeps
+  // room for 16, and grows by half into new pool space). The nodes object
+  // comes first, its values null until each node takes its place.
+  ScenarioDocument scratch(&allocator);
   ScenarioValue nodes;
-  nodes = static_cast<ScenarioValue&>(scratch);
+  make_node_slots(p, &scratch, &nodes);
   ScenarioValue::MemberIterator slot = nodes.MemberBegin();
   for (uint32_t i = 0; i < p.n_nodes; ++i, ++slot) {
-    // The members in kNodeMembers' order, the two schedules empty for now.
-    auto node_members = [&p, i](ScenarioDocument& d) {
-      auto key = [&d](size_t member) {
-        const char* name = kNodeMembers[member];
-        d.Key(name, static_cast<SizeType>(std::strlen(name)), false);
-      };
-      d.StartObject();
-      key(0);
-      d.Bool(p.hint);
-      key(1);
-      d.Double(p.poff);
-      key(2);
-      d.Double(p.pon);
-      key(3);
-      d.Double(p.prx);
-      key(4);
-      d.Double(p.ptx);
-      key(5);
-      d.Bool(i == 0);
-      key(6);
-      d.Uint(p.datasize);
-      key(kWakeTsMember);
-      d.StartArray();
-      d.EndArray(0);
-      key(kWakeDurationMember);
-      d.StartArray();
-      d.EndArray(0);
-      return d.EndObject(kNodeMemberCount);
-    };
-    scratch.Populate(node_members);
-    ScenarioValue& node = slot->value;
-    node = static_cast<ScenarioValue&>(scratch);
-
-    const WakeSchedule schedule =
-        make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
-    ScenarioValue& wake_ts = node.MemberBegin()[kWakeTsMember].value;
-    append_reals(schedule.wake_ts, &wake_ts, allocator);
-    ScenarioValue& wake_duration =
-        node.MemberBegin()[kWakeDurationMember].value;
-    append_reals(schedule.wake_duration, &wake_duration, allocator);
+    fill_node(p, i, &scratch, &slot->value, allocator);
     if (progress != nullptr && progress->enabled()) {
       progress->nodes_built(i + 1, p.n_nodes);
     }
