@@ -151,7 +151,15 @@ RunCounts run_tasks(const std::vector<const SweepTask*>& mine,
   WorkerPool pool([&engine](const char* why) { engine.stop_for(why); });
   const std::function<void()> work = [&engine] { engine.work(); };
   pool.start(std::max<size_t>(1, std::min(settings.jobs, mine.size())), work);
-  const int signal = engine.watch(signals, mine.size());
+  int signal = 0;
+  try {
+    signal = engine.watch(signals, mine.size());
+  } catch (...) {
+    // Memory that ran out here stops the workers before it goes on up.
+    scheduler.stop();
+    generator->stop();
+    throw;
+  }
   if (scheduler.stopped()) generator->stop();
   pool.join();
   RunCounts counts = engine.counts(mine.size());
