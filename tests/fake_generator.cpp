@@ -20,7 +20,7 @@ GeneratorRun FakeGenerator::run(const std::vector<std::string>& args,
   bool killed = stopped_;
   if (!killed) {
     lock.unlock();
-    bool taken = output(script.text.data(), half);
+    const bool taken = half == 0 || output(script.text.data(), half);
     lock.lock();
     killed = wait(&lock, [&] { return ended_.size() >= script.wait_for; });
     if (!killed && script.then) {
