@@ -253,7 +253,7 @@ TEST(SweepRun, SlicesTakeTheirOwnTasksAndMergeIntoTheWhole) {
   std::string said;
   for (const auto& slice : kSlices) {
     Fake fake(plain);
-    EXPECT_EQ(sweep.run(&fake, 2, {slice.index, 3}).status, 0) << slice.index;
+    EXPECT_EQ(sweep.run(&fake, 1, {slice.index, 3}).status, 0) << slice.index;
     EXPECT_EQ(sweep.tasks_of(fake.started()), slice.tasks) << slice.index;
     said += "scenario-sweep: " + std::string(slice.report) + "\n";
     EXPECT_EQ(sweep.console.text(), said) << slice.index;
