@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "view/node_collection.h"
 #include "view/scenario_reader.h"
