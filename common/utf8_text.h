@@ -1,5 +1,5 @@
-// UTF-8 as every part of both programs reads it: overlong forms, surrogates
-// and code points above U+10FFFF are not valid.
+// UTF-8 as every part of the three programs reads it: overlong forms,
+// surrogates and code points above U+10FFFF are not valid.
 #ifndef SCENARIOS_COMMON_UTF8_TEXT_H_
 #define SCENARIOS_COMMON_UTF8_TEXT_H_
 

@@ -9,7 +9,7 @@ seconds=${1:-60}
 source scripts/settings.sh
 scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${CLANG_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSCENARIOS_TESTS=OFF -DSCENARIOS_FUZZ=ON -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" >/dev/null
+  -DBUILD_TESTING=OFF -DSCENARIOS_FUZZ=ON -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target scenarios_fuzz view_fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

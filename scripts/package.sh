@@ -11,7 +11,7 @@ scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)
 flags+=" $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
 link=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
-cmake -S . -B build-package -DSCENARIOS_TESTS=OFF -DCMAKE_CXX_FLAGS="$flags" \
+cmake -S . -B build-package -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$link" \
   ${SCENARIOS_MAINTAINER:+"-DSCENARIOS_MAINTAINER=$SCENARIOS_MAINTAINER"} >/dev/null
 cmake --build build-package -j "$(nproc)" >/dev/null

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 source scripts/settings.sh
 scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${CLANG_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSCENARIOS_TESTS=ON -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" >/dev/null
+  -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" >/dev/null
 cmake --build build-sanitize -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Makes the README's two study pictures from its example sweep:
-# docs/study-first-meeting.svg and docs/study-cdf.svg.
+# Makes the pictures the README shows from its own examples: runs its blocks
+# (tests/readme_test.py) and copies the SVG pictures they make into docs/
+# (docs/study-first-meeting.svg, docs/study-cdf.svg, docs/timeline.svg),
+# then takes a screenshot of the page they make with headless chromium
+# (docs/study-page.png). Run it when an example or a picture's drawing
+# changes; the readme_examples test fails until then.
 # Usage: scripts/study-pictures.sh [BUILD]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
-"$build/scenario-sweep" init grid.txt
-"$build/scenario-sweep" run --grid grid.txt --out study \
-  seed=1..20 wakeupfor=1..5 n_nodes=10,20,50 simtime=10000
-"$build/scenario-sweep" plot study --x duty_cycle --y first_meeting_mean \
-  --by n_nodes >"$root/docs/study-first-meeting.svg"
-"$build/scenario-sweep" plot study --cdf first_meeting --by wakeupfor \
-  >"$root/docs/study-cdf.svg"
+/usr/bin/python3 "$root/tests/readme_test.py" --update-pictures --folder "$work/run" \
+  "$root/README.md" "$build"
+chromium --headless --disable-gpu --no-sandbox --disable-background-networking \
+  --no-first-run --user-data-dir="$work/profile" --hide-scrollbars \
+  --window-size=1180,600 --screenshot="$root/docs/study-page.png" \
+  "file://$work/run/page.html" 2>/dev/null

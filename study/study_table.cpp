@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/display_width.h"
+#include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "sweeper/sweep_grid.h"
 

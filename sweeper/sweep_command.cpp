@@ -1,296 +1,307 @@
 #include "sweeper/sweep_command.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <utility>
 
+#include "common/command_line.h"
 #include "common/text_escape.h"
 
 namespace {
 
-const char kRunUsage[] =
-    "scenario-sweep run [--grid FILE] [--out DIR] [-j N] [--same-seeds]\n"
-    "                   [--compress zstd|gzip|none] [--generator PATH]\n"
-    "                   [--slice K/M] [NAME=VALUES...]\n";
-const char kInitUsage[] = "scenario-sweep init [FILE]\n";
-const char kSlurmUsage[] =
-    "scenario-sweep slurm [--grid FILE] [--out DIR] [--same-seeds]\n"
-    "                     [--compress zstd|gzip|none] [--generator PATH]\n"
-    "                     [--slices M] [--cpus-per-task C] [--time MINUTES]\n"
-    "                     [--partition NAME] [--script FILE] [--submit]\n"
-    "                     [NAME=VALUES...]\n";
-const char kMergeUsage[] = "scenario-sweep merge [--out DIR | DIR]\n";
-const char kSummaryUsage[] =
-    "scenario-sweep summary [--format table|csv|json] [--group-by[=PARAMS]]\n"
-    "                       [--min-overlap T] [-j N] [--out DIR | DIR]\n";
-const char kPlotUsage[] =
-    "scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE) [--by PARAM]\n"
-    "                    [--log-x] [--log-y] [--min-overlap T] [-j N]\n"
-    "                    [--out DIR | DIR]\n";
-const char kTail[] =
-    "scenario-sweep help [run|init|slurm|merge|summary|plot] | --help |\n"
-    "                    --version\n"
+using SweepOption = Option<SweepCommand>;
+
+// A setter that stores the value's text in one field of the command.
+template <std::string SweepCommand::*field>
+bool set_text(const OptionValue& value, SweepCommand* command, std::string*) {
+  command->*field = value.text;
+  return true;
+}
+
+// A setter that stores the value's count in one field of the command.
+template <typename Count, Count SweepCommand::*field>
+bool set_count(const OptionValue& value, SweepCommand* command, std::string*) {
+  command->*field = static_cast<Count>(value.count);
+  return true;
+}
+
+// A setter that sets one flag of the command.
+template <bool SweepCommand::*field>
+bool set_flag(const OptionValue&, SweepCommand* command, std::string*) {
+  command->*field = true;
+  return true;
+}
+
+const SweepOption kGrid = {valued_option("--grid", OptionKind::kPath, "FILE",
+                                         "read the grid from a grid file"),
+                           set_text<&SweepCommand::grid_file>};
+
+const SweepOption kOut = {
+    valued_option("--out", OptionKind::kPath, "DIR",
+                  "the sweep's folder (sweep)"),
+    [](const OptionValue& value, SweepCommand* command, std::string*) {
+      command->out_dir = value.text;
+      command->out_given = true;
+      return true;
+    }};
+
+const SweepOption kSameSeeds = {
+    flag_option("--same-seeds", "every grid point gets the grid's own seeds"),
+    [](const OptionValue&, SweepCommand* command, std::string*) {
+      command->settings.seeds = SeedMode::kSame;
+      command->settings.seeds_given = true;
+      return true;
+    }};
+
+const SweepOption kCompress = {
+    valued_option("--compress", OptionKind::kChoice, "zstd|gzip|none",
+                  "how each document is compressed (zstd)"),
+    [](const OptionValue& value, SweepCommand* command, std::string* err) {
+      SweepGrid one;  // the grid's own reading of the names
+      if (!read_setting("compress=" + value.text, &one, err)) return false;
+      command->settings.compression = one.compression;
+      command->settings.compression_given = true;
+      return true;
+    }};
+
+const SweepOption kGenerator = {
+    valued_option("--generator", OptionKind::kPath, "PATH",
+                  "the generator to run (beside this program, or on PATH)"),
+    set_text<&SweepCommand::generator>};
+
+const SweepOption kJobs = {
+    count_option("-j", "N", 1, 1024, "N at a time (the processors)")
+        .also("--jobs", false),
+    set_count<size_t, &SweepCommand::jobs>};
+
+const SweepOption kMinOverlap = {
+    time_option("--min-overlap", TimeFloor::kFromZero,
+                "the shortest shared stretch that is a meeting"),
+    [](const OptionValue& value, SweepCommand* command, std::string*) {
+      command->min_overlap = value.time;
+      return true;
+    }};
+
+// A folder command takes its folder as --out or as its operand.
+const SweepOption kFolder = {kOut.info.shown_in_form(), kOut.set};
+
+// Reads K/M: 1 <= K <= M <= 1000000.
+bool set_slice(const OptionValue& value, SweepCommand* command,
+               std::string* err) {
+  const std::string& text = value.text;
+  const size_t slash = text.find('/');
+  uint64_t k = 0, m = 0;
+  if (slash == std::string::npos ||
+      !read_whole_number(text.substr(slash + 1), 1, 1000000, &m) ||
+      !read_whole_number(text.substr(0, slash), 1, m, &k)) {
+    *err = "--slice takes K/M, whole numbers with 1 <= K <= M: " +
+           quote_text(text);
+    return false;
+  }
+  command->slice = {static_cast<uint32_t>(k), static_cast<uint32_t>(m)};
+  return true;
+}
+
+const std::vector<SweepOption> kRunOptions = {
+    kGrid,
+    kOut,
+    kJobs,
+    kSameSeeds,
+    kCompress,
+    kGenerator,
+    {valued_option("--slice", OptionKind::kWord, "K/M",
+                   "run the tasks whose index modulo M is K-1"),
+     set_slice},
+};
+
+const std::vector<SweepOption> kSlurmOptions = {
+    kGrid,
+    kOut,
+    kSameSeeds,
+    kCompress,
+    kGenerator,
+    {count_option("--slices", "M", 1, 100000,
+                  "array tasks (as many as tasks, at most 100)"),
+     set_count<uint32_t, &SweepCommand::slices>},
+    {count_option("--cpus-per-task", "C", 1, 1024, "CPUs of each array task"),
+     set_count<uint32_t, &SweepCommand::cpus_per_task>},
+    {count_option("--time", "MINUTES", 1, 525600,
+                  "the time limit of an array task (from the estimate)"),
+     set_count<uint32_t, &SweepCommand::time_minutes>},
+    {valued_option("--partition", OptionKind::kWord, "NAME",
+                   "the Slurm partition"),
+     set_text<&SweepCommand::partition>},
+    {valued_option("--script", OptionKind::kPath, "FILE",
+                   "where the sbatch script goes (DIR/sweep.sbatch)"),
+     set_text<&SweepCommand::script>},
+    {flag_option("--submit", "submit the script with sbatch"),
+     set_flag<&SweepCommand::submit>},
+};
+
+const std::vector<SweepOption> kSummaryOptions = {
+    {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
+                   "the table as aligned text, CSV or JSON"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       return read_report_format(value.text, &command->format);
+     }},
+    {list_option("--group-by", "PARAMS", "parameters",
+                 "a row per group over seeds (all but the seed)")
+         .optional(),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->grouped = true;
+       command->group_by = value.given ? value.text : "";
+       return true;
+     }},
+    kMinOverlap,
+    kJobs,
+    kFolder,
+};
+
+const std::vector<SweepOption> kPlotOptions = {
+    {valued_option("--x", OptionKind::kWord, "PARAM",
+                   "the parameter across (or duty_cycle)")
+         .shown_in_form(),
+     set_text<&SweepCommand::x>},
+    {valued_option("--y", OptionKind::kWord, "FIGURE",
+                   "the figure of the summary up")
+         .shown_in_form(),
+     set_text<&SweepCommand::y>},
+    {valued_option("--cdf", OptionKind::kWord, "FIGURE",
+                   "the distribution of first_meeting or longest_wait")
+         .shown_in_form(),
+     set_text<&SweepCommand::cdf>},
+    {list_option("--by", "PARAMS", "parameters", "a line for each value"),
+     set_text<&SweepCommand::by>},
+    {flag_option("--log-x", "a logarithmic x axis"),
+     set_flag<&SweepCommand::log_x>},
+    {flag_option("--log-y", "a logarithmic y axis"),
+     set_flag<&SweepCommand::log_y>},
+    kMinOverlap,
+    kJobs,
+    kFolder,
+};
+
+// Takes the NAME=VALUES words of run and slurm.
+bool take_words(std::vector<std::string>* words, SweepCommand* command,
+                std::string*) {
+  command->words = std::move(*words);
+  return true;
+}
+
+// Takes the folder of merge, summary and plot: its operand or --out.
+bool take_folder(const char* name, std::vector<std::string>* words,
+                 SweepCommand* command, std::string* err) {
+  if (words->size() > 1 || (words->size() == 1 && command->out_given)) {
+    *err = std::string(name) + " takes one folder";
+    return false;
+  }
+  if (!words->empty()) command->out_dir = (*words)[0];
+  return true;
+}
+
+bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
+                 std::string* err) {
+  command->action = SweepAction::kPlot;
+  if (!take_folder("plot", words, command, err)) return false;
+  const bool lines = !command->x.empty() || !command->y.empty();
+  if (!command->cdf.empty() && lines) {
+    *err = "plot takes --cdf or --x and --y, not both";
+    return false;
+  }
+  if (command->cdf.empty() && (command->x.empty() || command->y.empty())) {
+    *err = "plot needs --x and --y, or --cdf";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<Command<SweepCommand>>& sweep_commands() {
+  static const std::vector<Command<SweepCommand>> commands = {
+      {"run", "", "[NAME=VALUES...]", kRunOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kRun;
+         return take_words(words, command, err);
+       }},
+      {"init",
+       "",
+       "[FILE]",
+       {},
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kInit;
+         if (words->size() > 1) {
+           *err = "init takes one file at most";
+           return false;
+         }
+         // "-" is standard output, as no file is.
+         if (!words->empty() && (*words)[0] != "-") {
+           command->init_file = (*words)[0];
+         }
+         return true;
+       }},
+      {"slurm", "", "[NAME=VALUES...]", kSlurmOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kSlurm;
+         return take_words(words, command, err);
+       }},
+      {"merge",
+       "",
+       "[--out DIR | DIR]",
+       {kFolder},
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kMerge;
+         return take_folder("merge", words, command, err);
+       }},
+      {"summary", "", "[--out DIR | DIR]", kSummaryOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kSummary;
+         return take_folder("summary", words, command, err);
+       }},
+      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR]",
+       kPlotOptions, finish_plot},
+  };
+  return commands;
+}
+
+namespace {
+
+const char kNames[] =
     "\n"
     "NAME is a parameter of the generator (seed simtime wakeupevery wakeupfor\n"
     "n_nodes extended hint poff pon prx ptx datasize bitrate hintsize\n"
     "latency); VALUES one value, a list (1,2,5) or a range of whole numbers\n"
     "(1..200). Every parameter needs its values.\n";
 
-bool parse_count(const std::string& text, uint64_t high, uint64_t* count) {
-  if (text.empty() || text.size() > 10 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  const uint64_t n = std::strtoull(text.c_str(), nullptr, 10);
-  if (n < 1 || n > high) return false;
-  *count = n;
-  return true;
-}
-
 }  // namespace
 
 std::string sweep_usage(const std::string& command) {
-  if (command == "run") return std::string("Usage: ") + kRunUsage;
-  if (command == "init") return std::string("Usage: ") + kInitUsage;
-  if (command == "slurm") return std::string("Usage: ") + kSlurmUsage;
-  if (command == "merge") return std::string("Usage: ") + kMergeUsage;
-  if (command == "summary") return std::string("Usage: ") + kSummaryUsage;
-  if (command == "plot") return std::string("Usage: ") + kPlotUsage;
-  return std::string("Usage: ") + kRunUsage + "       " + kInitUsage +
-         "       " + kSlurmUsage + "       " + kMergeUsage + "       " +
-         kSummaryUsage + "       " + kPlotUsage + "       " + kTail;
+  const std::vector<Command<SweepCommand>>& commands = sweep_commands();
+  for (const Command<SweepCommand>& one : commands) {
+    if (command == one.name) {
+      return command_usage("Usage: ", "scenario-sweep", one.name, one.lead,
+                           one.infos(), one.operands);
+    }
+  }
+  return program_usage("scenario-sweep", commands) + kNames;
 }
 
 bool parse_sweep_command(int argc, const char* const* argv,
                          SweepCommand* command, std::string* err,
                          std::string* topic) {
-  topic->clear();
-  if (argc < 2) {
-    *err = "no command given";
+  Asked asked = Asked::kCommand;
+  std::string name;
+  if (!read_command_line(sweep_commands(), argc, argv, command, &asked, &name,
+                         err, topic)) {
     return false;
   }
-  const std::string name = argv[1];
-  if (name == "help" || name == "--help" || name == "-h") {
-    command->action = SweepAction::kHelp;
-    if (name == "help" && argc > 2) command->help_topic = argv[2];
-    if (argc > 3 || (!command->help_topic.empty() &&
-                     sweep_usage(command->help_topic) == sweep_usage(""))) {
-      *err = "help takes one command: run, init, slurm, merge, summary or plot";
-      return false;
-    }
-    return true;
+  if (asked != Asked::kCommand) {
+    command->action =
+        asked == Asked::kHelp ? SweepAction::kHelp : SweepAction::kVersion;
+    command->help_topic = name;
   }
-  if (name == "--version") {
-    command->action = SweepAction::kVersion;
-    return argc == 2 || (*err = "--version takes nothing", false);
-  }
-  if (name == "run") {
-    command->action = SweepAction::kRun;
-  } else if (name == "init") {
-    command->action = SweepAction::kInit;
-  } else if (name == "slurm") {
-    command->action = SweepAction::kSlurm;
-  } else if (name == "merge") {
-    command->action = SweepAction::kMerge;
-  } else if (name == "summary") {
-    command->action = SweepAction::kSummary;
-  } else if (name == "plot") {
-    command->action = SweepAction::kPlot;
-  } else {
-    *err = "unknown command " + quote_text(name);
-    return false;
-  }
-  const bool run = command->action == SweepAction::kRun;
-  const bool slurm = command->action == SweepAction::kSlurm;
-  const bool summary = command->action == SweepAction::kSummary;
-  const bool plot = command->action == SweepAction::kPlot;
-  // merge, summary and plot read a sweep's folder.
-  const bool folder = command->action == SweepAction::kMerge || summary || plot;
-  const bool init = command->action == SweepAction::kInit;
-  *topic = name;
-  std::vector<std::string> words;
-  bool out_given = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      command->action = SweepAction::kHelp;
-      command->help_topic = name;
-      return true;
-    }
-    if (arg.empty() || arg[0] != '-') {
-      words.push_back(arg);
-      continue;
-    }
-    std::string value;
-    bool has_value = false;
-    const size_t equals = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-      arg.erase(equals);
-      has_value = true;
-    } else if (arg.size() > 2 && arg.rfind("-j", 0) == 0) {
-      value = arg.substr(2);
-      arg = "-j";
-      has_value = true;
-    }
-    const bool sweep_option = run || slurm;
-    const bool takes_value =
-        (sweep_option &&
-         (arg == "--grid" || arg == "--compress" || arg == "--generator")) ||
-        ((sweep_option || folder) && arg == "--out") ||
-        (run && (arg == "-j" || arg == "--jobs" || arg == "--slice")) ||
-        (slurm &&
-         (arg == "--slices" || arg == "--cpus-per-task" || arg == "--time" ||
-          arg == "--partition" || arg == "--script")) ||
-        ((summary || plot) &&
-         (arg == "-j" || arg == "--jobs" || arg == "--min-overlap")) ||
-        (summary &&
-         (arg == "--format" || (arg == "--group-by" && has_value))) ||
-        (plot &&
-         (arg == "--x" || arg == "--y" || arg == "--by" || arg == "--cdf"));
-    const bool flag = (sweep_option && arg == "--same-seeds") ||
-                      (slurm && arg == "--submit") ||
-                      (summary && arg == "--group-by" && !has_value) ||
-                      (plot && (arg == "--log-x" || arg == "--log-y"));
-    if (!takes_value && !flag) {
-      *err = "unknown option " + quote_text(arg);
-      return false;
-    }
-    if (flag) {
-      if (has_value) {
-        *err = arg + " takes no value";
-        return false;
-      }
-      if (arg == "--submit") {
-        command->submit = true;
-      } else if (arg == "--group-by") {
-        command->grouped = true;
-      } else if (arg == "--log-x" || arg == "--log-y") {
-        (arg == "--log-x" ? command->log_x : command->log_y) = true;
-      } else {
-        command->settings.seeds = SeedMode::kSame;
-        command->settings.seeds_given = true;
-      }
-      continue;
-    }
-    if (!has_value) {
-      if (i + 1 >= argc) {
-        *err = arg + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-    }
-    uint64_t n = 0;
-    if (arg == "--group-by") {
-      command->grouped = true;
-      command->group_by = value;
-      if (value.empty()) {
-        *err =
-            "--group-by= needs parameters; --group-by alone groups by "
-            "all but the seed";
-        return false;
-      }
-    } else if (arg == "--format") {
-      if (value != "table" && value != "csv" && value != "json") {
-        *err = "--format takes table, csv or json: " + quote_text(value);
-        return false;
-      }
-      command->format = value == "table" ? ReportFormat::kTable
-                        : value == "csv" ? ReportFormat::kCsv
-                                         : ReportFormat::kJson;
-    } else if (arg == "--min-overlap") {
-      char* end = nullptr;
-      errno = 0;
-      const double t = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || errno != 0 || !(t >= 0) ||
-          !std::isfinite(t)) {
-        *err = "--min-overlap takes a finite time of 0 or more: " +
-               quote_text(value);
-        return false;
-      }
-      command->min_overlap = t;
-    } else if (arg == "--x" || arg == "--y" || arg == "--by" ||
-               arg == "--cdf") {
-      (arg == "--x"    ? command->x
-       : arg == "--y"  ? command->y
-       : arg == "--by" ? command->by
-                       : command->cdf) = value;
-    } else if (arg == "--grid") {
-      command->grid_file = value;
-    } else if (arg == "--out") {
-      if (value.empty()) {
-        *err = "--out needs a folder";
-        return false;
-      }
-      command->out_dir = value;
-      out_given = true;
-    } else if (arg == "--generator") {
-      command->generator = value;
-    } else if (arg == "--partition") {
-      command->partition = value;
-    } else if (arg == "--script") {
-      command->script = value;
-    } else if (arg == "--compress") {
-      if (!read_setting("compress=" + value, &command->settings, err)) {
-        *err = "--" + *err;
-        return false;
-      }
-    } else if (arg == "-j" || arg == "--jobs") {
-      if (!parse_count(value, 1024, &n)) {
-        *err =
-            arg + " takes a whole number from 1 to 1024: " + quote_text(value);
-        return false;
-      }
-      command->jobs = n;
-    } else if (arg == "--slice") {
-      const size_t slash = value.find('/');
-      uint64_t k = 0, m = 0;
-      if (slash == std::string::npos ||
-          !parse_count(value.substr(slash + 1), 1000000, &m) ||
-          !parse_count(value.substr(0, slash), m, &k)) {
-        *err = "--slice takes K/M, whole numbers with 1 <= K <= M: " +
-               quote_text(value);
-        return false;
-      }
-      command->slice = {static_cast<uint32_t>(k), static_cast<uint32_t>(m)};
-    } else {
-      const uint64_t high = arg == "--slices"          ? 100000
-                            : arg == "--cpus-per-task" ? 1024
-                                                       : 525600;
-      if (!parse_count(value, high, &n)) {
-        *err = arg + " takes a whole number from 1 to " + std::to_string(high) +
-               ": " + quote_text(value);
-        return false;
-      }
-      (arg == "--slices"          ? command->slices
-       : arg == "--cpus-per-task" ? command->cpus_per_task
-                                  : command->time_minutes) =
-          static_cast<uint32_t>(n);
-    }
-  }
-  if (init) {
-    if (words.size() > 1) {
-      *err = "init takes one file at most";
-      return false;
-    }
-    if (!words.empty()) command->init_file = words[0];
-    return true;
-  }
-  if (folder) {
-    if (words.size() > 1 || (words.size() == 1 && out_given)) {
-      *err = name + " takes one folder";
-      return false;
-    }
-    if (!words.empty()) command->out_dir = words[0];
-    if (plot &&
-        command->cdf.empty() == (command->x.empty() || command->y.empty())) {
-      *err = command->cdf.empty() ? "plot needs --x and --y, or --cdf"
-                                  : "plot takes --cdf or --x and --y, not both";
-      return false;
-    }
-    return true;
-  }
-  command->words = std::move(words);
   return true;
 }

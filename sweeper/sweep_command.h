@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/report_format.h"
 #include "sweeper/sweep_grid.h"
 #include "sweeper/sweep_run.h"
@@ -29,7 +30,8 @@ struct SweepCommand {
   SweepGrid settings;      // --same-seeds, --compress
   std::vector<std::string> words;  // NAME=VALUES, read by read_setting
   std::string out_dir = "sweep";
-  size_t jobs = 0;  // -j; 0: the processors this process may use
+  bool out_given = false;  // --out: merge, summary and plot take no DIR then
+  size_t jobs = 0;         // -j; 0: the processors this process may use
   std::string generator;
   Slice slice;
   // slurm
@@ -48,14 +50,19 @@ struct SweepCommand {
   bool log_x = false, log_y = false;
 };
 
+// Returns the commands, run, init, slurm, merge, summary and plot, each
+// with its table of options: what the parser reads and the usage shows.
+const std::vector<Command<SweepCommand>>& sweep_commands();
+
 // Returns the usage text of `command` ("run", "init", "slurm", "merge",
-// "summary", "plot"), or
-// of the whole program when it is empty; line ends included.
+// "summary", "plot"), or of the whole program for any other; line ends
+// included. Made from the commands' option tables.
 std::string sweep_usage(const std::string& command);
 
-// Reads argv[1..argc-1] into *command. Returns false and fills *err
-// ("unknown option '--x'") when the line is not a command, and *topic with
-// the command whose usage should follow (empty: the whole program's).
+// Reads argv[1..argc-1] into *command. Returns false and fills *err with one
+// line ("unknown option '--x'", "--slices needs a value") when the line is
+// not a command, and *topic with the command whose usage should follow
+// (empty: the whole program's).
 bool parse_sweep_command(int argc, const char* const* argv,
                          SweepCommand* command, std::string* err,
                          std::string* topic);

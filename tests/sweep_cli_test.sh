@@ -38,6 +38,25 @@ pon=20uW|pon: not a decimal number: '20uW'
 wakeupfor=20|wakeupfor=20 is longer than wakeupevery=10
 seeds=same seed=0,1|seed: 0 and 1 seed the C library's generator alike and give the same schedules; keep one of them
 SLIPS
+# Each slip of the command line: status 1, the message, then the usage on
+# standard error; nothing made.
+while IFS='|' read -r words message; do
+  # shellcheck disable=SC2086 # a row is several words, or none
+  err=$("$sweep" $words 2>&1 >/dev/null)
+  status=$?
+  [ "$status" = 1 ] || fail "$words: status $status"
+  [ "$(echo "$err" | head -1)" = "scenario-sweep: $message" ] ||
+    fail "$words: '$(echo "$err" | head -1)'"
+  echo "$err" | sed -n 2p | grep -q '^Usage: scenario-sweep' ||
+    fail "$words: no usage"
+done <<'USAGE'
+|no command
+run --out slips --slices 3|unknown option '--slices'
+run --out slips -j 0 seed=1|-j takes a whole number from 1 to 1024: '0'
+plot slips --x n_nodes|plot needs --x and --y, or --cdf
+USAGE
+[ -e slips ] && fail "a slip of the command line made the folder"
+[ "$("$sweep" init -)" = "$("$sweep" init)" ] || fail "init - is not standard output"
 printf 'seed = 1\n' >partial.txt
 out=$("$sweep" run --out slips --grid partial.txt 2>&1)
 [ "$out" = "scenario-sweep: simtime: not given (every parameter needs its values; 'scenario-sweep init' writes a grid with them all)" ] ||

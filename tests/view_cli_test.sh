@@ -149,7 +149,8 @@ for words in "help" "--help" "-h" "stats --help" "plot --help" "help stats"; do
   check "$words: usage on standard output" grep -q '^Usage: scenario-view' "$work/out"
 done
 check "plot --help is plot's usage" test "$("$view" plot --help | grep -c "summary\|format")" = 0
-check "version" test "$("$view" --version)" = "scenario-view 1.0.0"
+# The version is the project's, written in CMakeLists.txt alone.
+check "version" grep -Eqx 'scenario-view [0-9]+\.[0-9]+\.[0-9]+' <<<"$("$view" --version)"
 "$view" stats --frmat csv >"$work/out" 2>"$work/err"
 check "unknown option: status 1" test $? = 1 -a ! -s "$work/out"
 check "unknown option: usage on standard error" grep -q '^Usage: scenario-view stats' "$work/err"

@@ -1,14 +1,11 @@
 #include "view/stats_report.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "common/display_width.h"
+#include "common/shortest_real.h"
 #include "common/text_escape.h"
 
 namespace {
@@ -233,109 +230,6 @@ std::vector<SummaryFigure> summary_figures(const FileSummary& summary) {
   return figures;
 }
 
-std::string shortest_real(double value) {
-  // The fewest significant digits that read back as the value (the C++
-  // library's own search), then without an exponent where that stays
-  // readable.
-  if (!std::isfinite(value))
-    return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
-  char text[400];  // the digits of the smallest subnormal, without exponent
-  const auto scientific = std::to_chars(text, text + sizeof text, value,
-                                        std::chars_format::scientific);
-  *scientific.ptr = '\0';  // for atoi
-  const char* e = std::find(text, scientific.ptr, 'e');
-  const int exponent = e != scientific.ptr ? std::atoi(e + 1) : 0;
-  if (exponent >= -5 && exponent < 17) {
-    const auto fixed = std::to_chars(text, text + sizeof text, value,
-                                     std::chars_format::fixed);
-    return std::string(text, fixed.ptr);
-  }
-  return std::string(text, scientific.ptr);
-}
-
-Distribution distribution_of(std::vector<double>* values) {
-  Distribution d;
-  const size_t n = values->size();
-  if (n == 0) return d;
-  for (double v : *values) d.mean += v;
-  d.mean /= static_cast<double>(n);
-  // The value at rank ceil(p * n), from 1, for p = 1/2 and 95/100.
-  auto at_rank = [values](size_t rank) {
-    auto nth = values->begin() + static_cast<std::ptrdiff_t>(rank - 1);
-    std::nth_element(values->begin(), nth, values->end());
-    return *nth;
-  };
-  d.median = at_rank((n + 1) / 2);
-  d.p95 = at_rank((95 * n + 99) / 100);
-  d.max = *std::max_element(values->begin(), values->end());
-  return d;
-}
-
-double node_energy(const StatsRow& row, double span) {
-  const double awake = std::min(row.stats.awake_in_span, span);
-  return awake * row.power_on + (span - awake) * row.power_off;
-}
-
-double energy_to_first_meeting(const StatsRow& row) {
-  const double until = std::max(0.0, row.stats.first_meeting);
-  const double awake = row.stats.awake_to_first_meeting;
-  return awake * row.power_on + (until - awake) * row.power_off;
-}
-
-double span_of(const std::vector<StatsRow>& rows,
-               const FigureOptions& options) {
-  if (options.has_span) return options.span;
-  double span = 0;
-  for (const StatsRow& row : rows) span = std::max(span, row.stats.last_end);
-  return span;
-}
-
-FileSummary summarize(const std::vector<StatsRow>& rows,
-                      const FigureOptions& options) {
-  FileSummary s;
-  s.nodes = rows.size();
-  for (const StatsRow& row : rows) {
-    s.wakeups += row.stats.wakeups;
-    s.awake += row.stats.awake;
-    s.mean_duty_cycle += row.stats.duty_cycle;
-    if (row.sender) continue;
-    ++s.receivers;
-    s.shared += row.stats.shared;
-    s.meetings += row.stats.meetings;
-    s.receivers_met += row.stats.met;
-  }
-  if (s.nodes > 0) s.mean_duty_cycle /= static_cast<double>(s.nodes);
-  s.span = span_of(rows, options);
-  // One figure's values at a time: memory one value per receiver.
-  std::vector<double> values;
-  for (double NodeStats::*figure :
-       {&NodeStats::first_meeting, &NodeStats::longest_wait}) {
-    values.clear();
-    for (const StatsRow& row : rows) {
-      if (!row.sender && row.stats.met) values.push_back(row.stats.*figure);
-    }
-    (figure == &NodeStats::first_meeting ? s.first_meeting : s.longest_wait) =
-        distribution_of(&values);
-  }
-  for (const StatsRow& row : rows) {
-    if (row.sender || !row.has_power) continue;
-    ++s.powered;
-    s.mean_energy += node_energy(row, s.span);
-    if (row.stats.met) {
-      ++s.powered_met;
-      s.mean_energy_to_first_meeting += energy_to_first_meeting(row);
-    }
-  }
-  if (s.powered > 0) {
-    s.mean_energy /= static_cast<double>(s.powered);
-    if (s.span > 0) s.mean_power = s.mean_energy / s.span;
-  }
-  if (s.powered_met > 0) {
-    s.mean_energy_to_first_meeting /= static_cast<double>(s.powered_met);
-  }
-  return s;
-}
-
 StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
   if (options_.summary) options_.with_filename = true;
   if (options_.with_filename) {
@@ -420,10 +314,8 @@ void StatsReport::add_summary(std::string file, const FileSummary& summary) {
   widen_columns(files_.back());
 }
 
-namespace {
-
 // Gathers text into pieces of about 1 MiB for a sink.
-class PieceWriter {
+class StatsReport::PieceWriter {
  public:
   PieceWriter(const TextSink& sink, std::string* err)
       : sink_(sink), err_(err) {}
@@ -444,46 +336,58 @@ class PieceWriter {
   std::string text_;
 };
 
-}  // namespace
-
 bool StatsReport::write(const TextSink& sink, std::string* err) const {
   PieceWriter out(sink, err);
-  std::string& piece = out.text();
+  const bool ok = options_.format == ReportFormat::kJson ? write_json(&out)
+                                                         : write_lines(&out);
+  return ok && out.flush(true);
+}
+
+bool StatsReport::write_json(PieceWriter* out) const {
+  std::string& piece = out->text();
   bool ok = true;
-  if (options_.format == ReportFormat::kJson) {
-    piece += "{\n    \"files\": [";
-    for (size_t f = 0; f < files_.size() && ok; ++f) {
-      // Each file's object is an entry of the "files" array, its members at
-      // 12 blanks, a node's at 20.
-      const File& file = files_[f];
-      piece += f == 0 ? "\n        {" : ",\n        {";
-      append_json_member("file", text(file.name), 12, true, &piece);
-      if (options_.summary) {
-        append_json_summary(file.summary, 12, false, &piece);
-      } else {
-        piece += ",\n            \"nodes\": [";
-        for (size_t r = 0; r < file.rows.size() && ok; ++r) {
-          piece += r == 0 ? "\n                {" : ",\n                {";
-          bool first = true;
-          for (const NodeColumn& column : kNodeColumns) {
-            append_json_member(column.name,
-                               column.of_row(file.rows[r], file.summary), 20,
-                               first, &piece);
-            first = false;
-          }
-          piece += "\n                }";
-          ok = out.flush();
-        }
-        piece += file.rows.empty() ? "]" : "\n            ]";
-        piece += ",\n            \"total\": {";
-        append_json_summary(file.summary, 16, true, &piece);
-        piece += "\n            }";
-      }
-      piece += "\n        }";
-    }
-    piece += files_.empty() ? "]\n}\n" : "\n    ]\n}\n";
-    return ok && out.flush(true);
+  piece += "{\n    \"files\": [";
+  for (size_t f = 0; f < files_.size() && ok; ++f) {
+    piece += f == 0 ? "\n        {" : ",\n        {";
+    ok = write_json_file(files_[f], out);
+    piece += "\n        }";
   }
+  piece += files_.empty() ? "]\n}\n" : "\n    ]\n}\n";
+  return ok;
+}
+
+bool StatsReport::write_json_file(const File& file, PieceWriter* out) const {
+  // A file's object is an entry of the "files" array, its members at 12
+  // blanks, a node's at 20.
+  std::string& piece = out->text();
+  append_json_member("file", text(file.name), 12, true, &piece);
+  if (options_.summary) {
+    append_json_summary(file.summary, 12, false, &piece);
+    return true;
+  }
+  bool ok = true;
+  piece += ",\n            \"nodes\": [";
+  for (size_t r = 0; r < file.rows.size() && ok; ++r) {
+    piece += r == 0 ? "\n                {" : ",\n                {";
+    bool first = true;
+    for (const NodeColumn& column : kNodeColumns) {
+      append_json_member(column.name, column.of_row(file.rows[r], file.summary),
+                         20, first, &piece);
+      first = false;
+    }
+    piece += "\n                }";
+    ok = out->flush();
+  }
+  piece += file.rows.empty() ? "]" : "\n            ]";
+  piece += ",\n            \"total\": {";
+  append_json_summary(file.summary, 16, true, &piece);
+  piece += "\n            }";
+  return ok;
+}
+
+bool StatsReport::write_lines(PieceWriter* out) const {
+  std::string& piece = out->text();
+  bool ok = true;
   const bool table = options_.format == ReportFormat::kTable;
   // A table's line: text columns align left, figures right, and the line
   // ends without blanks; a CSV line joins its fields with commas.
@@ -508,14 +412,14 @@ bool StatsReport::write(const TextSink& sink, std::string* err) const {
       piece.resize(end == std::string::npos || end < begin ? begin : end + 1);
     }
     piece += '\n';
-    ok = out.flush();
+    ok = out->flush();
   };
   if (table || options_.header) {
     std::vector<std::string> header(names_.begin(), names_.end());
     line(header);
   }
   for (const File& file : files_) for_each_line(file, table, line);
-  return ok && out.flush(true);
+  return ok;
 }
 
 std::string StatsReport::finish() const {

@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <string_view>
 
+#include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "view/node_collection.h"
 #include "view/scenario_reader.h"
@@ -12,6 +16,22 @@
 #include "view/timeline_page_template.h"
 
 namespace {
+
+// The places of the page's template that make_timeline_page fills, in
+// order: meta, the figures and the wake-ups' data. CMakeLists.txt names the
+// same to the rule that cuts the template into pieces.
+constexpr std::string_view kFilledPlaces[] = {"META", "FIGURES", "DATA"};
+
+constexpr bool fills_the_template_places() {
+  if (std::size(kFilledPlaces) != std::size(kTimelinePagePlaces)) return false;
+  for (size_t i = 0; i < std::size(kFilledPlaces); ++i) {
+    if (kFilledPlaces[i] != kTimelinePagePlaces[i]) return false;
+  }
+  return std::size(kTimelinePagePieces) == std::size(kTimelinePagePlaces) + 1;
+}
+static_assert(fills_the_template_places(),
+              "the places of view/timeline_page.html that CMakeLists.txt "
+              "names differ from those make_timeline_page fills");
 
 void put_varint(uint64_t value, std::string* out) {
   while (value >= 0x80) {
@@ -170,6 +190,196 @@ void add_to_bins(double begin, double end, double from, double width,
   }
 }
 
+// The figures of the page's table, exactly as `stats --format json` makes
+// them, and the document's number of wake-ups. Fails as collect_stats
+// does, or when the document has more than kPageNodeBudget nodes.
+bool page_figures(std::FILE* source, const std::string& name,
+                  const FigureOptions& options, std::string* figures,
+                  uint64_t* wakeups, std::string* err) {
+  std::vector<StatsRow> rows;
+  NodeKeys keys;
+  if (!collect_stats(source, &rows, &keys, err, options)) return false;
+  if (rows.size() > kPageNodeBudget) {
+    *err = "the document has " + std::to_string(rows.size()) +
+           " nodes, more than a page draws (" +
+           std::to_string(kPageNodeBudget) + "); plot draws some of them";
+    return false;
+  }
+  *wakeups = 0;
+  for (const StatsRow& row : rows) *wakeups += row.stats.wakeups;
+  ReportOptions report;
+  report.format = ReportFormat::kJson;
+  report.figures = options;
+  StatsReport stats(report);
+  stats.add_file(name, std::move(rows), std::move(keys));
+  *figures = stats.finish();
+  return true;
+}
+
+// What a page holds of a document beyond its budget: every row's occupancy
+// over the span, and the wake-ups that start before detail_until.
+struct PageWindow {
+  uint64_t held = 0;  // the budget
+  double span_from = 0;
+  double span_until = 0;
+  double detail_until = 0;
+  std::vector<Interval> sender;  // the sender's merged wake-ups
+};
+
+// Reads the document's span and its sender, and sets the window from the
+// span's start that holds about window->held of its `wakeups` wake-ups, if
+// they are spread evenly. Fails as read_scenario does.
+bool read_window(std::FILE* source, uint64_t wakeups, PageWindow* window,
+                 std::string* err) {
+  bool any = false;
+  double from = 0, until = 0;
+  if (!read_scenario(
+          source,
+          [&](NodeWakeups& node) {
+            for (size_t k = 0; k < node.starts.size(); ++k) {
+              const double end = node.starts[k] + node.lengths[k];
+              from = any ? std::min(from, node.starts[k])
+                         : std::min(0.0, node.starts[k]);
+              until = any ? std::max(until, end) : end;
+              any = true;
+            }
+            if (node.is_sender) window->sender = merge_wakeups(node);
+            return true;
+          },
+          err)) {
+    return false;
+  }
+  if (!(until > from)) until = from + 1;
+  window->span_from = from;
+  window->span_until = until;
+  window->detail_until = from + (until - from) *
+                                    static_cast<double>(window->held) /
+                                    static_cast<double>(wakeups);
+  return true;
+}
+
+// The page's meta up to its nodes: the name, the figures' minimum overlap,
+// the wake-ups and, when `window`, what the page holds of them.
+std::string meta_head(const std::string& name, const FigureOptions& options,
+                      uint64_t wakeups, const PageWindow* window) {
+  std::string meta = "{\"name\": ";
+  append_json_string(escape_invalid_utf8(name), &meta);
+  meta += ", \"minOverlap\": " + shortest_real(options.min_overlap) +
+          ", \"wakeups\": " + std::to_string(wakeups);
+  if (window != nullptr) {
+    meta +=
+        ", \"limited\": {\"spanFrom\": " + shortest_real(window->span_from) +
+        ", \"spanUntil\": " + shortest_real(window->span_until) +
+        ", \"detailUntil\": " + shortest_real(window->detail_until) +
+        ", \"bins\": " + std::to_string(kPageBins) +
+        ", \"held\": " + std::to_string(window->held) + "}";
+  }
+  return meta;
+}
+
+// Encodes the nodes of a document beyond the page's budget, reusing its
+// memory from node to node.
+class WindowEncoder {
+ public:
+  WindowEncoder(const PageWindow& window, double min_overlap)
+      : window_(window),
+        min_overlap_(min_overlap),
+        width_((window.span_until - window.span_from) / kPageBins),
+        awake_(kPageBins),
+        shared_(kPageBins) {}
+
+  // Appends the node's wake-ups that start in the window, then its awake
+  // and shared bins, to *blob. Returns the offset of its bins.
+  size_t append(const NodeWakeups& node, std::string* blob) {
+    starts_.clear();
+    lengths_.clear();
+    for (size_t k = 0; k < node.starts.size(); ++k) {
+      if (node.starts[k] < window_.detail_until) {
+        starts_.push_back(node.starts[k]);
+        lengths_.push_back(node.lengths[k]);
+      }
+    }
+    encode_wakeups(starts_, lengths_, blob);
+    std::fill(awake_.begin(), awake_.end(), 0.0);
+    std::fill(shared_.begin(), shared_.end(), 0.0);
+    const double from = window_.span_from;
+    const std::vector<Interval> merged = merge_wakeups(node);
+    for (const Interval& i : merged) {
+      add_to_bins(i.begin, i.end, from, width_, &awake_);
+    }
+    if (!node.is_sender) {
+      for_each_shared_stretch(merged, window_.sender, [&](double b, double e) {
+        if (e - b >= min_overlap_) add_to_bins(b, e, from, width_, &shared_);
+      });
+    }
+    const size_t bins = blob->size();
+    append_bins(awake_, width_, blob);
+    append_bins(shared_, width_, blob);
+    return bins;
+  }
+
+ private:
+  const PageWindow& window_;
+  const double min_overlap_;
+  const double width_;
+  std::vector<double> awake_, shared_;
+  std::vector<double> starts_, lengths_;
+};
+
+// Reads every node, appending its entry of the meta's "nodes" to *meta and
+// its wake-ups to *blob: all of them, or, with a `window`, as WindowEncoder
+// does. Fails as read_scenario does.
+bool read_nodes(std::FILE* source, const FigureOptions& options,
+                const PageWindow* window, std::string* meta, std::string* blob,
+                std::string* err) {
+  std::unique_ptr<WindowEncoder> encoder;
+  if (window != nullptr) {
+    encoder = std::make_unique<WindowEncoder>(*window, options.min_overlap);
+  }
+  bool first = true;
+  return read_scenario(
+      source,
+      [&](NodeWakeups& node) {
+        *meta += first ? "\n" : ",\n";
+        first = false;
+        *meta += "{\"key\": ";
+        append_json_string(node.key, meta);
+        *meta += std::string(", \"sender\": ") +
+                 (node.is_sender ? "true" : "false") +
+                 ", \"offset\": " + std::to_string(blob->size());
+        if (encoder == nullptr) {
+          encode_wakeups(node.starts, node.lengths, blob);
+          *meta += "}";
+        } else {
+          const size_t bins = encoder->append(node, blob);
+          *meta += ", \"bins\": " + std::to_string(bins) + "}";
+        }
+        return true;
+      },
+      err);
+}
+
+// Fills *page with the template's pieces around its places, filled in
+// order.
+void fill_template(const std::string& meta, const std::string& figures,
+                   const std::string& data, std::string* page) {
+  const std::string safe_meta = script_safe(meta);
+  const std::string safe_figures = script_safe(figures);
+  const std::string* fills[] = {&safe_meta, &safe_figures, &data};
+  static_assert(std::size(fills) == std::size(kFilledPlaces));
+  page->clear();
+  size_t size = kTimelinePagePieces[0].size();
+  for (size_t i = 0; i < std::size(fills); ++i) {
+    size += fills[i]->size() + kTimelinePagePieces[i + 1].size();
+  }
+  page->reserve(size);
+  page->append(kTimelinePagePieces[0]);
+  for (size_t i = 0; i < std::size(fills); ++i) {
+    *page += *fills[i];
+    page->append(kTimelinePagePieces[i + 1]);
+  }
+}
+
 }  // namespace
 
 bool make_timeline_page(std::FILE* in, const std::string& name,
@@ -193,140 +403,30 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
     return false;
   };
 
-  // The figures, exactly as `stats --format json` makes them.
-  std::vector<StatsRow> rows;
-  NodeKeys keys;
-  if (!collect_stats(source, &rows, &keys, err, options)) return false;
-  if (rows.size() > kPageNodeBudget) {
-    *err = "the document has " + std::to_string(rows.size()) +
-           " nodes, more than a page draws (" +
-           std::to_string(kPageNodeBudget) + "); plot draws some of them";
+  std::string figures;
+  uint64_t wakeups = 0;
+  if (!page_figures(source, name, options, &figures, &wakeups, err)) {
     return false;
   }
-  uint64_t wakeups = 0;
-  for (const StatsRow& row : rows) wakeups += row.stats.wakeups;
-  ReportOptions report;
-  report.format = ReportFormat::kJson;
-  report.figures = options;
-  StatsReport stats(report);
-  stats.add_file(name, std::move(rows), std::move(keys));
-  const std::string figures = stats.finish();
-
   // Beyond the budget: the span and the sender first, then each row's
   // occupancy and the wake-ups of a window.
+  PageWindow window;
+  window.held = max_wakeups;
   const bool limited = wakeups > max_wakeups;
-  double span_from = 0, span_until = 0, detail_until = 0;
-  std::vector<Interval> sender;
-  if (limited) {
-    if (!read_again()) return false;
-    bool any = false;
-    if (!read_scenario(
-            source,
-            [&](NodeWakeups& node) {
-              for (size_t k = 0; k < node.starts.size(); ++k) {
-                const double end = node.starts[k] + node.lengths[k];
-                span_from = any ? std::min(span_from, node.starts[k])
-                                : std::min(0.0, node.starts[k]);
-                span_until = any ? std::max(span_until, end) : end;
-                any = true;
-              }
-              if (node.is_sender) sender = merge_wakeups(node);
-              return true;
-            },
-            err)) {
-      return false;
-    }
-    if (!(span_until > span_from)) span_until = span_from + 1;
-    // A window from the start that holds about max_wakeups wake-ups, if they
-    // are spread evenly.
-    detail_until = span_from + (span_until - span_from) *
-                                   static_cast<double>(max_wakeups) /
-                                   static_cast<double>(wakeups);
+  if (limited &&
+      !(read_again() && read_window(source, wakeups, &window, err))) {
+    return false;
   }
-
   if (!read_again()) return false;
-  std::string blob;
-  std::string meta = "{\"name\": ";
-  append_json_string(escape_invalid_utf8(name), &meta);
-  meta += ", \"minOverlap\": " + shortest_real(options.min_overlap) +
-          ", \"wakeups\": " + std::to_string(wakeups);
-  if (limited) {
-    meta += ", \"limited\": {\"spanFrom\": " + shortest_real(span_from) +
-            ", \"spanUntil\": " + shortest_real(span_until) +
-            ", \"detailUntil\": " + shortest_real(detail_until) +
-            ", \"bins\": " + std::to_string(kPageBins) +
-            ", \"held\": " + std::to_string(max_wakeups) + "}";
-  }
+  std::string meta =
+      meta_head(name, options, wakeups, limited ? &window : nullptr);
   meta += ", \"nodes\": [";
-  bool first = true;
-  const double width = (span_until - span_from) / kPageBins;
-  std::vector<double> awake(kPageBins), shared(kPageBins);
-  std::vector<double> starts, lengths;
-  if (!read_scenario(
-          source,
-          [&](NodeWakeups& node) {
-            meta += first ? "\n" : ",\n";
-            first = false;
-            meta += "{\"key\": ";
-            append_json_string(node.key, &meta);
-            meta += std::string(", \"sender\": ") +
-                    (node.is_sender ? "true" : "false") +
-                    ", \"offset\": " + std::to_string(blob.size());
-            if (!limited) {
-              encode_wakeups(node.starts, node.lengths, &blob);
-              meta += "}";
-              return true;
-            }
-            starts.clear();
-            lengths.clear();
-            for (size_t k = 0; k < node.starts.size(); ++k) {
-              if (node.starts[k] < detail_until) {
-                starts.push_back(node.starts[k]);
-                lengths.push_back(node.lengths[k]);
-              }
-            }
-            encode_wakeups(starts, lengths, &blob);
-            std::fill(awake.begin(), awake.end(), 0.0);
-            std::fill(shared.begin(), shared.end(), 0.0);
-            const std::vector<Interval> merged = merge_wakeups(node);
-            for (const Interval& i : merged) {
-              add_to_bins(i.begin, i.end, span_from, width, &awake);
-            }
-            if (!node.is_sender) {
-              for_each_shared_stretch(merged, sender, [&](double b, double e) {
-                if (e - b >= options.min_overlap) {
-                  add_to_bins(b, e, span_from, width, &shared);
-                }
-              });
-            }
-            meta += ", \"bins\": " + std::to_string(blob.size()) + "}";
-            append_bins(awake, width, &blob);
-            append_bins(shared, width, &blob);
-            return true;
-          },
-          err)) {
+  std::string blob;
+  if (!read_nodes(source, options, limited ? &window : nullptr, &meta, &blob,
+                  err)) {
     return false;
   }
   meta += "]}";
-  const std::string data = base64(blob);
-
-  // The page: the template with its three places filled.
-  const std::string tmpl = kTimelinePageTemplate;
-  const struct {
-    const char* place;
-    const std::string* text;
-  } fills[] = {{"/*@META@*/", &meta},
-               {"/*@FIGURES@*/", &figures},
-               {"/*@DATA@*/", &data}};
-  page->clear();
-  page->reserve(tmpl.size() + meta.size() + figures.size() + data.size());
-  size_t at = 0;
-  for (const auto& fill : fills) {
-    const size_t place = tmpl.find(fill.place, at);
-    page->append(tmpl, at, place - at);
-    *page += fill.text == &data ? data : script_safe(*fill.text);
-    at = place + std::strlen(fill.place);
-  }
-  page->append(tmpl, at, std::string::npos);
+  fill_template(meta, figures, base64(blob), page);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "view/stats_report.h"
 #include "view/timeline_page.h"
 #include "view/timeline_window.h"
@@ -29,13 +30,19 @@ struct ViewCommand {
   std::vector<std::string> paths = {"-"};
 };
 
-// Returns the usage text of `command` ("stats", "plot"), or of the whole
-// program when it is empty; line ends included.
+// Returns the commands, stats, plot and html, each with its table of
+// options: what the parser reads and the usage shows.
+const std::vector<Command<ViewCommand>>& view_commands();
+
+// Returns the usage text of `command` ("stats", "plot", "html"), or of the
+// whole program for any other; line ends included. Made from the commands'
+// option tables.
 std::string view_usage(const std::string& command);
 
-// Reads argv[1..argc-1] into *command. Returns false and fills *err ("unknown
-// command 'x'") when the line is not a command, and *topic with the command
-// whose usage should follow (empty: the whole program's).
+// Reads argv[1..argc-1] into *command. Returns false and fills *err with one
+// line ("unknown command 'x'", "--span needs a value") when the line is not
+// a command, and *topic with the command whose usage should follow (empty:
+// the whole program's).
 bool parse_view_command(int argc, const char* const* argv, ViewCommand* command,
                         std::string* err, std::string* topic);
 
