@@ -218,9 +218,10 @@ class ScenarioHandler {
   bool stopped() const { return stopped_; }
 
   // The JSON Pointer of the place being read. After a syntax error
-  // (`syntax`), the last value that was read whole or begun, so that the
-  // place exists in what was read.
-  std::string pointer(bool syntax = false) const {
+  // (`syntax`), the last value that was read whole, so that the place exists
+  // in what was read; or, when the error is in a value itself (`in_value`:
+  // a bad number, string or word), that value.
+  std::string pointer(bool syntax = false, bool in_value = false) const {
     switch (place_) {
       case Place::kStart:
       case Place::kDone:
@@ -235,7 +236,7 @@ class ScenarioHandler {
                (member_.empty() ? "" : "/" + pointer_token(member_));
       case Place::kSchedule: {
         const std::string array = node_pointer() + "/" + member_;
-        if (!syntax) return array + "/" + std::to_string(index_);
+        if (!syntax || in_value) return array + "/" + std::to_string(index_);
         return index_ == 0 ? array : array + "/" + std::to_string(index_ - 1);
       }
     }
@@ -393,6 +394,24 @@ class ScenarioHandler {
   bool stopped_ = false;  // the visitor asked to stop
 };
 
+// Whether the reader's error lies within a value rather than between values.
+bool error_in_value(rapidjson::ParseErrorCode code) {
+  switch (code) {
+    case rapidjson::kParseErrorValueInvalid:
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+    case rapidjson::kParseErrorStringEscapeInvalid:
+    case rapidjson::kParseErrorStringMissQuotationMark:
+    case rapidjson::kParseErrorStringInvalidEncoding:
+    case rapidjson::kParseErrorNumberTooBig:
+    case rapidjson::kParseErrorNumberMissFraction:
+    case rapidjson::kParseErrorNumberMissExponent:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool read_scenario(std::FILE* in,
@@ -417,7 +436,8 @@ bool read_scenario(std::FILE* in,
   }
   if (result.IsError()) {
     const bool fault = !input.fault().empty();
-    const std::string where = handler.pointer(true);
+    const std::string where =
+        handler.pointer(true, !fault && error_in_value(result.Code()));
     *err = "not JSON at byte " +
            std::to_string(fault ? input.fault_offset() : result.Offset()) +
            (where.empty() ? "" : " (" + where + ")") + ": " +

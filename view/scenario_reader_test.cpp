@@ -146,6 +146,21 @@ TEST(ReadScenario, NamesThePlaceOfBadInput) {
        "double"},
       {"{\"nodes\": {}, \"x\": 1e400}",
        "not JSON at byte 19 (/x): Number too big to be stored in double."},
+      // A value at fault is named itself, not the one before it.
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [0, 1, 2, 3, 4, 1e400]}}})",
+       "not JSON at byte 65 (/nodes/on0/wake_ts/5): Number too big to be "
+       "stored in double."},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [1e400]}}})",
+       "not JSON at byte 50 (/nodes/on0/wake_ts/0): Number too big to be "
+       "stored in double."},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [0, 1, -]}}})",
+       "not JSON at byte 57 (/nodes/on0/wake_ts/2): Invalid value."},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [0, 1.]}}})",
+       "not JSON at byte 55 (/nodes/on0/wake_ts/1): Miss fraction part in "
+       "number."},
+      {R"({"nodes": {"on0": {"is_sender": true, "wake_ts": [0, "\x"]}}})",
+       "not JSON at byte 54 (/nodes/on0/wake_ts/1): Invalid escape character "
+       "in string."},
       // What follows the document, NUL bytes and encodings.
       {std::string("{\"nodes\":{}}\0garbage", 20),
        "not JSON at byte 12: A NUL byte is not JSON."},
