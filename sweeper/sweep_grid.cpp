@@ -142,6 +142,8 @@ bool read_setting(std::string_view setting, SweepGrid* grid, std::string* err) {
 
 bool read_grid_text(std::string_view text, const std::string& source,
                     SweepGrid* grid, std::string* err) {
+  // Some editors begin a UTF-8 file with a byte-order mark: it is no name.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t line_number = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');

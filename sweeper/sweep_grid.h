@@ -30,8 +30,9 @@ struct SweepGrid {
 // fills *err when the name is unknown, already given, or a value is refused.
 bool read_setting(std::string_view setting, SweepGrid* grid, std::string* err);
 
-// Reads a grid file's text: one setting a line; blank lines and lines that
-// begin with '#' are skipped. Messages name `source` and the line
+// Reads a grid file's text: one setting a line; blank lines, lines that
+// begin with '#' and a UTF-8 byte-order mark at the start are skipped. Messages
+// name `source` and the line
 // ("grid.txt:4: wakeupfor: ...").
 bool read_grid_text(std::string_view text, const std::string& source,
                     SweepGrid* grid, std::string* err);

@@ -33,6 +33,11 @@ TEST(SweepGrid, TheGridFileReadsBackAsItIsWritten) {
   EXPECT_EQ(grid_text(again), text);
   EXPECT_NE(text.find("wakeupfor = 1, 2, 5..8\n"), std::string::npos);
   EXPECT_NE(text.find("seeds = same\n"), std::string::npos);
+  // A byte-order mark, as some editors begin a file with, is skipped.
+  SweepGrid marked;
+  ASSERT_TRUE(read_grid_text("\xEF\xBB\xBF" + text, "marked", &marked, &err))
+      << err;
+  EXPECT_EQ(grid_text(marked), text);
 }
 
 TEST(SweepGrid, BadSettingsNameTheirLine) {
