@@ -14,9 +14,12 @@ bool read_file_text(const std::string& path, size_t most, std::string* text,
                     std::string* err);
 
 // Writes `text` as the file at `path` with permissions `mode` (less the
-// umask): into a temporary ".NAME.part-PID" beside it, renamed over it once
-// whole, so that a reader sees the old file or the new one. Returns false
-// and fills *err, leaving no temporary file, when it cannot.
+// umask): into a new temporary ".NAME.part-" and 16 random hexadecimal
+// digits beside it, made so that nothing there already (a file, or a link
+// planted to another) is opened, then renamed over `path` once whole, so
+// that a reader sees the old file or the new one; a link at `path` is
+// replaced, never written through. Returns false and fills *err, leaving no
+// temporary file, when it cannot.
 bool write_file_atomically(const std::string& path, const std::string& text,
                            unsigned mode, std::string* err);
 

@@ -24,7 +24,8 @@ Journal::~Journal() {
 
 bool Journal::open(const std::string& path, std::string* err) {
   path_ = path;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(),
+               O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     *err = "cannot open " + quote_text(path) + ": " + std::strerror(errno);
     return false;

@@ -43,7 +43,8 @@ class Temporary {
   }
   // Creates it. Returns false and fills *err when it cannot.
   bool create(std::string* err) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(path_.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
     kept_ = true;  // not ours to remove
     *err = "cannot create " + quote_text(path_) + ": " + std::strerror(errno);

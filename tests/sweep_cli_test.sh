@@ -147,6 +147,28 @@ out=$("$sweep" merge gone 2>&1)
 grep -q "^seed-1_wakeupfor-1_n_nodes-3.json.zst,missing," gone/manifest.csv || fail "the gone file is not missing"
 [ "$(echo "$out" | tail -1)" = "scenario-sweep: 15 of 16 tasks done, 0 failed, 1 missing: 'gone/manifest.csv'" ] || fail "merge: $out"
 
+# Links planted in the folder are never written through: not at the names
+# the manifest's and the record's temporary files once had (the run's own
+# pid), nor at the journal (a link to another sweep's journal).
+printf 'mine\n' >notes.txt
+mkdir planted
+# shellcheck disable=SC2016 # expanded by the inner shell, whose pid is $$
+bash -c 'for f in manifest.csv sweep.txt; do ln -s "$1" "planted/.$f.part-$$"; done
+         exec "$2" run --out planted "${@:3}"' _ "$work/notes.txt" "$sweep" "${small[@]}" ||
+  fail "planted temporaries: status $?"
+mkdir -p journaled/journal
+head -1 whole/manifest.csv >elsewhere.csv
+ln -s "$work/elsewhere.csv" journaled/journal/1-of-1.csv
+out=$("$sweep" run --out journaled "${small[@]}" 2>&1)
+[ $? = 3 ] || fail "a planted journal: status"
+[ "$out" = "scenario-sweep: cannot open 'journaled/journal/1-of-1.csv': Too many levels of symbolic links" ] ||
+  fail "a planted journal: '$out'"
+[ "$(cat notes.txt)" = mine ] || fail "a planted link was written through: '$(cat notes.txt)'"
+[ "$(wc -l <elsewhere.csv)" = 1 ] || fail "a planted journal: rows written through it"
+for f in manifest.csv sweep.txt; do
+  [ -f "planted/$f" ] && [ ! -L "planted/$f" ] || fail "planted/$f is not a file"
+done
+
 # The progress line: on a terminal only, erased at the end.
 python3 - "$sweep" "${small[@]}" <<'PTY' || fail "progress on a terminal"
 import os, pty, sys
