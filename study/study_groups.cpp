@@ -26,18 +26,54 @@ double t_quantile_975(size_t df) {
   return z + g1 / v + g2 / (v * v) + g3 / (v * v * v) + g4 / (v * v * v * v);
 }
 
+namespace {
+
+// The largest magnitude of `values`, which are finite.
+double largest_magnitude(const std::vector<double>& values, double offset,
+                         int exponent) {
+  double largest = 0;
+  for (double v : values) {
+    largest = std::max(largest, std::fabs(std::ldexp(v, -exponent) - offset));
+  }
+  return largest;
+}
+
+}  // namespace
+
 FigureStats figure_stats(const std::vector<double>& values) {
   FigureStats s;
   s.n = values.size();
   if (s.n == 0) return s;
+  const double n = static_cast<double>(s.n);
+  if (!std::all_of(values.begin(), values.end(),
+                   [](double v) { return std::isfinite(v); })) {
+    double sum = 0;  // infinite, or not a number
+    for (double v : values) sum += v;
+    s.mean = sum / n;
+    s.sd = s.ci95 = s.n < 2 ? 0 : NAN;
+    return s;
+  }
+  // The values, then their deviations, scaled by powers of two (exactly):
+  // no sum overflows and no square overflows or underflows. Where nothing
+  // would have, every figure is as without the scaling, bit for bit.
+  const double largest = largest_magnitude(values, 0, 0);
+  const int e = largest > 0 ? std::ilogb(largest) : 0;
   double sum = 0;
-  for (double v : values) sum += v;
-  s.mean = sum / static_cast<double>(s.n);
+  for (double v : values) sum += std::ldexp(v, -e);
+  const double mean = sum / n;  // of the scaled values, below 2 in magnitude
+  s.mean = std::ldexp(mean, e);
   if (s.n < 2) return s;
+  const double deviation = largest_magnitude(values, mean, e);
+  const int d = deviation > 0 ? std::ilogb(deviation) : 0;
   double squares = 0;
-  for (double v : values) squares += (v - s.mean) * (v - s.mean);
-  s.sd = std::sqrt(squares / static_cast<double>(s.n - 1));
-  s.ci95 = t_quantile_975(s.n - 1) * s.sd / std::sqrt(static_cast<double>(s.n));
+  for (double v : values) {
+    const double x = std::ldexp(std::ldexp(v, -e) - mean, -d);
+    squares += x * x;
+  }
+  const double sd = std::sqrt(squares / (n - 1));
+  // Beyond the largest double only where the true figure is.
+  s.sd = std::ldexp(sd, e + d);
+  s.ci95 = std::ldexp(t_quantile_975(s.n - 1) * sd / std::sqrt(n), e + d);
   return s;
 }
 

@@ -25,7 +25,10 @@ struct FigureStats {
 // order beyond (within 1e-6). REQUIRES: df >= 1.
 double t_quantile_975(size_t df);
 
-// Returns the figure's statistics over `values`.
+// Returns the figure's statistics over `values`: finite wherever the true
+// figures are (no sum or square overflows or underflows on the way); with a
+// value that is not finite, the mean of the plain sum and sd and ci95 not a
+// number.
 FigureStats figure_stats(const std::vector<double>& values);
 
 struct StudyGroup {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 TEST(StudyGroups, StudentsQuantileFromTheTableAndBeyond) {
@@ -29,6 +30,54 @@ TEST(StudyGroups, FigureStatsByHand) {
   EXPECT_DOUBLE_EQ(one.mean, 5);
   EXPECT_EQ(one.sd, 0);
   EXPECT_EQ(figure_stats({}).n, 0u);
+}
+
+TEST(StudyGroups, FigureStatsNearTheLimitsOfADouble) {
+  // Figures worked out by hand: mean (a + b) / 2 and, for two values, sd
+  // |a - b| / sqrt(2), ci95 = t(1) * sd / sqrt(2) = t(1) * |a - b| / 2.
+  const double t1 = 12.7062047;
+  constexpr double kLeast = 0x1p-1074;  // the least subnormal double
+  const struct {
+    std::vector<double> values;
+    double mean, sd, ci95;
+  } kRows[] = {
+      // Squares of the deviations beyond the largest double.
+      {{0.5e200, 1.5e200}, 1e200, 1e200 / std::sqrt(2.0), t1 * 0.5e200},
+      {{1e200, 1e200, 1e200, 4e200}, 1.75e200, 1.5e200, 3.18244631 * 0.75e200},
+      // A sum beyond it.
+      {{DBL_MAX, DBL_MAX}, DBL_MAX, 0, 0},
+      {{-DBL_MAX, -0.9 * DBL_MAX},
+       -0.95 * DBL_MAX,
+       0.1 * DBL_MAX / std::sqrt(2.0),
+       t1 * 0.05 * DBL_MAX},
+      // Squares below the smallest double, and subnormal values: 1 and 5
+      // times the least, sd 4 / sqrt(2) times it, ci95 t(1) * 2 times it.
+      {{1e-200, 3e-200}, 2e-200, std::sqrt(2.0) * 1e-200, t1 * 1e-200},
+      {{kLeast, 5 * kLeast},
+       3 * kLeast,
+       2 * std::sqrt(2.0) * kLeast,
+       t1 * 2 * kLeast},
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const auto& row = kRows[r];
+    const FigureStats s = figure_stats(row.values);
+    // Within a few roundings, or the least double where that is less.
+    auto slack = [=](double v) {
+      return std::max(1e-15 * std::fabs(v), kLeast);
+    };
+    EXPECT_NEAR(s.mean, row.mean, slack(row.mean)) << "row " << r;
+    EXPECT_NEAR(s.sd, row.sd, slack(row.sd)) << "row " << r;
+    EXPECT_NEAR(s.ci95, row.ci95, slack(row.ci95)) << "row " << r;
+  }
+  // A spread beyond the largest double is infinite, as it is; a value that
+  // is not finite gives no spread.
+  const FigureStats wide = figure_stats({-DBL_MAX, DBL_MAX});
+  EXPECT_EQ(wide.mean, 0);
+  EXPECT_EQ(wide.sd, INFINITY);
+  const FigureStats infinite = figure_stats({1, INFINITY});
+  EXPECT_EQ(infinite.mean, INFINITY);
+  EXPECT_TRUE(std::isnan(infinite.sd));
+  EXPECT_TRUE(std::isnan(infinite.ci95));
 }
 
 TEST(StudyGroups, NearestRankAsTheViewerCounts) {

@@ -1,6 +1,7 @@
 #include "study/study_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/display_width.h"
@@ -128,7 +129,8 @@ StudyTable group_table(const SweepGrid& grid,
   return table;
 }
 
-std::string render_study_table(const StudyTable& table, ReportFormat format) {
+std::string render_study_table(const StudyTable& table, ReportFormat format,
+                               std::vector<std::string>* notes) {
   std::string out;
   if (format == ReportFormat::kJson) {
     out += "[";
@@ -139,7 +141,17 @@ std::string render_study_table(const StudyTable& table, ReportFormat format) {
         append_json_string(table.names[c], &out);
         out += ": ";
         const StudyCell& cell = table.rows[r][c];
-        if (cell.kind == StudyCell::kAbsent) {
+        const bool finite =
+            cell.kind != StudyCell::kReal || std::isfinite(cell.number);
+        if (!finite) {
+          notes->push_back("/" + std::to_string(r) + "/" + table.names[c] +
+                           ": " + shortest_real(cell.number) +
+                           (std::isnan(cell.number)
+                                ? " (not a number)"
+                                : " (beyond the range of a double)") +
+                           " is written as null");
+        }
+        if (cell.kind == StudyCell::kAbsent || !finite) {
           out += "null";
         } else if (cell.kind == StudyCell::kText) {
           append_json_string(escape_invalid_utf8(cell.text), &out);

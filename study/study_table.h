@@ -38,7 +38,11 @@ StudyTable group_table(const SweepGrid& grid,
                        const std::vector<StudyGroup>& groups,
                        const std::vector<size_t>& params);
 
-// Returns the table's text in `format`, ending with a line feed.
-std::string render_study_table(const StudyTable& table, ReportFormat format);
+// Returns the table's text in `format`, ending with a line feed. JSON has
+// no infinity or not-a-number: such a real is null there, and a line on
+// each is added to *notes ("/0/mean_energy_sd: inf (beyond the range of a
+// double) is written as null"); CSV and the table print inf, -inf, nan.
+std::string render_study_table(const StudyTable& table, ReportFormat format,
+                               std::vector<std::string>* notes);
 
 #endif  // SCENARIOS_STUDY_STUDY_TABLE_H_

@@ -102,16 +102,17 @@ std::vector<std::string> tasks_without_figures(
 
 bool make_summary(const SweepCommand& command, const SweepGrid& grid,
                   const std::vector<TaskResult>& results, std::string* text,
-                  std::string* err) {
+                  std::vector<std::string>* notes, std::string* err) {
   if (!command.grouped) {
-    *text = render_study_table(task_table(grid, results), command.format);
+    *text =
+        render_study_table(task_table(grid, results), command.format, notes);
     return true;
   }
   std::vector<size_t> params;
   if (!parse_group_by(command.group_by, &params, err)) return false;
   *text = render_study_table(
       group_table(grid, group_results(grid, results, params), params),
-      command.format);
+      command.format, notes);
   return true;
 }
 

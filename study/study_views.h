@@ -10,11 +10,12 @@
 #include "sweeper/sweep_command.h"
 
 // Fills *text with the table that `command` asks for (a row per task, or
-// with --group-by a row per group). Returns false and fills *err when the
-// grouping is not of the grid's parameters.
+// with --group-by a row per group), and *notes with a line on each number
+// that JSON cannot hold and has as null. Returns false and fills *err when
+// the grouping is not of the grid's parameters.
 bool make_summary(const SweepCommand& command, const SweepGrid& grid,
                   const std::vector<TaskResult>& results, std::string* text,
-                  std::string* err);
+                  std::vector<std::string>* notes, std::string* err);
 
 // Fills *svg with the picture that `command` asks for: --y's group means
 // with their 95% intervals against --x (a parameter or duty_cycle), a line

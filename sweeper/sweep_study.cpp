@@ -12,17 +12,20 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
   std::vector<SweepTask> tasks;
   std::vector<TaskResult> results;
   std::string err, text;
-  const bool made = read_sweep_folder(command.out_dir, &grid, &err) &&
-                    plan_sweep(grid, memory_limit(), &tasks, &err) &&
-                    read_results(command.out_dir, grid, tasks,
-                                 command.min_overlap, jobs, &results, &err) &&
-                    (command.action == SweepAction::kSummary
-                         ? make_summary(command, grid, results, &text, &err)
-                         : make_plot(command, grid, results, &text, &err));
+  std::vector<std::string> notes;  // numbers that JSON has as null
+  const bool made =
+      read_sweep_folder(command.out_dir, &grid, &err) &&
+      plan_sweep(grid, memory_limit(), &tasks, &err) &&
+      read_results(command.out_dir, grid, tasks, command.min_overlap, jobs,
+                   &results, &err) &&
+      (command.action == SweepAction::kSummary
+           ? make_summary(command, grid, results, &text, &notes, &err)
+           : make_plot(command, grid, results, &text, &err));
   if (!made) {
     console->message(err);
     return {2, 0};
   }
+  for (const std::string& note : notes) console->message(note);
   if (!write_all(out, text.data(), text.size(), &err)) {
     console->message(err);
     return {3, 0};

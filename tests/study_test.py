@@ -144,6 +144,25 @@ loaded = json.loads(as_json.stdout)
 check(len(loaded) == len(groups) and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
       "JSON differs from CSV")
 
+# Figures near the limits of a double: energies of 1e200 and more, whose
+# squared deviations overflow; JSON is JSON, the spread is Python's own.
+subprocess.run([SWEEP, "run", "--out", "huge", "--grid", "grid.txt", "seed=1..4", "pon=1e200"],
+               check=True, capture_output=True)
+huge = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "huge"],
+                      capture_output=True, text=True)
+energies = [float(t["mean_energy"]) for t in csv.DictReader(io.StringIO(
+    subprocess.run([SWEEP, "summary", "--format", "csv", "huge"], capture_output=True,
+                   text=True, check=True).stdout))]
+try:
+    huge_group = json.loads(huge.stdout, parse_constant=lambda c: failures.append("JSON holds " + c))[0]
+    check(huge.returncode == 0 and huge.stderr == "", "huge: %d %r" % (huge.returncode, huge.stderr))
+    for suffix, expected in (("_mean", statistics.fmean(energies)), ("_sd", statistics.stdev(energies)),
+                             ("_ci95", T975[3] * statistics.stdev(energies) / 2)):
+        check(close(huge_group["mean_energy" + suffix], expected),
+              "huge: mean_energy%s %r, not %r" % (suffix, huge_group["mean_energy" + suffix], expected))
+except ValueError as e:
+    check(False, "huge: not JSON: %s: %r" % (e, huge.stdout[:200]))
+
 # The pictures.
 for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", "--by", "n_nodes"]),
                    ("cdf", ["--cdf", "first_meeting", "--by", "wakeupfor"])):
