@@ -18,17 +18,20 @@ StudyCell real_cell(double value) { return {StudyCell::kReal, "", value}; }
 StudyCell whole_cell(double value) { return {StudyCell::kWhole, "", value}; }
 StudyCell absent() { return {}; }
 
-// A parameter's value as the manifest shows it: a number for the numbers.
+// A parameter's value as the generator got it, as the manifest shows it.
 StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
                          size_t p) {
-  const ValueKind kind = kParameters[p].kind;
-  if (kind == ValueKind::kText || kind == ValueKind::kFlag) {
-    return text_cell(grid.values[p][task.choice[p]].text);
+  const ParameterValue& value = grid.values[p][task.choice[p]];
+  switch (kParameters[p].kind) {
+    case ValueKind::kText:
+      return text_cell(value.text);
+    case ValueKind::kFlag:
+      return {StudyCell::kFlag, value.text, value.number};
+    case ValueKind::kReal:
+      return {StudyCell::kGivenNumber, value.text, value.number};
+    default:
+      return whole_cell(p == 0 ? task.seed : value.number);
   }
-  if (kind == ValueKind::kReal) {
-    return real_cell(grid.values[p][task.choice[p]].number);
-  }
-  return whole_cell(p == 0 ? task.seed : grid.values[p][task.choice[p]].number);
 }
 
 std::string number_text(const StudyCell& cell, bool table) {
@@ -41,6 +44,98 @@ std::string number_text(const StudyCell& cell, bool table) {
   char text[40];
   std::snprintf(text, sizeof text, "%.6g", cell.number);
   return text;
+}
+
+// A decimal real as the grid reads it ("+1.", ".5", "007.50e3") as a JSON
+// number of the same digits: no '+', no leading zeros, a digit on each side
+// of a point, no point without digits after it.
+std::string json_number(std::string_view given) {
+  std::string json;
+  size_t at = 0;
+  if (at < given.size() && (given[at] == '+' || given[at] == '-')) {
+    if (given[at] == '-') json += '-';
+    ++at;
+  }
+  const size_t digits =
+      std::min(given.find_first_not_of("0123456789", at), given.size());
+  std::string_view whole = given.substr(at, digits - at);
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  json += whole.empty() ? "0" : std::string(whole);
+  at = digits;
+  if (at < given.size() && given[at] == '.') {
+    const size_t end =
+        std::min(given.find_first_not_of("0123456789", at + 1), given.size());
+    if (end > at + 1) json += given.substr(at, end - at);
+    at = end;
+  }
+  json += given.substr(at);  // the exponent, which JSON takes as it is
+  return json;
+}
+
+// Appends the cell as a JSON value; a real that JSON cannot hold is null,
+// with a note naming it by `pointer`.
+void append_json_cell(const StudyCell& cell, const std::string& pointer,
+                      std::string* out, std::vector<std::string>* notes) {
+  switch (cell.kind) {
+    case StudyCell::kAbsent:
+      *out += "null";
+      return;
+    case StudyCell::kText:
+      append_json_string(escape_invalid_utf8(cell.text), out);
+      return;
+    case StudyCell::kFlag:
+      *out += cell.text;
+      return;
+    case StudyCell::kGivenNumber:
+      *out += json_number(cell.text);
+      return;
+    default:
+      break;
+  }
+  if (std::isfinite(cell.number)) {
+    *out += number_text(cell, false);
+    return;
+  }
+  *out += "null";
+  notes->push_back(pointer + ": " + shortest_real(cell.number) +
+                   (std::isnan(cell.number)
+                        ? " (not a number)"
+                        : " (beyond the range of a double)") +
+                   " is written as null");
+}
+
+std::string render_json(const StudyTable& table,
+                        std::vector<std::string>* notes) {
+  std::string out = "[";
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    out += r == 0 ? "\n  {" : ",\n  {";
+    for (size_t c = 0; c < table.names.size(); ++c) {
+      if (c > 0) out += ", ";
+      append_json_string(table.names[c], &out);
+      out += ": ";
+      append_json_cell(table.rows[r][c],
+                       "/" + std::to_string(r) + "/" + table.names[c], &out,
+                       notes);
+    }
+    out += "}";
+  }
+  return out + (table.rows.empty() ? "]\n" : "\n]\n");
+}
+
+// A cell's text in the table (`aligned`) or in CSV.
+std::string cell_text(const StudyCell& cell, bool aligned) {
+  switch (cell.kind) {
+    case StudyCell::kAbsent:
+      return aligned ? "-" : "";
+    case StudyCell::kText:
+      return aligned ? escape_text(cell.text)
+                     : csv_field(escape_text(cell.text));
+    case StudyCell::kGivenNumber:
+    case StudyCell::kFlag:
+      return cell.text;
+    default:
+      return number_text(cell, aligned);
+  }
 }
 
 }  // namespace
@@ -131,57 +226,15 @@ StudyTable group_table(const SweepGrid& grid,
 
 std::string render_study_table(const StudyTable& table, ReportFormat format,
                                std::vector<std::string>* notes) {
-  std::string out;
-  if (format == ReportFormat::kJson) {
-    out += "[";
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-      out += r == 0 ? "\n  {" : ",\n  {";
-      for (size_t c = 0; c < table.names.size(); ++c) {
-        if (c > 0) out += ", ";
-        append_json_string(table.names[c], &out);
-        out += ": ";
-        const StudyCell& cell = table.rows[r][c];
-        const bool finite =
-            cell.kind != StudyCell::kReal || std::isfinite(cell.number);
-        if (!finite) {
-          notes->push_back("/" + std::to_string(r) + "/" + table.names[c] +
-                           ": " + shortest_real(cell.number) +
-                           (std::isnan(cell.number)
-                                ? " (not a number)"
-                                : " (beyond the range of a double)") +
-                           " is written as null");
-        }
-        if (cell.kind == StudyCell::kAbsent || !finite) {
-          out += "null";
-        } else if (cell.kind == StudyCell::kText) {
-          append_json_string(escape_invalid_utf8(cell.text), &out);
-        } else {
-          out += number_text(cell, false);
-        }
-      }
-      out += "}";
-    }
-    return out + (table.rows.empty() ? "]\n" : "\n]\n");
-  }
+  if (format == ReportFormat::kJson) return render_json(table, notes);
   const bool aligned = format == ReportFormat::kTable;
   std::vector<std::vector<std::string>> cells;
   for (const auto& row : table.rows) {
     std::vector<std::string> line;
-    for (const StudyCell& cell : row) {
-      switch (cell.kind) {
-        case StudyCell::kAbsent:
-          line.push_back(aligned ? "-" : "");
-          break;
-        case StudyCell::kText:
-          line.push_back(aligned ? escape_text(cell.text)
-                                 : csv_field(escape_text(cell.text)));
-          break;
-        default:
-          line.push_back(number_text(cell, aligned));
-      }
-    }
+    for (const StudyCell& cell : row) line.push_back(cell_text(cell, aligned));
     cells.push_back(std::move(line));
   }
+  std::string out;
   if (!aligned) {
     for (size_t c = 0; c < table.names.size(); ++c) {
       out += (c > 0 ? "," : "") + table.names[c];
@@ -202,12 +255,14 @@ std::string render_study_table(const StudyTable& table, ReportFormat format,
       widths[c] = std::max(widths[c], display_width(line[c]));
     }
   }
+  // Text and flags to the left, numbers to the right.
   auto append_line = [&](const std::vector<std::string>& line,
                          const std::vector<StudyCell>* row) {
     std::string text;
     for (size_t c = 0; c < line.size(); ++c) {
       const size_t pad = widths[c] - display_width(line[c]);
-      const bool left = row == nullptr || (*row)[c].kind == StudyCell::kText;
+      const bool left = row == nullptr || (*row)[c].kind == StudyCell::kText ||
+                        (*row)[c].kind == StudyCell::kFlag;
       if (c > 0) text += "  ";
       if (!left) text.append(pad, ' ');
       text += line[c];

@@ -12,9 +12,19 @@
 #include "view/stats_report.h"
 
 // One cell: text, a real, a whole number, or absent (empty in CSV, null in
-// JSON, "-" in the table).
+// JSON, "-" in the table); or a parameter's value as the generator got it:
+// a number given by its text (`text`, as it is, in CSV and the table; a
+// JSON number of the same digits) or a flag ("true" or "false", a JSON
+// boolean).
 struct StudyCell {
-  enum Kind { kText, kReal, kWhole, kAbsent } kind = kAbsent;
+  enum Kind {
+    kText,
+    kReal,
+    kWhole,
+    kAbsent,
+    kGivenNumber,
+    kFlag
+  } kind = kAbsent;
   std::string text;
   double number = 0;
 };
@@ -25,8 +35,8 @@ struct StudyTable {
 };
 
 // Returns the table of a row per task: file, status, grid_seed, the fifteen
-// parameters (the seed as the generator got it), duty_cycle, the summary's
-// figures, and message.
+// parameters as the generator got them (the seed its own), duty_cycle, the
+// summary's figures, and message.
 StudyTable task_table(const SweepGrid& grid,
                       const std::vector<TaskResult>& results);
 

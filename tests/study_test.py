@@ -12,6 +12,7 @@ Usage: study_test.py SCENARIO-SWEEP SCENARIO-VIEW SCENARIOS
 """
 import csv
 import io
+import json
 import math
 import os
 import statistics
@@ -139,7 +140,6 @@ for group in groups:
 # JSON and the table say what CSV says.
 as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "--min-overlap",
                           MIN_OVERLAP, "study"], capture_output=True, text=True)
-import json
 loaded = json.loads(as_json.stdout)
 check(len(loaded) == len(groups) and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
       "JSON differs from CSV")
@@ -162,6 +162,30 @@ try:
               "huge: mean_energy%s %r, not %r" % (suffix, huge_group["mean_energy" + suffix], expected))
 except ValueError as e:
     check(False, "huge: not JSON: %s: %r" % (e, huge.stdout[:200]))
+
+# The parameters as the generator got them (as the manifest has them), in
+# every format; in JSON, booleans and numbers typed.
+subprocess.run([SWEEP, "run", "--out", "forms", "--grid", "grid.txt", "seed=1,2", "ptx=1.5e-7",
+                "pon=2.50", "poff=1e0", "latency=.5", "prx=+2.", "extended=true,false"],
+               check=True, capture_output=True)
+manifest = {row["file"]: row for row in csv.DictReader(open("forms/manifest.csv"))}
+PARAMETERS = ["seed", "simtime", "wakeupevery", "wakeupfor", "n_nodes", "extended", "hint", "poff",
+              "pon", "prx", "ptx", "datasize", "bitrate", "hintsize", "latency"]
+formats = {}
+for fmt in ("csv", "json"):
+    formats[fmt] = subprocess.run([SWEEP, "summary", "--format", fmt, "forms"], capture_output=True,
+                                  text=True, check=True).stdout
+for row in csv.DictReader(io.StringIO(formats["csv"])):
+    given = [manifest[row["file"]][p] for p in PARAMETERS]
+    check([row[p] for p in PARAMETERS] == given, "forms: CSV %s, not %s" % ([row[p] for p in PARAMETERS], given))
+for row in json.loads(formats["json"]):
+    given = manifest[row["file"]]
+    check(row["extended"] is (given["extended"] == "true") and row["hint"] is False, "forms: JSON booleans")
+    for p in ("poff", "pon", "prx", "ptx", "latency", "simtime", "n_nodes"):
+        check(type(row[p]) in (int, float) and row[p] == float(given[p]),
+              "forms: JSON %s %r, not %s" % (p, row[p], given[p]))
+table = subprocess.run([SWEEP, "summary", "forms"], capture_output=True, text=True, check=True).stdout
+check(" 1e0  2.50  +2.  1.5e-7 " in table, "forms: the table: %r" % table[:600])
 
 # The pictures.
 for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", "--by", "n_nodes"]),
