@@ -1,5 +1,6 @@
 #include "sweeper/sweep_grid.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -50,6 +51,56 @@ std::string name_part(std::string_view text) {
     }
   }
   return part;
+}
+
+// The longest name of a document: its temporary ".NAME.part-PID" (a pid of
+// 7 digits at most) fits in the 255 bytes a file name may have.
+constexpr size_t kMostNameBytes = 255 - 1 - 6 - 7;
+
+// 16 hexadecimal digits of a 64-bit hash of `text`: FNV-1a, then
+// SplitMix64's finaliser, which is fixed from run to run and version to
+// version.
+std::string digest_of(std::string_view text) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+  hash ^= hash >> 31;
+  static const char kHex[] = "0123456789abcdef";
+  std::string digits;
+  for (int shift = 60; shift >= 0; shift -= 4)
+    digits += kHex[hash >> shift & 15];
+  return digits;
+}
+
+// The name of a task's document: "name-value" of each parameter that varies,
+// joined by '_', and `suffix`. One too long for a file keeps the leading
+// parts that fit ("scenario" when none does), then '~' and a digest of the
+// whole name; no other name has a '~', which name_part writes as %7E.
+std::string document_name(const SweepGrid& grid, const SweepTask& task,
+                          const char* suffix) {
+  std::string name;
+  std::vector<size_t> ends;  // where each part ends
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    if (grid.values[p].size() < 2) continue;
+    if (!name.empty()) name += '_';
+    name += kParameters[p].name;
+    name += '-';
+    name += name_part(grid.values[p][task.choice[p]].text);
+    ends.push_back(name.size());
+  }
+  if (name.empty()) name = "scenario";
+  if (name.size() + std::strlen(suffix) <= kMostNameBytes) return name + suffix;
+  const std::string tail = "~" + digest_of(name) + suffix;
+  size_t keep = 0;
+  for (size_t end : ends) {
+    if (end + tail.size() > kMostNameBytes) break;
+    keep = end;
+  }
+  return (keep > 0 ? name.substr(0, keep) : "scenario") + tail;
 }
 
 // The parameters of a task as the generator's record.
@@ -245,9 +296,12 @@ const char* document_suffix(Compression compression) {
   return ".json";
 }
 
-bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
-                std::vector<SweepTask>* tasks, std::string* err) {
-  tasks->clear();
+namespace {
+
+// Fills *count with the grid's tasks, checking what needs no task: every
+// parameter given, wakeupfor at most wakeupevery, seeds 0 and 1 not both
+// used alike, at most kMostTasks.
+bool check_grid(const SweepGrid& grid, uint64_t* tasks, std::string* err) {
   for (size_t p = 0; p < kParameterCount; ++p) {
     if (!grid.given[p]) {
       *err = std::string(kParameters[p].name) +
@@ -287,11 +341,23 @@ bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
       return false;
     }
   }
+  *tasks = count;
+  return true;
+}
+
+}  // namespace
+
+bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
+                std::vector<SweepTask>* tasks, std::string* err) {
+  tasks->clear();
+  uint64_t count = 0;
+  if (!check_grid(grid, &count, err)) return false;
   tasks->resize(count);
   // The first parameter varies slowest: seeds outermost, so the tasks of the
   // first seed are every point once.
   const size_t points = count / grid.values[kSeed].size();
   std::unordered_set<int32_t> taken;
+  std::unordered_set<std::string> digested;  // the names shortened
   for (uint64_t i = 0; i < count; ++i) {
     SweepTask& task = (*tasks)[i];
     task.index = static_cast<uint32_t>(i);
@@ -311,16 +377,13 @@ bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
         if (taken.insert(task.seed).second) break;
       }
     }
-    std::string name;
-    for (size_t p = 0; p < kParameterCount; ++p) {
-      if (grid.values[p].size() < 2) continue;
-      if (!name.empty()) name += '_';
-      name += kParameters[p].name;
-      name += '-';
-      name += name_part(grid.values[p][task.choice[p]].text);
+    task.file = document_name(grid, task, document_suffix(grid.compression));
+    if (task.file.find('~') != std::string::npos &&
+        !digested.insert(task.file).second) {
+      *err = describe_task(grid, task) + ": two tasks' names share a digest (" +
+             quote_text(task.file) + "); vary a value a little";
+      return false;
     }
-    if (name.empty()) name = "scenario";
-    task.file = name + document_suffix(grid.compression);
     // The generator's own admission, once a point: with the longest seed,
     // whose text is the largest.
     if (i < points) {

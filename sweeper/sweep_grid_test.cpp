@@ -149,6 +149,65 @@ TEST(PlanSweep, NamesSeedsAndArgumentsOfEveryTask) {
   EXPECT_EQ(same[11].seed, 3);
 }
 
+TEST(PlanSweep, NamesTooLongForAFileAreShortenedByADigest) {
+  // A document's name with its temporary ".NAME.part-PID" (7 digits at
+  // most) fits in the 255 bytes of a file name up to 241 bytes: such names
+  // stay as they are; a longer one keeps its leading parts that fit, then
+  // '~' and 16 hexadecimal digits of the whole name.
+  const std::string fits(224, 'a');  // "bitrate-" 224 ".json.zst": 241
+  const std::string accented = [] {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "\xC3\xA9";  // 300 bytes as %HH
+    return text;
+  }();
+  const struct {
+    std::vector<std::string> settings;
+    std::string first;  // the first task's name, or its start before '~'
+    bool digest;
+  } kRows[] = {
+      {{"seed=1", "bitrate=" + fits + ",b"},
+       "bitrate-" + fits + ".json.zst",
+       false},
+      {{"seed=1", "bitrate=" + fits + "a,b"}, "scenario~", true},
+      {{"seed=1,2", "n_nodes=10,20", "bitrate=" + accented + ",b"},
+       "seed-1_n_nodes-10~",
+       true},
+      {{"seed=1,2", "compress=none", "bitrate=" + fits + ",b"},
+       "seed-1~",
+       true},
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const auto& row = kRows[r];
+    std::vector<SweepTask> tasks, again;
+    std::string err;
+    const SweepGrid grid = grid_with(row.settings);
+    ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << "row " << r;
+    ASSERT_TRUE(plan_sweep(grid, kPlenty, &again, &err)) << "row " << r;
+    std::set<std::string> files;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      const std::string& file = tasks[i].file;
+      EXPECT_LE(file.size(), 241u) << "row " << r << ": " << file;
+      EXPECT_EQ(file, again[i].file) << "row " << r;  // the same every time
+      files.insert(file);
+    }
+    EXPECT_EQ(files.size(), tasks.size()) << "row " << r;
+    const std::string& first = tasks[0].file;
+    if (!row.digest) {
+      EXPECT_EQ(first, row.first) << "row " << r;
+      continue;
+    }
+    ASSERT_EQ(first.rfind(row.first, 0), 0u) << "row " << r << ": " << first;
+    const std::string digest = first.substr(row.first.size(), 16);
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos)
+        << "row " << r << ": " << first;
+    EXPECT_EQ(first.substr(row.first.size() + 16),
+              document_suffix(grid.compression))
+        << "row " << r;
+    // The tasks whose names were short enough keep them.
+    EXPECT_EQ(tasks[1].file.find('~'), std::string::npos) << "row " << r;
+  }
+}
+
 TEST(PlanSweep, UnsignedValuesAboveTheSignedRangeWrapAsTheGeneratorReads) {
   const SweepGrid grid = grid_with({"datasize=4294967295"});
   std::vector<SweepTask> tasks;

@@ -147,6 +147,19 @@ out=$("$sweep" merge gone 2>&1)
 grep -q "^seed-1_wakeupfor-1_n_nodes-3.json.zst,missing," gone/manifest.csv || fail "the gone file is not missing"
 [ "$(echo "$out" | tail -1)" = "scenario-sweep: 15 of 16 tasks done, 0 failed, 1 missing: 'gone/manifest.csv'" ] || fail "merge: $out"
 
+# A value that makes a name too long for a file: the name keeps the parts
+# that fit and a digest of the rest; the manifest has the value; run again,
+# nothing to do.
+long=$(printf '\303\251%.0s' $(seq 50))
+"$sweep" run --out long --grid grid.txt simtime=100 seed=1,2 "bitrate=$long,250kbps" 2>/dev/null ||
+  fail "a long value: status $?"
+[ "$(ls long/*.json.zst | wc -l)" = 4 ] || fail "a long value: $(ls long)"
+ls long | grep -qx 'seed-1~[0-9a-f]\{16\}\.json\.zst' || fail "a long value's name: $(ls long)"
+[ "$(grep -c ",ok,.*,$long," long/manifest.csv)" = 2 ] || fail "a long value's manifest"
+before=$(stat -c '%n %i' long/*.json.zst)
+"$sweep" run --out long --grid grid.txt simtime=100 seed=1,2 "bitrate=$long,250kbps" || fail "a long value again"
+[ "$(stat -c '%n %i' long/*.json.zst)" = "$before" ] || fail "a long value again: made again"
+
 # Links planted in the folder are never written through: not at the names
 # the manifest's and the record's temporary files once had (the run's own
 # pid), nor at the journal (a link to another sweep's journal).
