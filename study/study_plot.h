@@ -36,9 +36,18 @@ struct PlotSettings {
 std::string plot_svg(const std::vector<PlotSeries>& series,
                      const PlotSettings& settings, std::string* err);
 
-// Returns round tick values covering [low, high]: 1, 2 or 5 times a power of
-// ten apart, about `count` of them; on a logarithmic axis the powers of ten
-// (and 2 and 5 times them when there are few).
+// Returns round tick values within [low, high], in increasing order: 1, 2
+// or 5 times a power of ten apart, about `count` of them (at most 2 * count
+// + 2, count taken within 1 to 50), or the ends themselves where the range
+// is below such a step or the spacing of the doubles; on a logarithmic axis
+// the powers of ten (every so many when there are more than 2 * count; 2
+// and 5 times them when there are few), which may be none. Returns none
+// for ends that are not finite or in order, or a logarithmic axis's low
+// end at or below 0.
 std::vector<double> axis_ticks(double low, double high, bool log, int count);
+
+// Returns each tick's label, with 6 significant digits or as many more (up
+// to 17) as it takes for no two neighbours to read alike.
+std::vector<std::string> tick_labels(const std::vector<double>& ticks);
 
 #endif  // SCENARIOS_STUDY_STUDY_PLOT_H_

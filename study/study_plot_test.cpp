@@ -4,6 +4,8 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -77,4 +79,94 @@ TEST(StudyPlot, RefusesWhatItCannotDraw) {
   EXPECT_EQ(err, "a logarithmic axis cannot show 0");
   EXPECT_EQ(plot_svg({{"a", {}}}, PlotSettings(), &err), "");
   EXPECT_EQ(err, "nothing to draw: no group has the figure");
+}
+
+TEST(StudyPlot, TicksStayFewInOrderAndWithinAnyRange) {
+  constexpr double kLeast = 0x1p-1074, kMost = DBL_MAX;
+  const double ulp_above_1 = std::nextafter(1.0, 2.0);
+  const struct {
+    double low, high;
+    bool log;
+  } kRows[] = {
+      {1, ulp_above_1, false},                       // 0: an ulp apart
+      {1e300, std::nextafter(1e300, kMost), false},  // 1: huge, an ulp
+      {1e20, 1e20 + 16384, false},                   // 2: steps below it
+      {-kMost, kMost, false},                        // 3: the widest
+      {0, kLeast, false},                            // 4: subnormal
+      {kLeast, 3 * kLeast, false},                   // 5
+      {1e-310, 3e-310, false},                       // 6
+      {-1e-300, 1e-300, false},                      // 7
+      {kMost / 2, kMost, false},                     // 8
+      {-1e-7, 1e-7 * (1 + 1e-15), false},            // 9
+      {kLeast, kMost, true},                         // 10: every decade
+      {1, ulp_above_1, true},                        // 11
+      {1e-300, 1e300, true},                         // 12
+      {1e307, kMost, true},                          // 13
+      {3, std::nextafter(3.0, 4.0), true},           // 14
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const auto& row = kRows[r];
+    for (int count : {5, 6}) {
+      const std::vector<double> ticks =
+          axis_ticks(row.low, row.high, row.log, count);
+      EXPECT_LE(ticks.size(), static_cast<size_t>(2 * count + 2))
+          << "row " << r;
+      if (!row.log) {
+        EXPECT_GE(ticks.size(), 2u) << "row " << r;
+      }
+      for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_TRUE(std::isfinite(ticks[i])) << "row " << r;
+        EXPECT_GE(ticks[i], row.low) << "row " << r << " tick " << i;
+        EXPECT_LE(ticks[i], row.high) << "row " << r << " tick " << i;
+        if (i > 0) {
+          EXPECT_LT(ticks[i - 1], ticks[i]) << "row " << r;
+        }
+      }
+    }
+  }
+}
+
+TEST(StudyPlot, PicturesOfAnyRangeHaveDistinctLabels) {
+  const double ulp_above_1 = std::nextafter(1.0, 2.0);
+  const struct {
+    double x0, x1, y0, y1;
+    bool log_x, log_y;
+  } kRows[] = {
+      {1, ulp_above_1, 5, 5, false, false},  // the filed sweep: poff 1, 1+ulp
+      {1e20, 1e20 + 16384, 1, std::nextafter(1.0, 0.0), false, false},
+      {-DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, false, false},
+      {0x1p-1074, 0x1p-1073, 0x1p-1074, 0x1p-1074, false, false},
+      {0x1p-1074, DBL_MAX, DBL_MAX, DBL_MAX, true, true},
+      {1, ulp_above_1, 1e-300, 1e300, true, true},
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const auto& row = kRows[r];
+    PlotSettings settings;
+    settings.log_x = row.log_x;
+    settings.log_y = row.log_y;
+    std::string err;
+    const std::string svg =
+        plot_svg({{"a", {{row.x0, row.y0, 1e300}, {row.x1, row.y1, 0}}}},
+                 settings, &err);
+    ASSERT_FALSE(svg.empty()) << "row " << r << ": " << err;
+    EXPECT_TRUE(well_formed(svg)) << "row " << r;
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << "row " << r;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << "row " << r;
+    // The x axis's labels: a few, no two alike.
+    std::vector<std::string> labels;
+    const std::string mark = "text-anchor=\"middle\">";
+    for (size_t at = svg.find(mark); at != std::string::npos;
+         at = svg.find(mark, at + 1)) {
+      const size_t from = at + mark.size();
+      const std::string label = svg.substr(from, svg.find('<', from) - from);
+      if (label == "a" || label.empty()) continue;  // the axis's name
+      labels.push_back(label);
+    }
+    EXPECT_GE(labels.size(), row.log_x ? 1u : 2u) << "row " << r << "\n" << svg;
+    EXPECT_LE(labels.size(), 14u) << "row " << r;
+    std::vector<std::string> sorted = labels;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << "row " << r << ": " << ::testing::PrintToString(labels);
+  }
 }

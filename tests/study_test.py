@@ -15,6 +15,7 @@ import io
 import json
 import math
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -203,6 +204,24 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "lines.svg"), "wb").write(picture.stdout)
     else:
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "cdf.svg"), "wb").write(picture.stdout)
+# Two values of --x an ulp apart: a picture, in bounded time, whose labels
+# tell the values apart.
+subprocess.run([SWEEP, "run", "--out", "ulp", "--grid", "grid.txt", "seed=1..3",
+                "poff=1,1.0000000000000002"], check=True, capture_output=True)
+try:
+    # A tick list that grows without end meets a limit of 2 GiB, not the
+    # machine's memory.
+    ulp = subprocess.run([SWEEP, "plot", "ulp", "--x", "poff", "--y", "meetings"],
+                         capture_output=True, text=True, timeout=20,
+                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30)))
+    xml.dom.minidom.parseString(ulp.stdout)
+    labels = [t.firstChild.data for t in xml.dom.minidom.parseString(ulp.stdout).getElementsByTagName("text")
+              if t.getAttribute("text-anchor") == "middle" and t.firstChild and t.firstChild.nodeType == 3]
+    ticks = [x for x in labels if x not in ("poff", "meetings")]
+    check(ulp.returncode == 0 and 2 <= len(ticks) <= 14 and len(set(ticks)) == len(ticks) and
+          "1" in ticks and "1.0000000000000002" in ticks, "ulp: %d %r" % (ulp.returncode, ticks))
+except subprocess.TimeoutExpired:
+    check(False, "ulp: plot did not end in 20 s")
 refused = subprocess.run([SWEEP, "plot", "study", "--x", "n_nodes", "--y", "first_meeting_mean"],
                          capture_output=True, text=True)
 check(refused.returncode == 2 and "wakeupfor varies too" in refused.stderr, "a mixed line is refused")
