@@ -34,12 +34,6 @@ std::string number(double value) {
   return s == "-0" ? "0" : s;
 }
 
-std::string time_label(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.12g", value);
-  return text;
-}
-
 }  // namespace
 
 double window_position(double t, const TimeWindow& window) {
@@ -65,15 +59,33 @@ std::vector<double> round_ticks(double from, double until, int count) {
     if (step >= raw) break;
   }
   // Ticks by index, so that a step below the spacing of large reals cannot
-  // stall; equal neighbours are dropped.
+  // stall; within the window (a product may round past its ends), equal
+  // neighbours dropped.
   const double first = std::ceil(from / step);
   for (int k = 0; k <= 2 * count + 1; ++k) {
     double t = (first + k) * step;
     if (!std::isfinite(t) || t > until + step * 1e-9) break;
     if (std::fabs(t) < step * 1e-9) t = 0;
-    if (ticks.empty() || t != ticks.back()) ticks.push_back(t);
+    t = std::min(std::max(t, from), until);
+    if (ticks.empty() || t > ticks.back()) ticks.push_back(t);
   }
+  if (ticks.size() < 2) return {from, until};
   return ticks;
+}
+
+std::vector<std::string> time_labels(const std::vector<double>& ticks) {
+  for (int digits = 12;; ++digits) {
+    std::vector<std::string> labels;
+    for (double t : ticks) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.*g", digits, t);
+      labels.push_back(text);
+    }
+    if (digits == 17 ||
+        std::adjacent_find(labels.begin(), labels.end()) == labels.end()) {
+      return labels;
+    }
+  }
 }
 
 namespace {
@@ -134,9 +146,10 @@ Frame frame_of(const Timeline& timeline) {
 
 std::string caption_of(const Timeline& timeline) {
   const TimeWindow& w = timeline.window;
+  const std::vector<std::string> ends = time_labels({w.from, w.until});
   return "Nodes " + std::to_string(timeline.rows.size()) + " of " +
-         std::to_string(timeline.total_nodes) + ", time " + time_label(w.from) +
-         " to " + time_label(w.until) + ": " + group_digits(w.bars) + " of " +
+         std::to_string(timeline.total_nodes) + ", time " + ends[0] + " to " +
+         ends[1] + ": " + group_digits(w.bars) + " of " +
          group_digits(timeline.total_wakeups) +
          " wake-ups shown (--nodes, --from and --until choose others); the "
          "sender's row is shaded, green marks the time each node shares "
@@ -290,9 +303,11 @@ void append_axis(const Frame& f, const TimeWindow& w, std::string* svg) {
   }
   *svg += "</g>\n";
   tag(svg, "g", {{"text-anchor", "middle"}}, ">\n");
-  for (double t : ticks) {
-    text_element(svg, {{"x", number(x_of(t))}, {"y", number(f.axis_y + 18)}},
-                 time_label(t));
+  const std::vector<std::string> labels = time_labels(ticks);
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    text_element(svg,
+                 {{"x", number(x_of(ticks[i]))}, {"y", number(f.axis_y + 18)}},
+                 labels[i]);
   }
   *svg += "</g>\n";
   text_element(svg,

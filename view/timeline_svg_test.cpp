@@ -63,6 +63,43 @@ TEST(RoundTicks, Steps) {
             (std::vector<double>{0, 1000, 2000, 3000, 4000, 5000, 6000}));
 }
 
+TEST(RoundTicks, FewInOrderAndToldApartForAnyWindow) {
+  const double largest = std::numeric_limits<double>::max();
+  const double least = std::numeric_limits<double>::denorm_min();
+  const std::pair<double, double> kRows[] = {
+      {1, std::nextafter(1.0, 2.0)},          // 0: an ulp wide
+      {1e20, std::nextafter(1e20, 1e21)},     // 1: an ulp of 16384
+      {1e20, 1e20 + 3 * 16384},               // 2: steps below the ulp
+      {-largest, largest},                    // 3: the widest
+      {largest / 2, largest},                 // 4
+      {0, least},                             // 5: the narrowest
+      {least, 7 * least},                     // 6
+      {-1e-300, 1e-300},                      // 7
+      {1e300, std::nextafter(1e300, 1e301)},  // 8
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const auto& [from, until] = kRows[r];
+    const std::vector<double> ticks = round_ticks(from, until, 8);
+    EXPECT_GE(ticks.size(), 2u) << "row " << r;
+    EXPECT_LE(ticks.size(), 18u) << "row " << r;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      EXPECT_TRUE(std::isfinite(ticks[i])) << "row " << r;
+      EXPECT_GE(ticks[i], from) << "row " << r << " tick " << i;
+      EXPECT_LE(ticks[i], until) << "row " << r << " tick " << i;
+      if (i > 0) {
+        EXPECT_LT(ticks[i - 1], ticks[i]) << "row " << r;
+      }
+    }
+    const std::vector<std::string> labels = time_labels(ticks);
+    for (size_t i = 1; i < labels.size(); ++i) {
+      EXPECT_NE(labels[i - 1], labels[i]) << "row " << r << " tick " << i;
+    }
+  }
+  // Twelve digits where they tell the ticks apart, as ever.
+  EXPECT_EQ(time_labels({0, 0.1, 1e20}),
+            (std::vector<std::string>{"0", "0.1", "1e+20"}));
+}
+
 TEST(WindowPosition, FiniteForEveryFiniteWindow) {
   const double largest = std::numeric_limits<double>::max();
   const struct {
@@ -111,6 +148,13 @@ TEST(PlotTimeline, SmallPlot) {
   EXPECT_EQ(svg.find("#212529\" stroke-width"),
             std::string::npos);                          // none known
   EXPECT_NE(svg.find(">20</text>"), std::string::npos);  // the last tick
+
+  // A window an ulp wide: its ends and ticks told apart.
+  timeline.window = TimeWindow{1e20, std::nextafter(1e20, 1e21), 0};
+  const std::string narrow = plot_timeline(timeline);
+  EXPECT_NE(narrow.find("time 1e+20 to 1.0000000000000002e+20: "),
+            std::string::npos);
+  EXPECT_NE(narrow.find(">1.0000000000000002e+20</text>"), std::string::npos);
 }
 
 // Keys that XML cannot carry as they are come out as a document that an
