@@ -213,6 +213,43 @@ async function limited(browser) {
   check(page.errors.length === 0, "limited: console errors: " + page.errors.join("; "));
 }
 
+// The time axis at any magnitude: wake-ups an ulp apart at 1e20 (whose
+// ticks a step below the doubles' spacing once stalled the page), at the
+// ends of the doubles; windows zoomed below an ulp; the axis's ticks for
+// ranges of every kind, few, in order, within them, labels told apart.
+async function extremes(browser) {
+  const page = await openPage(browser);
+  const ticksOk = (ticks, a, b) => ticks.length >= 1 && ticks.length <= 18 &&
+    ticks.every((t, i) => isFinite(t) && t >= a && t <= b && (i === 0 || ticks[i - 1] < t));
+  for (const [name, starts] of [["ulp", [1e20, 1.0000000000000002e20]], ["ends", [-1e308, 1e308]]]) {
+    const json = path.join(tools.work, name + ".json"), html = path.join(tools.work, name + ".html");
+    const node = `{"is_sender": %s, "wake_ts": [${starts.join(", ")}], "wake_duration": [0, 0]}`;
+    fs.writeFileSync(json, `{"nodes": {"on0": ${node.replace("%s", "true")}, "on1": ${node.replace("%s", "false")}}}`);
+    fs.writeFileSync(html, execFileSync(tools.view, ["html", json]));
+    await page.open(html);
+    check(await page.evaluate("window.__timing.firstPicture !== null"), name + ": no picture");
+    for (const [a, b] of [[-Infinity, Infinity], [starts[0], starts[0]], [starts[1], starts[1]]]) {
+      await page.evaluate(`__view.setWindow(${a}, ${b})`);
+      const [t0, t1] = await page.evaluate("__view.window()");
+      const labels = await page.evaluate("__view.ticks()");
+      check(t1 > t0 && isFinite(t0) && isFinite(t1), `${name}: the window ${a}..${b} is ${t0}..${t1}`);
+      check(labels.length >= 2 && labels.length <= 18 && new Set(labels).size === labels.length,
+            `${name}: the window ${a}..${b}: labels ${JSON.stringify(labels)}`);
+    }
+    check(page.errors.length === 0, name + ": console errors: " + page.errors.join("; "));
+  }
+  const MAX = Number.MAX_VALUE, LEAST = Number.MIN_VALUE;
+  for (const [a, b] of [[1, 1 + Number.EPSILON], [1e20, 1e20 + 16384], [1e300, 1e300 * (1 + Number.EPSILON)],
+                        [-MAX, MAX], [MAX / 2, MAX], [0, LEAST], [LEAST, 7 * LEAST], [-1e-300, 1e-300], [0, 46]]) {
+    const ticks = await page.evaluate(`__view.axisTicks(${a}, ${b}, 8)`);
+    const labels = await page.evaluate(`__view.tickLabels(${JSON.stringify(ticks)})`);
+    check(ticksOk(ticks, a, b) && ticks.length >= 2, `axis ${a}..${b}: ticks ${JSON.stringify(ticks)}`);
+    check(new Set(labels).size === labels.length, `axis ${a}..${b}: labels ${JSON.stringify(labels)}`);
+  }
+  const round = await page.evaluate("__view.axisTicks(0, 46, 8)");
+  check(JSON.stringify(round) === "[0,10,20,30,40]", "axis 0..46: " + JSON.stringify(round));
+}
+
 // The large document of 100 nodes x 100,000 wake-ups and its page.
 function makeLargePage() {
   return makePage("large",
@@ -262,6 +299,7 @@ async function main() {
   try {
     await small(chromium);
     await limited(chromium);
+    await extremes(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
     failures.push(String(e.stack || e));
