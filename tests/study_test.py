@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import xml.dom.minidom
+import xml.parsers.expat
 
 SWEEP, VIEW, GENERATOR = sys.argv[1:4]
 # t(0.975, df), from a printed table.
@@ -208,20 +209,28 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
 # tell the values apart.
 subprocess.run([SWEEP, "run", "--out", "ulp", "--grid", "grid.txt", "seed=1..3",
                 "poff=1,1.0000000000000002"], check=True, capture_output=True)
-try:
+
+
+def limit_memory():
     # A tick list that grows without end meets a limit of 2 GiB, not the
-    # machine's memory.
+    # machine's memory (but for AddressSanitizer, which maps far more).
+    if "ASAN_OPTIONS" not in os.environ:
+        resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+
+
+try:
     ulp = subprocess.run([SWEEP, "plot", "ulp", "--x", "poff", "--y", "meetings"],
-                         capture_output=True, text=True, timeout=20,
-                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30)))
-    xml.dom.minidom.parseString(ulp.stdout)
-    labels = [t.firstChild.data for t in xml.dom.minidom.parseString(ulp.stdout).getElementsByTagName("text")
-              if t.getAttribute("text-anchor") == "middle" and t.firstChild and t.firstChild.nodeType == 3]
+                         capture_output=True, text=True, timeout=20, preexec_fn=limit_memory)
+    texts = xml.dom.minidom.parseString(ulp.stdout).getElementsByTagName("text")
+    labels = [t.firstChild.data for t in texts if t.getAttribute("text-anchor") == "middle" and
+              t.firstChild and t.firstChild.nodeType == t.TEXT_NODE]
     ticks = [x for x in labels if x not in ("poff", "meetings")]
     check(ulp.returncode == 0 and 2 <= len(ticks) <= 14 and len(set(ticks)) == len(ticks) and
           "1" in ticks and "1.0000000000000002" in ticks, "ulp: %d %r" % (ulp.returncode, ticks))
 except subprocess.TimeoutExpired:
     check(False, "ulp: plot did not end in 20 s")
+except xml.parsers.expat.ExpatError as e:
+    check(False, "ulp: not a picture (%s): status %d, %r" % (e, ulp.returncode, ulp.stderr))
 refused = subprocess.run([SWEEP, "plot", "study", "--x", "n_nodes", "--y", "first_meeting_mean"],
                          capture_output=True, text=True)
 check(refused.returncode == 2 and "wakeupfor varies too" in refused.stderr, "a mixed line is refused")
