@@ -1,5 +1,5 @@
 """scenario-view's figures against an independent computation from their
-definitions in the README, over generated and hand-made documents: every
+definitions in docs/guide.md, over generated and hand-made documents: every
 per-node and summary figure, with and without --min-overlap and --span, and
 -j and --keep-going against one file at a time.
 
@@ -82,19 +82,20 @@ def expected(doc, min_overlap=0.0, span=None):
             on, off = r["power"]
             a = within(r["merged"], 0, s_span)
             r["energy"] = a * on + (s_span - a) * off
-            if r["met"] and not r["sender"]:
-                f = max(0.0, r["first"])
+            # None for a first meeting that starts before 0.
+            if r["met"] and not r["sender"] and r["first"] >= 0:
+                f = r["first"]
                 a = within(r["merged"], 0, f)
                 r["to_first"] = a * on + (f - a) * off
     receivers = [r for r in rows if not r["sender"]]
     met = [r for r in receivers if r["met"]]
     powered = [r for r in receivers if r["power"]]
-    powered_met = [r for r in powered if r["met"]]
+    discovered = [r for r in powered if "to_first" in r]
     summary = {
         "nodes": len(rows), "receivers": len(receivers),
         "wakeups": sum(r["wakeups"] for r in rows),
         "awake": sum(r["awake"] for r in rows),
-        "mean_duty_cycle": sum(r["duty_cycle"] for r in rows) / len(rows) if rows else 0.0,
+        "mean_duty_cycle": sum(r["duty_cycle"] for r in rows) / len(rows) if rows else None,
         "shared_with_sender": sum(r["shared"] for r in receivers),
         "meetings": sum(r["meetings"] for r in receivers),
         "receivers_met": len(met), "span": s_span,
@@ -110,7 +111,7 @@ def expected(doc, min_overlap=0.0, span=None):
     summary["mean_power"] = (summary["mean_energy"] / s_span
                              if powered and s_span > 0 else None)
     summary["mean_energy_to_first_meeting"] = (
-        sum(r["to_first"] for r in powered_met) / len(powered_met) if powered_met else None)
+        sum(r["to_first"] for r in discovered) / len(discovered) if discovered else None)
     node_rows = []
     for r in rows:
         receiver = not r["sender"]
@@ -201,9 +202,10 @@ def hand_made():
         "before 0": {"nodes": {
             "s": node(True, [-10, 5], [20, 3]),
             "a": node(False, [-8, 6], [4, 10]),
-            "c": node(False, [-5], [2])}},
+            "c": node(False, [-5], [2]), "d": node(False, [6], [4])}},
         "no sender": {"nodes": {
             "a": node(False, [0, 3], [2, 2]), "b": node(False, [1], [1], None)}},
+        "no node": {"nodes": {}},
         "a node without wake-ups, one without power": {"nodes": {
             "s": node(True, [0.5, 9.25], [2.75, 1.5]), "e": node(False, [], []),
             "p": node(False, [1, 9], [1, 2], None), "q": node(False, [69.24], [23.5])}},

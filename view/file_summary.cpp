@@ -26,8 +26,12 @@ double node_energy(const StatsRow& row, double span) {
   return awake * row.power_on + (span - awake) * row.power_off;
 }
 
+bool has_energy_to_first_meeting(const StatsRow& row) {
+  return row.has_power && row.stats.met && row.stats.first_meeting >= 0;
+}
+
 double energy_to_first_meeting(const StatsRow& row) {
-  const double until = std::max(0.0, row.stats.first_meeting);
+  const double until = row.stats.first_meeting;
   const double awake = row.stats.awake_to_first_meeting;
   return awake * row.power_on + (until - awake) * row.power_off;
 }
@@ -71,8 +75,8 @@ FileSummary summarize(const std::vector<StatsRow>& rows,
     if (row.sender || !row.has_power) continue;
     ++s.powered;
     s.mean_energy += node_energy(row, s.span);
-    if (row.stats.met) {
-      ++s.powered_met;
+    if (has_energy_to_first_meeting(row)) {
+      ++s.powered_discovered;
       s.mean_energy_to_first_meeting += energy_to_first_meeting(row);
     }
   }
@@ -80,8 +84,8 @@ FileSummary summarize(const std::vector<StatsRow>& rows,
     s.mean_energy /= static_cast<double>(s.powered);
     if (s.span > 0) s.mean_power = s.mean_energy / s.span;
   }
-  if (s.powered_met > 0) {
-    s.mean_energy_to_first_meeting /= static_cast<double>(s.powered_met);
+  if (s.powered_discovered > 0) {
+    s.mean_energy_to_first_meeting /= static_cast<double>(s.powered_discovered);
   }
   return s;
 }

@@ -36,22 +36,28 @@ Distribution distribution_of(std::vector<double>* values);
 // power_off, in the document's power unit times its time unit.
 double node_energy(const StatsRow& row, double span);
 
-// The energy a receiver spends until its first meeting, over
-// [0, max(0, first_meeting)]. REQUIRES: row.stats.met.
+// Returns whether the row has an energy to its first meeting: it has power
+// figures and a meeting, the first starting at 0 or later (one that starts
+// before 0 has none). The sender's row shows none all the same.
+bool has_energy_to_first_meeting(const StatsRow& row);
+
+// Returns the energy a node spends until its first meeting, over
+// [0, first_meeting]. REQUIRES: has_energy_to_first_meeting(row).
 double energy_to_first_meeting(const StatsRow& row);
 
-// The figures of one file. Sums over all nodes: wakeups, awake, the mean
-// duty cycle; over the receivers (the nodes not marked as sender): shared,
-// meetings, and the distributions of first_meeting and longest_wait over
-// those that met the sender; the span; means of the energy and the mean
-// power over the receivers with power figures, and of the energy until the
-// first meeting over those that met the sender.
+// The figures of one file. Sums over all nodes: wakeups, awake; the mean
+// duty cycle over all nodes; over the receivers (the nodes not marked as
+// sender): shared, meetings, and the distributions of first_meeting and
+// longest_wait over those that met the sender; the span; means of the
+// energy and the mean power over the receivers with power figures, and of
+// the energy until the first meeting over those of them that have one. A
+// sum over no node is 0.
 struct FileSummary {
   uint64_t nodes = 0;
   uint64_t receivers = 0;
   uint64_t wakeups = 0;
   double awake = 0;
-  double mean_duty_cycle = 0;
+  double mean_duty_cycle = 0;  // none when nodes is 0
   double shared = 0;
   uint64_t meetings = 0;
   uint64_t receivers_met = 0;
@@ -60,8 +66,9 @@ struct FileSummary {
   double span = 0;
   uint64_t powered = 0;  // receivers with power figures
   double mean_energy = 0;
-  double mean_power = 0;     // none when the span is 0
-  uint64_t powered_met = 0;  // of them, those that met the sender
+  double mean_power = 0;  // mean_energy over the span; none when it is 0
+  // Of them, those with an energy to the first meeting, and its mean.
+  uint64_t powered_discovered = 0;
   double mean_energy_to_first_meeting = 0;
 };
 

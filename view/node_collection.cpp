@@ -84,7 +84,7 @@ bool figures_are_finite(const std::vector<StatsRow>& rows,
     sum.shared += row.stats.shared;
     const double energy = row.has_power ? node_energy(row, span) : 0;
     const double to_first =
-        row.has_power && row.stats.met ? energy_to_first_meeting(row) : 0;
+        has_energy_to_first_meeting(row) ? energy_to_first_meeting(row) : 0;
     energy_sum += energy;
     to_first_sum += to_first;
     const struct {

@@ -39,7 +39,9 @@ Figure count(uint64_t value, bool present = true) {
 Figure time(double value, bool present = true) {
   return {Kind::kTime, present, {}, false, 0, value};
 }
-Figure ratio(double value) { return {Kind::kRatio, true, {}, false, 0, value}; }
+Figure ratio(double value, bool present = true) {
+  return {Kind::kRatio, present, {}, false, 0, value};
+}
 Figure rate(double value, bool present) {
   return {Kind::kRate, present, {}, false, 0, value};
 }
@@ -69,7 +71,7 @@ const NodeColumn kNodeColumns[] = {
     {"awake", false, [](R r, S) { return time(r.stats.awake); },
      [](S s) { return time(s.awake); }},
     {"duty_cycle", false, [](R r, S) { return ratio(r.stats.duty_cycle); },
-     [](S s) { return ratio(s.mean_duty_cycle); }},
+     [](S s) { return ratio(s.mean_duty_cycle, s.nodes > 0); }},
     {"shared_with_sender", false,
      [](R r, S) { return time(r.stats.shared, !r.sender); },
      [](S s) { return time(s.shared); }},
@@ -98,7 +100,7 @@ const NodeColumn kNodeColumns[] = {
      [](S) { return none(); }},
     {"energy_to_first_meeting", false,
      [](R r, S) {
-       const bool present = r.has_power && r.stats.met && !r.sender;
+       const bool present = !r.sender && has_energy_to_first_meeting(r);
        return time(present ? energy_to_first_meeting(r) : 0, present);
      },
      [](S) { return none(); }},
@@ -120,7 +122,8 @@ const SummaryColumn kSummaryColumns[] = {
     {"receivers", [](S s) { return count(s.receivers); }},
     {"wakeups", [](S s) { return count(s.wakeups); }},
     {"awake", [](S s) { return time(s.awake); }},
-    {"mean_duty_cycle", [](S s) { return ratio(s.mean_duty_cycle); }},
+    {"mean_duty_cycle",
+     [](S s) { return ratio(s.mean_duty_cycle, s.nodes > 0); }},
     {"shared_with_sender", [](S s) { return time(s.shared); }},
     {"meetings", [](S s) { return count(s.meetings); }},
     {"receivers_met", [](S s) { return count(s.receivers_met); }},
@@ -139,7 +142,7 @@ const SummaryColumn kSummaryColumns[] = {
      [](S s) { return rate(s.mean_power, s.powered > 0 && s.span > 0); }},
     {"mean_energy_to_first_meeting",
      [](S s) {
-       return time(s.mean_energy_to_first_meeting, s.powered_met > 0);
+       return time(s.mean_energy_to_first_meeting, s.powered_discovered > 0);
      }},
 };
 
@@ -164,6 +167,7 @@ std::string cell(const Figure& f, bool table) {
       if (!f.present) return table ? "-" : "";
       return table ? printed("%.15g", f.real) : shortest_real(f.real);
     case Kind::kRatio:
+      if (!f.present) return table ? "-" : "";
       return table ? printed("%.4f", f.real) : shortest_real(f.real);
     case Kind::kRate:
       if (!f.present) return table ? "-" : "";

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_kit.h"
+#include "view/node_collection.h"
+
 namespace {
 
 // Figures of the fixture in tests/fixtures/view_small.json, worked out by
@@ -176,6 +179,79 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
 )");
   EXPECT_EQ(StatsReport(options(ReportFormat::kJson, false, true)).finish(),
             "{\n    \"files\": []\n}\n");
+}
+
+// The report of a document as the command makes it: its rows collected from
+// the text, in the format and shape of `options`.
+std::string report_of_document(const std::string& text,
+                               const ReportOptions& options) {
+  const DocumentStream in(text);
+  std::vector<StatsRow> rows;
+  NodeKeys keys;
+  std::string err;
+  EXPECT_TRUE(collect_stats(in.get(), &rows, &keys, &err)) << err;
+  StatsReport r(options);
+  r.add_file("f", std::move(rows), std::move(keys));
+  return r.finish();
+}
+
+// Figures that their definitions leave without a value. In "before 0", at
+// power_on 2 and power_off 0.5 over the span [0, 10]: the sender s is awake
+// in [-4,2) [6,10), 6 of the span (energy 14); a, in [-3,1), first meets it
+// at -3, before 0, so it has no energy to its first meeting and the mean
+// over b alone is b's: asleep in [0, 1) until its first meeting, 0.5. b, in
+// [1,3) [7,9), shares [1,2) and [7,9) and waits 1 and 5. A document with no
+// node has no mean duty cycle; its sums are 0.
+TEST(StatsReport, FiguresWithoutAValue) {
+  const std::string before_zero = R"({"nodes": {
+      "s": {"is_sender": true, "wake_ts": [-4, 6], "wake_duration": [6, 4],
+            "power_on": 2, "power_off": 0.5},
+      "a": {"is_sender": false, "wake_ts": [-3], "wake_duration": [4],
+            "power_on": 2, "power_off": 0.5},
+      "b": {"is_sender": false, "wake_ts": [1, 7], "wake_duration": [2, 2],
+            "power_on": 2, "power_off": 0.5}}})";
+  const std::string no_node = R"({"nodes": {}})";
+  const struct {
+    const char* name;
+    const std::string& document;
+    ReportOptions options;
+    const char* expected;
+  } rows[] = {
+      {"before 0, rows", before_zero, options(ReportFormat::kCsv, false, false),
+       "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
+       "first_meeting,longest_wait,span,energy,mean_power,energy_to_first_"
+       "meeting\n"
+       "s,true,2,10,0.6,,,,,10,14,1.4,\n"
+       "a,false,1,4,1,4,1,-3,0,10,6.5,0.65,\n"
+       "b,false,2,4,0.4444444444444444,3,2,1,5,10,11,1.1,0.5\n"},
+      {"before 0, summary", before_zero,
+       options(ReportFormat::kCsv, false, true),
+       "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_sender,"
+       "meetings,receivers_met,first_meeting_mean,first_meeting_median,first_"
+       "meeting_p95,first_meeting_max,longest_wait_mean,longest_wait_median,"
+       "longest_wait_p95,longest_wait_max,span,mean_energy,mean_power,mean_"
+       "energy_to_first_meeting\n"
+       "f,3,2,5,18,0.6814814814814815,7,3,2,-1,-3,1,1,2.5,0,5,5,10,8.75,0.875,"
+       "0.5\n"},
+      {"no node, table", no_node, options(ReportFormat::kTable, false, false),
+       "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
+       "meetings  first_meeting  longest_wait  span  energy  mean_power  "
+       "energy_to_first_meeting\n"
+       "total                0      0           -                   0     "
+       "    0              -             -     0       -           -      "
+       "                  -\n"},
+      {"no node, summary", no_node, options(ReportFormat::kCsv, false, true),
+       "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_sender,"
+       "meetings,receivers_met,first_meeting_mean,first_meeting_median,first_"
+       "meeting_p95,first_meeting_max,longest_wait_mean,longest_wait_median,"
+       "longest_wait_p95,longest_wait_max,span,mean_energy,mean_power,mean_"
+       "energy_to_first_meeting\n"
+       "f,0,0,0,0,,0,0,0,,,,,,,,,0,,,\n"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(report_of_document(row.document, row.options), row.expected)
+        << row.name;
+  }
 }
 
 // Keys with control bytes and file names that are not UTF-8: every format

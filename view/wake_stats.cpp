@@ -131,9 +131,8 @@ NodeStats node_stats(const NodeWakeups& node,
   // A wake-up overlaps a shared stretch exactly when it overlaps the
   // sender's time: it lies within the node's own.
   stats.meetings = count_overlapping(sorted, every_stretch ? sender : meetings);
-  if (stats.met) {
-    stats.awake_to_first_meeting =
-        time_within(merged, 0, std::max(0.0, stats.first_meeting));
+  if (stats.met && stats.first_meeting >= 0) {
+    stats.awake_to_first_meeting = time_within(merged, 0, stats.first_meeting);
   }
   return stats;
 }

@@ -77,7 +77,9 @@ struct NodeStats {
   double duty_cycle = 0;  // awake within [0, last end] over the last end
                           // (the latest end); 0 when that is at or before 0
   double shared = 0;      // awake time shared with the sender
-  uint64_t meetings = 0;  // wake-ups that overlap a meeting stretch
+  // The wake-ups that overlap a meeting, counted as the arrays hold them,
+  // not merged: two overlapping wake-ups that overlap one meeting are two.
+  uint64_t meetings = 0;
   // Discovery: whether the node has a meeting (a shared stretch at least
   // min_overlap long), the start of the first, and the longest wait: from
   // time 0 (or the first meeting's start, if that is before 0) to the first
@@ -87,7 +89,7 @@ struct NodeStats {
   double first_meeting = 0;
   double longest_wait = 0;
   // For the energy: the awake time within the span (see FigureOptions), and
-  // within [0, first_meeting) when met.
+  // within [0, first_meeting) when met at 0 or later (0 otherwise).
   double awake_in_span = 0;
   double awake_to_first_meeting = 0;
   double last_end = 0;  // the latest end of its wake-ups; 0 without any
