@@ -87,6 +87,171 @@ std::string group_label(const SweepGrid& grid,
   return label;
 }
 
+// Fills *params with the parameters whose values split --cdf's lines:
+// --by's, or by default every one but the seed that varies. Returns false
+// and fills *err for a figure that has no distribution or a wrong --by.
+bool cdf_parameters(const SweepCommand& command, const SweepGrid& grid,
+                    std::vector<size_t>* params, std::string* err) {
+  if (command.cdf != "first_meeting" && command.cdf != "longest_wait") {
+    *err =
+        "--cdf takes first_meeting or longest_wait: " + quote_text(command.cdf);
+    return false;
+  }
+  // The receivers of the other parameters' values are pooled too.
+  if (!command.by.empty()) {
+    return add_parameters("--by", command.by, params, err);
+  }
+  for (size_t p = 1; p < kParameterCount; ++p) {
+    if (grid.values[p].size() > 1) params->push_back(p);
+  }
+  return true;
+}
+
+// Returns the steps of the distribution of sorted `values`: a step for each
+// value, equal values one.
+std::vector<PlotPoint> cdf_steps(const std::vector<double>& values) {
+  std::vector<PlotPoint> steps;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i + 1 < values.size() && values[i + 1] == values[i]) continue;
+    steps.push_back({values[i], static_cast<double>(i + 1) / values.size(), 0});
+  }
+  return steps;
+}
+
+// Returns what each line of a CDF pools: "seeds", and every parameter that
+// varies outside `params`.
+std::string pooled_names(const SweepGrid& grid,
+                         const std::vector<size_t>& params) {
+  std::string pooled = "seeds";
+  for (size_t p = 1; p < kParameterCount; ++p) {
+    if (grid.values[p].size() > 1 &&
+        std::find(params.begin(), params.end(), p) == params.end()) {
+      pooled += std::string(", ") + kParameters[p].name;
+    }
+  }
+  return pooled;
+}
+
+// Fills *series and *settings with --cdf's picture: a line for each group
+// of its parameters. Returns false and fills *err as cdf_parameters does.
+bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
+              const std::vector<TaskResult>& results,
+              std::vector<PlotSeries>* series, PlotSettings* settings,
+              std::string* err) {
+  std::vector<size_t> params;
+  if (!cdf_parameters(command, grid, &params, err)) return false;
+  const bool first = command.cdf == "first_meeting";
+  for (const StudyGroup& group : group_results(grid, results, params)) {
+    PlotSeries line;
+    line.label = group_label(grid, params, group);
+    if (line.label.empty()) line.label = command.cdf;
+    line.points = cdf_steps(first ? group.first_meetings : group.longest_waits);
+    series->push_back(std::move(line));
+  }
+  settings->error_bars = false;
+  settings->title = "Distribution of " + command.cdf +
+                    " over the receivers that met the sender, pooled over " +
+                    pooled_names(grid, params);
+  settings->x_label = command.cdf;
+  settings->y_label = "share of the receivers that met the sender";
+  return true;
+}
+
+// Fills *params with --x's parameter (wakeupevery and wakeupfor for
+// duty_cycle), then --by's from *lines_from on. Returns false and fills
+// *err when --x is not a number, --by adds nothing to it, or another
+// parameter but the seed varies.
+bool line_parameters(const SweepCommand& command, const SweepGrid& grid,
+                     std::vector<size_t>* params, size_t* lines_from,
+                     std::string* err) {
+  if (command.x == "duty_cycle") {
+    *params = {kWakeupEvery, kWakeupFor};
+  } else if (!add_parameter("--x", command.x, params, err)) {
+    return false;
+  } else if (kParameters[(*params)[0]].kind == ValueKind::kText ||
+             kParameters[(*params)[0]].kind == ValueKind::kFlag) {
+    *err = "--x: not a number: " + command.x;
+    return false;
+  }
+  *lines_from = params->size();
+  if (!command.by.empty() && !add_parameters("--by", command.by, params, err)) {
+    return false;
+  }
+  if (params->size() == *lines_from && !command.by.empty()) {
+    *err = "--by names only the parameters of --x";
+    return false;
+  }
+  return nothing_else_varies(grid, *params, err);
+}
+
+// Returns a line for each value of the parameters from `lines_from` on, in
+// the order they first come, of figure `figure`'s mean and interval at each
+// group's --x value, in increasing x; a group without the figure adds none.
+std::vector<PlotSeries> figure_lines(const SweepCommand& command,
+                                     const SweepGrid& grid,
+                                     const std::vector<StudyGroup>& groups,
+                                     const std::vector<size_t>& params,
+                                     size_t lines_from, size_t figure) {
+  const bool duty_cycle = command.x == "duty_cycle";
+  const std::vector<size_t> by_params(params.begin() + lines_from,
+                                      params.end());
+  std::vector<PlotSeries> series;
+  std::vector<std::vector<size_t>> by_values;  // each line's --by values
+  for (const StudyGroup& group : groups) {
+    StudyGroup key;
+    key.values.assign(group.values.begin() + lines_from, group.values.end());
+    auto found = std::find(by_values.begin(), by_values.end(), key.values);
+    if (found == by_values.end()) {
+      by_values.push_back(key.values);
+      PlotSeries line;
+      line.label = group_label(grid, by_params, key);
+      if (line.label.empty()) line.label = command.y;
+      series.push_back(std::move(line));
+      found = by_values.end() - 1;
+    }
+    const FigureStats& f = group.figures[figure];
+    if (f.n == 0) continue;
+    const double xv = duty_cycle
+                          ? group.duty_cycle
+                          : grid.values[params[0]][group.values[0]].number;
+    series[static_cast<size_t>(found - by_values.begin())].points.push_back(
+        {xv, f.mean, f.n > 1 ? f.ci95 : 0});
+  }
+  for (PlotSeries& line : series) {
+    std::sort(line.points.begin(), line.points.end(),
+              [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
+  }
+  return series;
+}
+
+// Fills *series and *settings with --y's picture against --x, a line for
+// each value of --by. Returns false and fills *err for a name that is not a
+// figure, or as line_parameters does.
+bool figure_plot(const SweepCommand& command, const SweepGrid& grid,
+                 const std::vector<TaskResult>& results,
+                 std::vector<PlotSeries>* series, PlotSettings* settings,
+                 std::string* err) {
+  const int figure = figure_index(command.y);
+  if (figure < 0) {
+    *err = "--y: not a figure: " + quote_text(command.y) +
+           " (the figures: " + figure_names() + ")";
+    return false;
+  }
+  std::vector<size_t> params;
+  size_t lines_from = 0;
+  if (!line_parameters(command, grid, &params, &lines_from, err)) return false;
+  *series = figure_lines(command, grid, group_results(grid, results, params),
+                         params, lines_from, static_cast<size_t>(figure));
+  settings->title = command.y + " against " + command.x +
+                    (command.by.empty() ? "" : ", by " + command.by) +
+                    ": mean and 95% interval over seeds";
+  settings->x_label = command.x == "duty_cycle"
+                          ? "duty_cycle (wakeupfor / wakeupevery)"
+                          : command.x;
+  settings->y_label = command.y;
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> tasks_without_figures(
@@ -119,115 +284,15 @@ bool make_summary(const SweepCommand& command, const SweepGrid& grid,
 bool make_plot(const SweepCommand& command, const SweepGrid& grid,
                const std::vector<TaskResult>& results, std::string* svg,
                std::string* err) {
-  std::vector<size_t> params;
   PlotSettings settings;
   settings.log_x = command.log_x;
   settings.log_y = command.log_y;
   std::vector<PlotSeries> series;
-  if (!command.cdf.empty()) {
-    if (command.cdf != "first_meeting" && command.cdf != "longest_wait") {
-      *err = "--cdf takes first_meeting or longest_wait: " +
-             quote_text(command.cdf);
-      return false;
-    }
-    if (!command.by.empty()) {
-      // The receivers of the other parameters' values are pooled too.
-      if (!add_parameters("--by", command.by, &params, err)) return false;
-    } else {
-      for (size_t p = 1; p < kParameterCount; ++p) {
-        if (grid.values[p].size() > 1) params.push_back(p);
-      }
-    }
-    const bool first = command.cdf == "first_meeting";
-    for (const StudyGroup& group : group_results(grid, results, params)) {
-      PlotSeries line;
-      line.label = group_label(grid, params, group);
-      if (line.label.empty()) line.label = command.cdf;
-      const std::vector<double>& values =
-          first ? group.first_meetings : group.longest_waits;
-      // A step for each value: equal values are one.
-      for (size_t i = 0; i < values.size(); ++i) {
-        if (i + 1 < values.size() && values[i + 1] == values[i]) continue;
-        line.points.push_back(
-            {values[i], static_cast<double>(i + 1) / values.size(), 0});
-      }
-      series.push_back(std::move(line));
-    }
-    settings.error_bars = false;
-    std::string pooled = "seeds";
-    for (size_t p = 1; p < kParameterCount; ++p) {
-      if (grid.values[p].size() > 1 &&
-          std::find(params.begin(), params.end(), p) == params.end()) {
-        pooled += std::string(", ") + kParameters[p].name;
-      }
-    }
-    settings.title = "Distribution of " + command.cdf +
-                     " over the receivers that met the sender, pooled over " +
-                     pooled;
-    settings.x_label = command.cdf;
-    settings.y_label = "share of the receivers that met the sender";
-  } else {
-    const int figure = figure_index(command.y);
-    if (figure < 0) {
-      *err = "--y: not a figure: " + quote_text(command.y) +
-             " (the figures: " + figure_names() + ")";
-      return false;
-    }
-    const bool duty_cycle = command.x == "duty_cycle";
-    if (duty_cycle) {
-      params = {kWakeupEvery, kWakeupFor};
-    } else if (!add_parameter("--x", command.x, &params, err)) {
-      return false;
-    } else if (kParameters[params[0]].kind == ValueKind::kText ||
-               kParameters[params[0]].kind == ValueKind::kFlag) {
-      *err = "--x: not a number: " + command.x;
-      return false;
-    }
-    const size_t lines_from = params.size();
-    if (!command.by.empty() &&
-        !add_parameters("--by", command.by, &params, err)) {
-      return false;
-    }
-    if (params.size() == lines_from && !command.by.empty()) {
-      *err = "--by names only the parameters of --x";
-      return false;
-    }
-    if (!nothing_else_varies(grid, params, err)) return false;
-    const std::vector<size_t> by_params(params.begin() + lines_from,
-                                        params.end());
-    std::vector<std::vector<size_t>> by_values;  // each line's --by values
-    for (const StudyGroup& group : group_results(grid, results, params)) {
-      StudyGroup key;
-      key.values.assign(group.values.begin() + lines_from, group.values.end());
-      auto found = std::find(by_values.begin(), by_values.end(), key.values);
-      if (found == by_values.end()) {
-        by_values.push_back(key.values);
-        PlotSeries line;
-        line.label = group_label(grid, by_params, key);
-        if (line.label.empty()) line.label = command.y;
-        series.push_back(std::move(line));
-        found = by_values.end() - 1;
-      }
-      const FigureStats& f = group.figures[static_cast<size_t>(figure)];
-      if (f.n == 0) continue;
-      const double xv = duty_cycle
-                            ? group.duty_cycle
-                            : grid.values[params[0]][group.values[0]].number;
-      series[static_cast<size_t>(found - by_values.begin())].points.push_back(
-          {xv, f.mean, f.n > 1 ? f.ci95 : 0});
-    }
-    for (PlotSeries& line : series) {
-      std::sort(
-          line.points.begin(), line.points.end(),
-          [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
-    }
-    settings.title = command.y + " against " + command.x +
-                     (command.by.empty() ? "" : ", by " + command.by) +
-                     ": mean and 95% interval over seeds";
-    settings.x_label =
-        duty_cycle ? "duty_cycle (wakeupfor / wakeupevery)" : command.x;
-    settings.y_label = command.y;
-  }
+  const bool made =
+      command.cdf.empty()
+          ? figure_plot(command, grid, results, &series, &settings, err)
+          : cdf_plot(command, grid, results, &series, &settings, err);
+  if (!made) return false;
   *svg = plot_svg(series, settings, err);
   return !svg->empty();
 }
