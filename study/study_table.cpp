@@ -138,6 +138,67 @@ std::string cell_text(const StudyCell& cell, bool aligned) {
   }
 }
 
+// Returns `fields` joined by commas, with a line feed.
+std::string csv_line(const std::vector<std::string>& fields) {
+  std::string out;
+  for (size_t c = 0; c < fields.size(); ++c) {
+    out += (c > 0 ? "," : "") + fields[c];
+  }
+  return out + "\n";
+}
+
+// Returns the CSV of the names and the rows' `cells`.
+std::string render_csv(const StudyTable& table,
+                       const std::vector<std::vector<std::string>>& cells) {
+  std::string out = csv_line(table.names);
+  for (const auto& line : cells) out += csv_line(line);
+  return out;
+}
+
+// Returns the width of each column: its widest cell or name.
+std::vector<size_t> column_widths(
+    const StudyTable& table,
+    const std::vector<std::vector<std::string>>& cells) {
+  std::vector<size_t> widths;
+  for (const std::string& name : table.names) widths.push_back(name.size());
+  for (const auto& line : cells) {
+    for (size_t c = 0; c < line.size(); ++c) {
+      widths[c] = std::max(widths[c], display_width(line[c]));
+    }
+  }
+  return widths;
+}
+
+// Returns `line` padded to `widths`, two spaces apart, with a line feed:
+// text and flags to the left, numbers to the right; all of a heading
+// (`row` null) to the left.
+std::string aligned_line(const std::vector<std::string>& line,
+                         const std::vector<StudyCell>* row,
+                         const std::vector<size_t>& widths) {
+  std::string text;
+  for (size_t c = 0; c < line.size(); ++c) {
+    const size_t pad = widths[c] - display_width(line[c]);
+    const bool left = row == nullptr || (*row)[c].kind == StudyCell::kText ||
+                      (*row)[c].kind == StudyCell::kFlag;
+    if (c > 0) text += "  ";
+    if (!left) text.append(pad, ' ');
+    text += line[c];
+    if (left && c + 1 < line.size()) text.append(pad, ' ');
+  }
+  return text + "\n";
+}
+
+// Returns the table of the names and the rows' `cells` in aligned columns.
+std::string render_aligned(const StudyTable& table,
+                           const std::vector<std::vector<std::string>>& cells) {
+  const std::vector<size_t> widths = column_widths(table, cells);
+  std::string out = aligned_line(table.names, nullptr, widths);
+  for (size_t r = 0; r < cells.size(); ++r) {
+    out += aligned_line(cells[r], &table.rows[r], widths);
+  }
+  return out;
+}
+
 }  // namespace
 
 StudyTable task_table(const SweepGrid& grid,
@@ -234,44 +295,5 @@ std::string render_study_table(const StudyTable& table, ReportFormat format,
     for (const StudyCell& cell : row) line.push_back(cell_text(cell, aligned));
     cells.push_back(std::move(line));
   }
-  std::string out;
-  if (!aligned) {
-    for (size_t c = 0; c < table.names.size(); ++c) {
-      out += (c > 0 ? "," : "") + table.names[c];
-    }
-    out += "\n";
-    for (const auto& line : cells) {
-      for (size_t c = 0; c < line.size(); ++c) {
-        out += (c > 0 ? "," : "") + line[c];
-      }
-      out += "\n";
-    }
-    return out;
-  }
-  std::vector<size_t> widths;
-  for (const std::string& name : table.names) widths.push_back(name.size());
-  for (const auto& line : cells) {
-    for (size_t c = 0; c < line.size(); ++c) {
-      widths[c] = std::max(widths[c], display_width(line[c]));
-    }
-  }
-  // Text and flags to the left, numbers to the right.
-  auto append_line = [&](const std::vector<std::string>& line,
-                         const std::vector<StudyCell>* row) {
-    std::string text;
-    for (size_t c = 0; c < line.size(); ++c) {
-      const size_t pad = widths[c] - display_width(line[c]);
-      const bool left = row == nullptr || (*row)[c].kind == StudyCell::kText ||
-                        (*row)[c].kind == StudyCell::kFlag;
-      if (c > 0) text += "  ";
-      if (!left) text.append(pad, ' ');
-      text += line[c];
-      if (left && c + 1 < line.size()) text.append(pad, ' ');
-    }
-    out += text + "\n";
-  };
-  append_line(table.names, nullptr);
-  for (size_t r = 0; r < cells.size(); ++r)
-    append_line(cells[r], &table.rows[r]);
-  return out;
+  return aligned ? render_aligned(table, cells) : render_csv(table, cells);
 }
