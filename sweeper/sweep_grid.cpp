@@ -345,6 +345,68 @@ bool check_grid(const SweepGrid& grid, uint64_t* tasks, std::string* err) {
   return true;
 }
 
+// Sets task->index to `i` and task->choice to the values of the grid's
+// i-th task, the last parameter varying fastest.
+void choose_values(const SweepGrid& grid, uint64_t i, SweepTask* task) {
+  task->index = static_cast<uint32_t>(i);
+  uint64_t rest = i;
+  for (size_t p = kParameterCount; p-- > 0;) {
+    task->choice[p] = static_cast<uint32_t>(rest % grid.values[p].size());
+    rest /= grid.values[p].size();
+  }
+}
+
+// Sets task->seed: the grid's seed with "seeds = same", else one derived
+// from the task's point and not yet in *taken, which it joins.
+void choose_seed(const SweepGrid& grid, std::unordered_set<int32_t>* taken,
+                 SweepTask* task) {
+  const ParameterValue& grid_seed = grid.values[kSeed][task->choice[kSeed]];
+  if (grid.seeds == SeedMode::kSame) {
+    task->seed = static_cast<int32_t>(grid_seed.number);
+    return;
+  }
+  const std::string point = point_text(grid, *task, true, false, "\n");
+  for (uint32_t attempt = 0;; ++attempt) {
+    task->seed =
+        derive_seed(point, static_cast<int32_t>(grid_seed.number), attempt);
+    if (taken->insert(task->seed).second) return;
+  }
+}
+
+// Sets task->file to its document's name. Returns false and fills *err
+// when the name is shortened to a digest that *digested already holds.
+bool name_document(const SweepGrid& grid,
+                   std::unordered_set<std::string>* digested, SweepTask* task,
+                   std::string* err) {
+  task->file = document_name(grid, *task, document_suffix(grid.compression));
+  if (task->file.find('~') == std::string::npos ||
+      digested->insert(task->file).second) {
+    return true;
+  }
+  *err = describe_task(grid, *task) + ": two tasks' names share a digest (" +
+         quote_text(task->file) + "); vary a value a little";
+  return false;
+}
+
+// The generator's own admission, once a point: with the longest seed,
+// whose text is the largest. Sets the task's estimates, or returns false
+// and fills *err with the point's values (if the grid has several) and why.
+bool admit_point(const SweepGrid& grid, const MemoryLimit& limit, size_t points,
+                 SweepTask* task, std::string* err) {
+  SweepTask widest = *task;
+  widest.seed = INT32_MIN;
+  ScenarioEstimate estimate;
+  if (check_scenario(task_record(grid, widest), limit, err, &estimate) !=
+      Verdict::kAccepted) {
+    *err = point_text(grid, *task, false, false, " ") +
+           (points > 1 ? ": " : "") + *err;
+    return false;
+  }
+  task->peak_bytes = estimate.peak_bytes;
+  task->text_bytes = estimate.text_bytes;
+  return true;
+}
+
 }  // namespace
 
 bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
@@ -360,47 +422,14 @@ bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
   std::unordered_set<std::string> digested;  // the names shortened
   for (uint64_t i = 0; i < count; ++i) {
     SweepTask& task = (*tasks)[i];
-    task.index = static_cast<uint32_t>(i);
-    uint64_t rest = i;
-    for (size_t p = kParameterCount; p-- > 0;) {
-      task.choice[p] = static_cast<uint32_t>(rest % grid.values[p].size());
-      rest /= grid.values[p].size();
-    }
-    const ParameterValue& grid_seed = grid.values[kSeed][task.choice[kSeed]];
-    if (grid.seeds == SeedMode::kSame) {
-      task.seed = static_cast<int32_t>(grid_seed.number);
-    } else {
-      const std::string point = point_text(grid, task, true, false, "\n");
-      for (uint32_t attempt = 0;; ++attempt) {
-        task.seed =
-            derive_seed(point, static_cast<int32_t>(grid_seed.number), attempt);
-        if (taken.insert(task.seed).second) break;
-      }
-    }
-    task.file = document_name(grid, task, document_suffix(grid.compression));
-    if (task.file.find('~') != std::string::npos &&
-        !digested.insert(task.file).second) {
-      *err = describe_task(grid, task) + ": two tasks' names share a digest (" +
-             quote_text(task.file) + "); vary a value a little";
-      return false;
-    }
-    // The generator's own admission, once a point: with the longest seed,
-    // whose text is the largest.
-    if (i < points) {
-      SweepTask widest = task;
-      widest.seed = INT32_MIN;
-      ScenarioEstimate estimate;
-      if (check_scenario(task_record(grid, widest), limit, err, &estimate) !=
-          Verdict::kAccepted) {
-        *err = point_text(grid, task, false, false, " ") +
-               (points > 1 ? ": " : "") + *err;
-        return false;
-      }
-      task.peak_bytes = estimate.peak_bytes;
-      task.text_bytes = estimate.text_bytes;
-    } else {
+    choose_values(grid, i, &task);
+    choose_seed(grid, &taken, &task);
+    if (!name_document(grid, &digested, &task, err)) return false;
+    if (i >= points) {
       task.peak_bytes = (*tasks)[i % points].peak_bytes;
       task.text_bytes = (*tasks)[i % points].text_bytes;
+    } else if (!admit_point(grid, limit, points, &task, err)) {
+      return false;
     }
   }
   return true;
