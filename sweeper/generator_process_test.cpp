@@ -1,8 +1,15 @@
 #include "sweeper/generator_process.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -16,6 +23,27 @@ GeneratorRun run_shell(GeneratorProcess* shell, const std::string& script,
     output->append(data, size);
     return true;
   });
+}
+
+// Returns how many processes of the group `group` are alive (zombies left
+// for an init that reaps late are not).
+int living_in_group(pid_t group) {
+  int living = 0;
+  DIR* proc = opendir("/proc");
+  while (const dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
+    std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat) || stat.rfind(')') == std::string::npos) {
+      continue;
+    }
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    long parent = 0, its_group = 0;
+    fields >> state >> parent >> its_group;
+    if (its_group == group && state != 'Z' && state != 'X') ++living;
+  }
+  if (proc != nullptr) closedir(proc);
+  return living;
 }
 
 }  // namespace
@@ -87,4 +115,42 @@ TEST(GeneratorProcess, EndsARunWhoseOutputIsRefusedOrThatIsStopped) {
   const GeneratorRun later = run_shell(&shell, "exec sleep 30", &output);
   EXPECT_TRUE(later.stopped);
   EXPECT_EQ(later.code, SIGTERM);
+}
+
+TEST(GeneratorProcess, AStopEndsTheGeneratorsChildrenTooAndOneThatHoldsOn) {
+  // Each script starts a child that holds its output open, then writes
+  // its process group's number; the second ignores SIGTERM, as its
+  // children do.
+  const char* const kScripts[] = {
+      "sleep 9 & echo $$; exec sleep 9",
+      "trap '' TERM; sleep 9 & echo $$; sleep 9",
+  };
+  for (const char* script : kScripts) {
+    GeneratorProcess shell("/bin/sh");
+    std::string output;
+    const auto start = std::chrono::steady_clock::now();
+    const GeneratorRun run =
+        shell.run({"-c", script}, [&](const char* data, size_t size) {
+          output.append(data, size);
+          shell.stop();
+          return true;
+        });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
+    const pid_t group = static_cast<pid_t>(std::atol(output.c_str()));
+    ASSERT_GT(group, 1) << script;
+    EXPECT_TRUE(run.stopped) << script;
+    EXPECT_FALSE(run.exited) << script;
+    EXPECT_LT(seconds, 6.0) << script;
+    // Nothing of the group is left, whatever became of it, once those
+    // that are ending (their output closed first) have ended.
+    int left = living_in_group(group);
+    for (int tries = 0; left != 0 && tries < 100; ++tries) {
+      usleep(10 * 1000);
+      left = living_in_group(group);
+    }
+    kill(-group, SIGKILL);
+    EXPECT_EQ(left, 0) << script;
+  }
 }

@@ -136,6 +136,36 @@ for sig in INT KILL; do
   diff -r straight "stopped-$sig" >/dev/null || fail "$sig: not as the straight run"
 done
 
+# A generator whose child holds its output and that ignores SIGTERM, as
+# its child does: SIGINT, SIGTERM and SIGHUP still end the run within a few
+# seconds, by the signal, with no partial file and none of them left.
+cat >holding.sh <<HOLDING
+#!/bin/sh
+echo \$\$ >>"$work/groups"
+trap '' TERM
+sleep 30 &
+"$generator" "\$@"
+sleep 30
+HOLDING
+chmod +x holding.sh
+for sig in INT TERM HUP; do
+  "$sweep" run --out "holding-$sig" --generator ./holding.sh -j 2 "${small[@]}" 2>/dev/null &
+  pid=$!
+  sleep 0.5
+  kill -"$sig" "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { fail "$sig: the run did not end"; kill -KILL "$pid"; }
+  wait "$pid"
+  status=$?
+  [ "$status" = $((128 + $(kill -l "$sig"))) ] || fail "$sig with a holding generator: status $status"
+  ls -a "holding-$sig" | grep -q '\.part-' && fail "$sig: a holding generator left a partial file"
+  for group in $(cat groups); do
+    pgrep -g "$group" -r R,S,D >/dev/null && fail "$sig: the generator's group $group is left"
+    kill -KILL -- "-$group" 2>/dev/null
+  done
+  rm -f groups
+done
+
 # Slices in any order, then merged: the same as the whole run.
 for k in 3 1 2; do "$sweep" run --out sliced --slice "$k/3" "${small[@]}" 2>/dev/null; done
 "$sweep" merge sliced 2>/dev/null || fail "merge"
