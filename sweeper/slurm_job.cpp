@@ -9,6 +9,7 @@
 
 #include "common/file_text.h"
 #include "common/text_escape.h"
+#include "sweeper/folder_lock.h"
 #include "sweeper/generator_lookup.h"
 #include "sweeper/sweep_folder.h"
 
@@ -43,7 +44,7 @@ bool plan_slurm_job(const SweepCommand& command,
 
 std::string slurm_job_script(const SweepCommand& command,
                              const SlurmSettings& settings) {
-  return command.script.empty() ? settings.out_dir + "/sweep.sbatch"
+  return command.script.empty() ? settings.out_dir + "/" + kScriptFile
                                 : command.script;
 }
 
@@ -93,7 +94,12 @@ SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
                             SweepConsole* console) {
   std::string err;
   SlurmSettings settings;
-  if (!open_sweep_folder(command.out_dir, grid_text(grid), &err) ||
+  bool another = false, busy = false;
+  FolderLock
+      lock;  // its gate, while the folder's record and script are written
+  if (!make_folders(command.out_dir, &err) ||
+      !lock.open(command.out_dir, &err, &busy) ||
+      !open_sweep_folder(command.out_dir, grid_text(grid), &err, &another) ||
       !plan_slurm_job(command, tasks, this_program(), generator, &settings,
                       &err)) {
     console->message(err);
@@ -104,6 +110,7 @@ SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
     console->message(err);
     return {3, 0};
   }
+  lock.release_gate();
   console->message(slurm_job_summary(settings, tasks.size(), script));
   if (!command.submit) {
     console->message("submit it with: sbatch " + script);

@@ -65,8 +65,23 @@ std::vector<std::string> folder_entries(const std::string& dir) {
   return names;
 }
 
+bool check_sweep_folder(const std::string& dir, const std::string& identity,
+                        std::string* err) {
+  const std::string path = dir + "/" + kIdentityFile;
+  if (::access(path.c_str(), F_OK) != 0) return true;
+  std::string held;
+  if (!read_file_text(path, kMostFolderFileBytes, &held, err)) return false;
+  SweepGrid grid;
+  if (!read_grid_text(held, path, &grid, err)) return false;
+  const std::string theirs = grid_text(grid);
+  if (theirs == identity) return true;
+  *err = another_sweep(dir, theirs, identity);
+  return false;
+}
+
 bool open_sweep_folder(const std::string& dir, const std::string& identity,
-                       std::string* err) {
+                       std::string* err, bool* another) {
+  *another = false;
   if (!make_folders(dir, err)) return false;
   const std::string path = dir + "/" + kIdentityFile;
   if (::access(path.c_str(), F_OK) != 0) {
@@ -77,14 +92,8 @@ bool open_sweep_folder(const std::string& dir, const std::string& identity,
             identity,
         0666, err);
   }
-  std::string held;
-  if (!read_file_text(path, kMostFolderFileBytes, &held, err)) return false;
-  SweepGrid grid;
-  if (!read_grid_text(held, path, &grid, err)) return false;
-  const std::string theirs = grid_text(grid);
-  if (theirs == identity) return true;
-  *err = another_sweep(dir, theirs, identity);
-  return false;
+  *another = !check_sweep_folder(dir, identity, err);
+  return !*another;
 }
 
 bool read_sweep_folder(const std::string& dir, SweepGrid* grid,
@@ -132,8 +141,17 @@ bool is_temporary_of(const std::string& entry, const std::string& file) {
              std::string::npos;
 }
 
+bool is_file_temporary_of(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".part-";
+  return entry.size() == prefix.size() + 16 &&
+         entry.compare(0, prefix.size(), prefix) == 0 &&
+         entry.find_first_not_of("0123456789abcdef", prefix.size()) ==
+             std::string::npos;
+}
+
 void remove_temporaries(const std::string& dir,
-                        const std::vector<const SweepTask*>& tasks) {
+                        const std::vector<const SweepTask*>& tasks,
+                        bool whole) {
   std::unordered_set<std::string> names;
   for (const SweepTask* task : tasks) names.insert(task->file);
   for (const std::string& entry : folder_entries(dir)) {
@@ -142,8 +160,11 @@ void remove_temporaries(const std::string& dir,
       continue;
     }
     const std::string file = entry.substr(1, part - 1);
-    if (names.count(file) != 0 && is_temporary_of(entry, file)) {
-      ::unlink((dir + "/" + entry).c_str());
-    }
+    const bool ours =
+        (names.count(file) != 0 && is_temporary_of(entry, file)) ||
+        ((file == kIdentityFile || file == kScriptFile ||
+          (whole && file == kManifestFile)) &&
+         is_file_temporary_of(entry, file));
+    if (ours) ::unlink((dir + "/" + entry).c_str());
   }
 }

@@ -17,6 +17,7 @@
 constexpr const char kIdentityFile[] = "sweep.txt";
 constexpr const char kManifestFile[] = "manifest.csv";
 constexpr const char kJournalFolder[] = "journal";
+constexpr const char kScriptFile[] = "sweep.sbatch";  // slurm's, by default
 
 // The folder's own files are small: at most this much of each is read.
 constexpr size_t kMostFolderFileBytes = size_t{1} << 30;
@@ -29,12 +30,19 @@ bool make_folders(const std::string& dir, std::string* err);
 // cannot be read.
 std::vector<std::string> folder_entries(const std::string& dir);
 
+// Checks, writing nothing, that `dir` holds the sweep `identity`
+// (grid_text) or none: it, or its sweep.txt, is absent. Returns false and
+// fills *err when it holds another sweep, naming the first line that
+// differs, or its sweep.txt cannot be read or is not a grid.
+bool check_sweep_folder(const std::string& dir, const std::string& identity,
+                        std::string* err);
+
 // Makes `dir` (and its parents) when absent and records that it holds the
-// sweep `identity` (grid_text) in its sweep.txt. Returns false and fills
-// *err when it holds another sweep, naming the first line that differs, or
-// cannot be made.
+// sweep `identity` in its sweep.txt. Returns false and fills *err when it
+// holds another sweep (check_sweep_folder; *another true) or cannot be
+// made or written (false).
 bool open_sweep_folder(const std::string& dir, const std::string& identity,
-                       std::string* err);
+                       std::string* err, bool* another);
 
 // Reads the sweep that `dir` holds from its sweep.txt into *grid. Returns
 // false and fills *err when it cannot be read or is not a grid.
@@ -60,9 +68,17 @@ std::string temporary_name(const std::string& file, pid_t pid);
 // process.
 bool is_temporary_of(const std::string& entry, const std::string& file);
 
-// Removes from `dir` the temporary files (".FILE.part-PID") that an ended
-// run left of `tasks`, of any process.
+// Whether a folder's entry `entry` is a temporary file of the folder's own
+// file `name` (write_file_atomically's: ".NAME.part-" and 16 hexadecimal
+// digits).
+bool is_file_temporary_of(const std::string& entry, const std::string& name);
+
+// Removes from `dir` what no live run owns, once the folder's lock
+// (sweeper/folder_lock.h) is taken with its gate: the temporary files of
+// `tasks` (".FILE.part-PID", of any process), those of sweep.txt and
+// sweep.sbatch (written under the gate), and when `whole` (the whole
+// folder held) those of manifest.csv.
 void remove_temporaries(const std::string& dir,
-                        const std::vector<const SweepTask*>& tasks);
+                        const std::vector<const SweepTask*>& tasks, bool whole);
 
 #endif  // SCENARIOS_SWEEPER_SWEEP_FOLDER_H_

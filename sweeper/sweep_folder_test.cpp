@@ -21,12 +21,13 @@ TEST(SweepFolder, HoldsOneSweepAndRefusesAnother) {
   const std::string dir = temp.path + "/a/b";
   const std::string mine = identity_of({"seed=1,2", "n_nodes=3"});
   std::string err;
-  ASSERT_TRUE(open_sweep_folder(dir, mine, &err)) << err;
+  bool another = false;
+  ASSERT_TRUE(open_sweep_folder(dir, mine, &err, &another)) << err;
   EXPECT_EQ(read_file(dir + "/sweep.txt"),
             "# The sweep this folder holds, as scenario-sweep reads it "
             "(--grid).\n" +
                 mine);
-  EXPECT_TRUE(open_sweep_folder(dir, mine, &err)) << err;
+  EXPECT_TRUE(open_sweep_folder(dir, mine, &err, &another)) << err;
   SweepGrid held;
   ASSERT_TRUE(read_sweep_folder(dir, &held, &err)) << err;
   EXPECT_EQ(grid_text(held), mine);
@@ -43,14 +44,17 @@ TEST(SweepFolder, HoldsOneSweepAndRefusesAnother) {
        "one has 'compress = gzip'; use another folder"},
   };
   for (const auto& other : kOthers) {
-    EXPECT_FALSE(open_sweep_folder(dir, identity_of(other.settings), &err));
+    EXPECT_FALSE(
+        open_sweep_folder(dir, identity_of(other.settings), &err, &another));
+    EXPECT_TRUE(another);
     EXPECT_EQ(err, "'" + dir + "'" + other.message) << other.message;
   }
   const std::string held_text = read_file(dir + "/sweep.txt");
   EXPECT_EQ(held_text.substr(held_text.find('\n') + 1), mine);
 
   put_file(temp.path + "/file", "");
-  EXPECT_FALSE(open_sweep_folder(temp.path + "/file", mine, &err));
+  EXPECT_FALSE(open_sweep_folder(temp.path + "/file", mine, &err, &another));
+  EXPECT_FALSE(another);
   EXPECT_EQ(err, "'" + temp.path + "/file' is not a folder");
   EXPECT_FALSE(read_sweep_folder(temp.path, &held, &err));
 }

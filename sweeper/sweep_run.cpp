@@ -7,6 +7,7 @@
 
 #include "common/digit_groups.h"
 #include "common/text_escape.h"
+#include "sweeper/folder_lock.h"
 #include "sweeper/run_report.h"
 #include "sweeper/stop_signals.h"
 #include "sweeper/sweep_journal.h"
@@ -169,6 +170,35 @@ RunCounts run_tasks(const std::vector<const SweepTask*>& mine,
 
 }  // namespace
 
+namespace {
+
+// Takes `dir`'s lock for `slice` (a merge: slice 0 of 0) and, under its
+// gate, records `identity` in the folder when it is given and removes what
+// no live run owns of `tasks`. Returns the status of a refusal (2: busy or
+// another sweep; 3: the folder cannot be made or written) after filling
+// *err, or 0.
+int lock_folder(const std::string& dir, const std::string& identity,
+                const Slice& slice, const std::vector<const SweepTask*>& tasks,
+                FolderLock* lock, std::string* err) {
+  if (!identity.empty() && !check_sweep_folder(dir, identity, err)) return 2;
+  bool busy = false, another = false;
+  if (!make_folders(dir, err) || !lock->open(dir, err, &busy)) {
+    return busy ? 2 : 3;
+  }
+  if (slice.count == 0 ? !lock->take_whole(err)
+                       : !lock->take_slice(slice.index, slice.count, err)) {
+    return 2;
+  }
+  if (!identity.empty() && !open_sweep_folder(dir, identity, err, &another)) {
+    return another ? 2 : 3;
+  }
+  remove_temporaries(dir, tasks, lock->whole());
+  lock->release_gate();
+  return 0;
+}
+
+}  // namespace
+
 SweepOutcome run_sweep(const SweepGrid& grid,
                        const std::vector<SweepTask>& tasks,
                        const RunSettings& settings, Generator* generator,
@@ -180,14 +210,18 @@ SweepOutcome run_sweep(const SweepGrid& grid,
   TaskRecords records;
   std::vector<std::string> journals;
   const std::vector<const SweepTask*> mine = slice_tasks(tasks, slice);
-  if (!open_sweep_folder(dir, grid_text(grid), &err) ||
-      (identity = generator->identity(&err)).empty() ||
+  FolderLock lock;
+  if (const int refused =
+          lock_folder(dir, grid_text(grid), slice, mine, &lock, &err)) {
+    console->message(err);
+    return {refused, 0};
+  }
+  if ((identity = generator->identity(&err)).empty() ||
       !load_records(dir, &records, &journals, &err) ||
       !check_generator(dir, mine, records, identity, &err)) {
     console->message(err);
     return {2, 0};
   }
-  remove_temporaries(dir, mine);
   Journal journal;
   if (!make_folders(dir + "/" + kJournalFolder, &err) ||
       !journal.open(journal_path(dir, slice.index, slice.count), &err)) {
@@ -224,6 +258,12 @@ SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
       !plan_sweep(grid, limit, &tasks, &err)) {
     console->message(err);
     return {2, 0};
+  }
+  FolderLock lock;
+  if (const int refused = lock_folder(
+          dir, "", {0, 0}, slice_tasks(tasks, {1, 1}), &lock, &err)) {
+    console->message(err);
+    return {refused, 0};
   }
   TaskRecords records;
   if (!merge_records(dir, grid, tasks, &records, &err)) {

@@ -24,13 +24,16 @@ struct RunSettings {
   uint64_t memory_budget = 0;  // bytes all running tasks may take together
 };
 
-// Opens the output folder for `grid` (open_sweep_folder) and runs the
-// slice's tasks of `tasks` that are not done (task_done) through
-// `generator`, `settings.jobs` at a time, while SIGINT, SIGTERM and SIGHUP
-// stop every run and leave no partial file. Each ended task's row is added
-// to the slice's journal at once; a whole run (slice 1 of 1) then merges
-// the manifest. Refuses a folder of another sweep, or with documents of
-// another generator. Reports on `console`.
+// Opens the output folder for `grid` (open_sweep_folder) with its lock
+// taken for the slice (sweeper/folder_lock.h), removes what no live run
+// owns (remove_temporaries) and runs the slice's tasks of `tasks` that are
+// not done (task_done) through `generator`, `settings.jobs` at a time,
+// while SIGINT, SIGTERM and SIGHUP stop every run and leave no partial
+// file. Each ended task's row is added to the slice's journal at once; a
+// whole run (slice 1 of 1) then merges the manifest. Refuses (status 2) a
+// folder that another run or merge holds, of another sweep, or with
+// documents of another generator; status 3 when the folder cannot be made.
+// Reports on `console`.
 // REQUIRES: no other thread of the process takes those three signals.
 SweepOutcome run_sweep(const SweepGrid& grid,
                        const std::vector<SweepTask>& tasks,
@@ -38,8 +41,9 @@ SweepOutcome run_sweep(const SweepGrid& grid,
                        SweepConsole* console);
 
 // Merges the manifest and journals of the sweep in `dir` (its sweep.txt)
-// into manifest.csv, planned within `limit`, and reports the tasks that
-// failed or are missing.
+// into manifest.csv, planned within `limit`, with the folder's lock taken
+// whole, and reports the tasks that failed or are missing. Refuses (status
+// 2) a folder that a run or merge holds.
 SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
                          SweepConsole* console);
 

@@ -229,13 +229,19 @@ TEST(SweepRun, ResumingRedoesOnlyWhatIsMissingOrDamaged) {
   // A temporary file a killed run left of task 3, and one of no task.
   put_file(sweep.path("." + files[3] + ".part-99999"), "half");
   put_file(sweep.path(".notes.json.part-1"), "not ours");
+  // Those that a killed merge and a killed record left, and one of no file
+  // of the folder's.
+  put_file(sweep.path(".manifest.csv.part-0123456789abcdef"), "half");
+  put_file(sweep.path(".sweep.txt.part-fedcba9876543210"), "half");
+  put_file(sweep.path(".notes.txt.part-0123456789abcdef"), "not ours");
 
   Fake again(plain);
   EXPECT_EQ(sweep.run(&again, 1).status, 0);
   EXPECT_EQ(sweep.tasks_of(again.started()), (std::vector<size_t>{0, 1, 2}));
   EXPECT_EQ(read_file(sweep.path(kManifestFile)), manifest);
   EXPECT_EQ(sweep.temporaries(),
-            std::vector<std::string>{".notes.json.part-1"});
+            (std::vector<std::string>{".notes.json.part-1",
+                                      ".notes.txt.part-0123456789abcdef"}));
 }
 
 TEST(SweepRun, SlicesTakeTheirOwnTasksAndMergeIntoTheWhole) {
@@ -272,6 +278,50 @@ TEST(SweepRun, SlicesTakeTheirOwnTasksAndMergeIntoTheWhole) {
                 sweep.path(kManifestFile) + "'\n");
   EXPECT_EQ(read_file(sweep.path(kManifestFile)), sweep.manifest(range(0, 5)));
   EXPECT_FALSE(exists(sweep.path(kJournalFolder)));
+}
+
+TEST(SweepRun, ASecondRunOrAMergeOfABusyFolderIsRefusedAndTheFirstGoesOn) {
+  Sweep sweep({"seed=1..3"});
+  const Slice kSecond[] = {{1, 1}, {2, 3}, {0, 0}};  // 0 of 0: a merge
+  std::vector<SweepOutcome> outcomes;
+  std::vector<std::string> said, started;
+  // Task 0, half written, runs each second one in turn.
+  Fake first([&](const std::vector<std::string>& args) {
+    FakeRun run = plain(args);
+    if (sweep.task_of(args) != 0) return run;
+    run.then = [&] {
+      for (const Slice& slice : kSecond) {
+        Fake second(plain);
+        CapturedConsole console;
+        RunSettings settings;
+        settings.out_dir = sweep.folder.path;
+        settings.slice = slice;
+        settings.memory_budget = sweep.budget;
+        outcomes.push_back(
+            slice.count == 0 ? merge_sweep(sweep.folder.path,
+                                           {sweep.budget, "", 0}, console.get())
+                             : run_sweep(sweep.grid, sweep.tasks, settings,
+                                         &second, console.get()));
+        said.push_back(console.text());
+        for (const std::string& seed : second.started())
+          started.push_back(seed);
+      }
+    };
+    return run;
+  });
+  EXPECT_EQ(sweep.run(&first, 1).status, 0);
+  ASSERT_EQ(outcomes.size(), 3u);
+  for (size_t row = 0; row < outcomes.size(); ++row) {
+    EXPECT_EQ(outcomes[row].status, 2) << "row " << row;
+    EXPECT_EQ(said[row], "scenario-sweep: '" + sweep.folder.path +
+                             "' is busy: another run or merge works in it; "
+                             "wait for it to end\n")
+        << "row " << row;
+  }
+  EXPECT_EQ(started, std::vector<std::string>{});
+  EXPECT_EQ(sweep.console.text(), "");
+  EXPECT_EQ(read_file(sweep.path(kManifestFile)), sweep.manifest(range(0, 3)));
+  EXPECT_EQ(sweep.temporaries(), std::vector<std::string>{});
 }
 
 TEST(SweepRun, RefusesAFolderOfAnotherSweepOrGenerator) {
