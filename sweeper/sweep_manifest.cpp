@@ -64,7 +64,30 @@ bool read_number(const std::string& text, uint64_t* value, int base) {
   return true;
 }
 
+// The hash of a row's parameter fields, each as a field of its own.
+class ParameterHash {
+ public:
+  void add(const std::string& field) {
+    for (const char c : field) mix(static_cast<unsigned char>(c));
+    mix(0);  // no field holds a NUL: the fields stay apart
+  }
+  uint64_t value() const { return hash_; }
+
+ private:
+  void mix(unsigned char byte) { hash_ = (hash_ ^ byte) * 0x100000001b3u; }
+  uint64_t hash_ = 0xcbf29ce484222325u;
+};
+
 }  // namespace
+
+uint64_t task_parameters(const SweepGrid& grid, const SweepTask& task) {
+  ParameterHash hash;
+  hash.add(grid.values[0][task.choice[0]].text);
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    hash.add(task_value(grid, task, p));
+  }
+  return hash.value();
+}
 
 std::string crc32_text(uint32_t crc32) {
   char text[16];
@@ -134,6 +157,11 @@ bool read_manifest(std::string_view text, const std::string& source,
     }
     record.bytes = bytes;
     record.crc32 = static_cast<uint32_t>(crc);
+    ParameterHash hash;
+    for (size_t p = kLeadingCount - 1; p < kColumns - 1; ++p) {
+      hash.add(fields[p]);
+    }
+    record.parameters = hash.value();
     (*records)[fields[0]] = std::move(record);
   }
   return true;

@@ -14,12 +14,18 @@
 
 // What became of a task.
 struct TaskRecord {
-  std::string status;     // "ok", "failed" or "missing"
-  uint64_t bytes = 0;     // ok: its file's size
-  uint32_t crc32 = 0;     // and CRC-32
-  std::string generator;  // the generator's identity: "crc32:1a2b3c4d"
-  std::string message;    // failed: why
+  std::string status;       // "ok", "failed" or "missing"
+  uint64_t bytes = 0;       // ok: its file's size
+  uint32_t crc32 = 0;       // and CRC-32
+  std::string generator;    // the generator's identity: "crc32:1a2b3c4d"
+  std::string message;      // failed: why
+  uint64_t parameters = 0;  // read: the hash of its row's parameters
 };
+
+// Returns the hash (64-bit FNV-1a) of the parameters of `task` as its
+// manifest row has them, the grid's seed and the fifteen: what a row read
+// back holds as its TaskRecord::parameters when it is the task's.
+uint64_t task_parameters(const SweepGrid& grid, const SweepTask& task);
 
 // Returns the manifest's header line, line end included.
 std::string manifest_header();
@@ -29,7 +35,8 @@ std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
                          const TaskRecord& record);
 
 // Reads the rows of a manifest or journal `text` into *records by file name,
-// a later row of a file replacing an earlier one. A last line without its
+// a later row of a file replacing an earlier one, with the hash of each
+// row's parameters. A last line without its
 // line end (a write cut short) is left out. Returns false and fills *err
 // ("manifest.csv:3: ...") when the header or a row is not the manifest's.
 bool read_manifest(std::string_view text, const std::string& source,

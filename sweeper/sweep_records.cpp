@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <iterator>
-
 #include "common/file_text.h"
 #include "sweeper/sweep_folder.h"
 
@@ -34,10 +32,18 @@ bool load_records(const std::string& dir, TaskRecords* records,
   return true;
 }
 
-bool task_done(const std::string& dir, const SweepTask& task,
-               const TaskRecords& records) {
+bool record_of_task(const SweepGrid& grid, const SweepTask& task,
+                    const TaskRecord& record) {
+  return record.parameters == task_parameters(grid, task);
+}
+
+bool task_done(const std::string& dir, const SweepGrid& grid,
+               const SweepTask& task, const TaskRecords& records) {
   const auto found = records.find(task.file);
-  if (found == records.end() || found->second.status != "ok") return false;
+  if (found == records.end() || found->second.status != "ok" ||
+      !record_of_task(grid, task, found->second)) {
+    return false;
+  }
   uint64_t bytes = 0;
   uint32_t crc = 0;
   std::string err;
@@ -50,14 +56,18 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
                    std::string* err) {
   std::vector<std::string> journals;
   if (!load_records(dir, records, &journals, err)) return false;
-  // A row of a file that is gone or of another size no longer holds.
-  for (auto it = records->begin(); it != records->end();) {
+  // A row of other parameters, or of a file that is gone or of another
+  // size, no longer holds.
+  for (const SweepTask& task : tasks) {
+    const auto found = records->find(task.file);
+    if (found == records->end()) continue;
+    const TaskRecord& record = found->second;
     struct stat info {};
-    const bool there =
-        it->second.status != "ok" ||
-        (::stat((dir + "/" + it->first).c_str(), &info) == 0 &&
-         static_cast<uint64_t>(info.st_size) == it->second.bytes);
-    it = there ? std::next(it) : records->erase(it);
+    const bool holds = record_of_task(grid, task, record) &&
+                       (record.status != "ok" ||
+                        (::stat((dir + "/" + task.file).c_str(), &info) == 0 &&
+                         static_cast<uint64_t>(info.st_size) == record.bytes));
+    if (!holds) records->erase(found);
   }
   if (!write_file_atomically(dir + "/" + kManifestFile,
                              manifest_text(grid, tasks, *records), 0666, err)) {

@@ -20,14 +20,20 @@ using TaskRecords = std::unordered_map<std::string, TaskRecord>;
 bool load_records(const std::string& dir, TaskRecords* records,
                   std::vector<std::string>* journals, std::string* err);
 
-// Whether `task` is done in `dir`: its record says ok and its file is
-// there with that size and checksum.
-bool task_done(const std::string& dir, const SweepTask& task,
-               const TaskRecords& records);
+// Whether the record of `task` in `records` is the task's: its row has the
+// task's parameters (a folder whose sweep.txt was changed has other rows).
+bool record_of_task(const SweepGrid& grid, const SweepTask& task,
+                    const TaskRecord& record);
 
-// Loads `dir`'s records into *records, drops the rows of ok files that are
-// gone or of another size, writes manifest.csv with every task of `tasks`
-// in the grid's order, and then removes the journals and their folder.
+// Whether `task` is done in `dir`: its record is the task's, says ok, and
+// its file is there with that size and checksum.
+bool task_done(const std::string& dir, const SweepGrid& grid,
+               const SweepTask& task, const TaskRecords& records);
+
+// Loads `dir`'s records into *records, drops the rows that are not their
+// task's and those of ok files that are gone or of another size, writes
+// manifest.csv with every task of `tasks` in the grid's order, and then
+// removes the journals and their folder.
 // Returns false and fills *err when the records cannot be read or the
 // manifest written; the journals then stay.
 bool merge_records(const std::string& dir, const SweepGrid& grid,

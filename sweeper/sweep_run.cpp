@@ -65,7 +65,7 @@ class SweepEngine {
 
 void SweepEngine::run_one(const SweepTask& task) {
   const std::string& dir = settings_.out_dir;
-  if (task_done(dir, task, records_)) {
+  if (task_done(dir, grid_, task, records_)) {
     ++skipped_;
     ++finished_;
     scheduler_->finished(&task);

@@ -244,6 +244,37 @@ TEST(SweepRun, ResumingRedoesOnlyWhatIsMissingOrDamaged) {
                                       ".notes.txt.part-0123456789abcdef"}));
 }
 
+TEST(SweepRun, AFolderWhoseRecordWasChangedHasItsDocumentsMadeAgain) {
+  Sweep first({"seed=1..3", "simtime=25"});
+  Fake maker(plain);
+  ASSERT_EQ(first.run(&maker).status, 0);
+  // The same files by name, of another simtime and so other seeds.
+  Sweep relabelled({"seed=1..3", "simtime=30"});
+  relabelled.folder.path.swap(first.folder.path);
+  put_file(relabelled.path(kIdentityFile), grid_text(relabelled.grid));
+  for (const char* action : {"run", "merge"}) {
+    put_file(relabelled.path(kManifestFile), first.manifest(range(0, 3)));
+    CapturedConsole console;
+    Fake remade(plain);
+    const SweepOutcome outcome =
+        *action == 'r' ? relabelled.run(&remade)
+                       : merge_sweep(relabelled.folder.path,
+                                     {relabelled.budget, "", 0}, console.get());
+    EXPECT_EQ(outcome.status, *action == 'r' ? 0 : 2) << action;
+    if (*action == 'r') {
+      std::vector<size_t> remade_tasks = relabelled.tasks_of(remade.started());
+      std::sort(remade_tasks.begin(), remade_tasks.end());  // two at once
+      EXPECT_EQ(remade_tasks, range(0, 3));
+      EXPECT_EQ(read_file(relabelled.path(kManifestFile)),
+                relabelled.manifest(range(0, 3)));
+    } else {
+      EXPECT_EQ(read_file(relabelled.path(kManifestFile)),
+                relabelled.manifest({}));
+    }
+  }
+  relabelled.folder.path.swap(first.folder.path);
+}
+
 TEST(SweepRun, SlicesTakeTheirOwnTasksAndMergeIntoTheWhole) {
   Sweep sweep({"seed=1..5"});
   // Slice K of 3 takes the tasks whose index modulo 3 is K - 1.
