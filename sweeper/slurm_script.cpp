@@ -62,13 +62,14 @@ std::string slurm_script(const SlurmSettings& s) {
       ";\n"
       "# the first task to start queues the merge of the manifest, which\n"
       "# runs once every task has ended, failed or not. Submitted again, it\n"
-      "# makes only what is missing.\n";
+      "# makes only what is missing, each attempt's log added to the last.\n";
   text += "#SBATCH --job-name=" + s.job_name + "\n";
   text += "#SBATCH --array=0-" + std::to_string(s.slices - 1) + "\n";
   text += "#SBATCH --cpus-per-task=" + cpus + "\n";
   text += "#SBATCH --mem=" + std::to_string(s.memory_mib) + "M\n";
   text += "#SBATCH --time=" + std::to_string(s.time_minutes) + "\n";
   text += "#SBATCH --output=" + s.out_dir + "/logs/slice-%a.log\n";
+  text += "#SBATCH --open-mode=append\n";
   if (!s.partition.empty()) {
     text += "#SBATCH --partition=" + s.partition + "\n";
   }
@@ -78,6 +79,8 @@ std::string slurm_script(const SlurmSettings& s) {
       "  echo \"submit this script with sbatch\" >&2\n"
       "  exit 2\n"
       "fi\n"
+      "echo \"--- job $SLURM_JOB_ID, array task $SLURM_ARRAY_TASK_ID, on "
+      "$(hostname), $(date -u '+%F %T') UTC\"\n"
       "if [ \"$SLURM_ARRAY_TASK_ID\" = \"${SLURM_ARRAY_TASK_MIN:-0}\" ]; "
       "then\n"
       "  sbatch --quiet --job-name=" +
@@ -85,8 +88,9 @@ std::string slurm_script(const SlurmSettings& s) {
       "-merge --dependency=afterany:\"$SLURM_ARRAY_JOB_ID\" \\\n"
       "    --kill-on-invalid-dep=no --mem=256M --time=10" +
       partition + " \\\n    --output=" + s.out_dir +
-      "/logs/merge.log \\\n"
-      "    --wrap='exec " +
+      "/logs/merge.log --open-mode=append \\\n"
+      "    --wrap='echo \"--- job $SLURM_JOB_ID, on $(hostname), $(date -u "
+      "\"+%F %T\") UTC\"; exec " +
       s.sweep + " merge " + s.out_dir +
       "' ||\n"
       "    echo \"scenario-sweep: cannot queue the merge; run: " +

@@ -37,8 +37,10 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
        {"#SBATCH --array=0-3\n", "#SBATCH --cpus-per-task=2\n",
         "#SBATCH --mem=300M\n", "#SBATCH --time=15\n",
         "#SBATCH --output=/data/sweep/logs/slice-%a.log\n",
+        "#SBATCH --open-mode=append\n",
+        "--output=/data/sweep/logs/merge.log --open-mode=append",
         "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\"",
-        "--wrap='exec /usr/bin/scenario-sweep merge /data/sweep'",
+        "UTC\"; exec /usr/bin/scenario-sweep merge /data/sweep'",
         "exec /usr/bin/scenario-sweep run --grid /data/sweep/sweep.txt --out "
         "/data/sweep --generator /usr/bin/scenarios \\\n  --slice "
         "\"$((SLURM_ARRAY_TASK_ID + 1))/4\" -j 2\n"}) {

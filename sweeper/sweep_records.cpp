@@ -3,8 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "common/file_text.h"
 #include "sweeper/sweep_folder.h"
+
+namespace {
+
+// The size of the file at `path`; UINT64_MAX when there is none.
+uint64_t file_size(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return UINT64_MAX;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+}  // namespace
 
 bool load_records(const std::string& dir, TaskRecords* records,
                   std::vector<std::string>* journals, std::string* err) {
@@ -52,21 +65,21 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
 }
 
 bool merge_records(const std::string& dir, const SweepGrid& grid,
-                   const std::vector<SweepTask>& tasks, TaskRecords* records,
-                   std::string* err) {
+                   const std::vector<SweepTask>& tasks, bool checksums,
+                   TaskRecords* records, std::string* err) {
   std::vector<std::string> journals;
   if (!load_records(dir, records, &journals, err)) return false;
-  // A row of other parameters, or of a file that is gone or of another
-  // size, no longer holds.
+  // A row of other parameters, or of a file that is gone, of another size
+  // or (when checked) of another checksum, no longer holds.
   for (const SweepTask& task : tasks) {
     const auto found = records->find(task.file);
     if (found == records->end()) continue;
     const TaskRecord& record = found->second;
-    struct stat info {};
-    const bool holds = record_of_task(grid, task, record) &&
-                       (record.status != "ok" ||
-                        (::stat((dir + "/" + task.file).c_str(), &info) == 0 &&
-                         static_cast<uint64_t>(info.st_size) == record.bytes));
+    const bool holds =
+        record_of_task(grid, task, record) &&
+        (record.status != "ok" ||
+         (checksums ? task_done(dir, grid, task, *records)
+                    : file_size(dir + "/" + task.file) == record.bytes));
     if (!holds) records->erase(found);
   }
   if (!write_file_atomically(dir + "/" + kManifestFile,

@@ -31,13 +31,14 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
                const SweepTask& task, const TaskRecords& records);
 
 // Loads `dir`'s records into *records, drops the rows that are not their
-// task's and those of ok files that are gone or of another size, writes
+// task's and those of ok files that are gone or of another size, or with
+// `checksums` of another CRC-32 (each file read whole), writes
 // manifest.csv with every task of `tasks` in the grid's order, and then
 // removes the journals and their folder.
 // Returns false and fills *err when the records cannot be read or the
 // manifest written; the journals then stay.
 bool merge_records(const std::string& dir, const SweepGrid& grid,
-                   const std::vector<SweepTask>& tasks, TaskRecords* records,
-                   std::string* err);
+                   const std::vector<SweepTask>& tasks, bool checksums,
+                   TaskRecords* records, std::string* err);
 
 #endif  // SCENARIOS_SWEEPER_SWEEP_RECORDS_H_

@@ -54,7 +54,7 @@ TEST(SweepRecords, JournalsInNameOrderReplaceTheManifestsRows) {
 
   // Merged: the rows of ok files gone or of another size are missing.
   TaskRecords merged;
-  ASSERT_TRUE(merge_records(dir, grid, tasks, &merged, &err)) << err;
+  ASSERT_TRUE(merge_records(dir, grid, tasks, false, &merged, &err)) << err;
   TaskRecords expected = {{tasks[0].file, ok(4)}, {tasks[3].file, ok(2)}};
   EXPECT_EQ(read_file(dir + "/" + kManifestFile),
             manifest_text(grid, tasks, expected));
@@ -79,7 +79,7 @@ TEST(SweepRecords, AJournalThatIsNotAManifestIsRefused) {
   EXPECT_EQ(err, journals +
                      "/1-of-1.csv:1: not a sweep manifest: its header "
                      "differs");
-  EXPECT_FALSE(merge_records(temp.path, grid, tasks, &records, &err));
+  EXPECT_FALSE(merge_records(temp.path, grid, tasks, false, &records, &err));
   EXPECT_TRUE(exists(journals + "/1-of-1.csv"));  // kept for a look
   EXPECT_FALSE(exists(temp.path + "/" + kManifestFile));
 }

@@ -197,6 +197,28 @@ int lock_folder(const std::string& dir, const std::string& identity,
   return 0;
 }
 
+// The tasks of a kind a merge names ("failed", "missing"): the first
+// kMostNamed each on a line, then how many more and where all are listed.
+class TaskList {
+ public:
+  static constexpr uint64_t kMostNamed = 10;
+  TaskList(const char* kind, const std::string& dir)
+      : kind_(kind), manifest_(quote_text(dir + "/" + kManifestFile)) {}
+  void add(const std::string& task, SweepConsole* console) {
+    if (++count_ <= kMostNamed) console->message(kind_ + ": " + task);
+  }
+  void finish(SweepConsole* console) const {
+    if (count_ <= kMostNamed) return;
+    console->message("... and " + group_digits(count_ - kMostNamed) + " more " +
+                     kind_ + ", each with its row in " + manifest_);
+  }
+  uint64_t count() const { return count_; }
+
+ private:
+  std::string kind_, manifest_;
+  uint64_t count_ = 0;
+};
+
 }  // namespace
 
 SweepOutcome run_sweep(const SweepGrid& grid,
@@ -235,7 +257,9 @@ SweepOutcome run_sweep(const SweepGrid& grid,
     counts = run_tasks(mine, grid, settings, identity, records, generator,
                        &journal, &signals, console);
     console->erase();
-    if (slice.count == 1 && !merge_records(dir, grid, tasks, &records, &err)) {
+    // Its own tasks were checked as they were skipped or made.
+    if (slice.count == 1 &&
+        !merge_records(dir, grid, tasks, false, &records, &err)) {
       console->message(err);
       ++counts.output_errors;
     }
@@ -266,27 +290,28 @@ SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
     return {refused, 0};
   }
   TaskRecords records;
-  if (!merge_records(dir, grid, tasks, &records, &err)) {
+  if (!merge_records(dir, grid, tasks, true, &records, &err)) {
     console->message(err);
     return {3, 0};
   }
-  uint64_t ok = 0, failed = 0, missing = 0;
+  TaskList failed("failed", dir), missing("missing", dir);
+  uint64_t ok = 0;
   for (const SweepTask& task : tasks) {
     const auto found = records.find(task.file);
     if (found != records.end() && found->second.status == "ok") {
       ++ok;
     } else if (found != records.end() && found->second.status == "failed") {
-      ++failed;
-      console->message("failed: " + describe_task(grid, task) + ": " +
-                       found->second.message);
+      failed.add(describe_task(grid, task) + ": " + found->second.message,
+                 console);
     } else {
-      ++missing;
-      console->message("missing: " + describe_task(grid, task));
+      missing.add(describe_task(grid, task), console);
     }
   }
+  failed.finish(console);
+  missing.finish(console);
   console->message(group_digits(ok) + " of " + group_digits(tasks.size()) +
-                   " tasks done, " + group_digits(failed) + " failed, " +
-                   group_digits(missing) +
+                   " tasks done, " + group_digits(failed.count()) +
+                   " failed, " + group_digits(missing.count()) +
                    " missing: " + quote_text(dir + "/" + kManifestFile));
-  return {failed + missing > 0 ? 2 : 0, 0};
+  return {failed.count() + missing.count() > 0 ? 2 : 0, 0};
 }

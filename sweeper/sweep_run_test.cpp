@@ -355,6 +355,35 @@ TEST(SweepRun, ASecondRunOrAMergeOfABusyFolderIsRefusedAndTheFirstGoesOn) {
   EXPECT_EQ(sweep.temporaries(), std::vector<std::string>{});
 }
 
+TEST(SweepRun, AMergeChecksEachDocumentAndNamesAFewOfTheRest) {
+  Sweep sweep({"seed=1..13"});
+  Fake maker(plain);
+  ASSERT_EQ(sweep.run(&maker).status, 0);
+  // Task 0's document damaged, of the same size; 1 to 11 gone.
+  std::string flipped = read_file(sweep.path(sweep.tasks[0].file));
+  flipped[0] = '[';
+  put_file(sweep.path(sweep.tasks[0].file), flipped);
+  for (size_t i = 1; i <= 11; ++i) {
+    ::unlink(sweep.path(sweep.tasks[i].file).c_str());
+  }
+  CapturedConsole console;
+  const SweepOutcome merged =
+      merge_sweep(sweep.folder.path, {sweep.budget, "", 0}, console.get());
+  EXPECT_EQ(merged.status, 2);
+  std::string said;
+  for (size_t i = 0; i < 10; ++i) {
+    said += "scenario-sweep: missing: " +
+            describe_task(sweep.grid, sweep.tasks[i]) + "\n";
+  }
+  const std::string manifest = "'" + sweep.path(kManifestFile) + "'";
+  said += "scenario-sweep: ... and 2 more missing, each with its row in " +
+          manifest +
+          "\nscenario-sweep: 1 of 13 tasks done, 0 failed, 12 missing: " +
+          manifest + "\n";
+  EXPECT_EQ(console.text(), said);
+  EXPECT_EQ(read_file(sweep.path(kManifestFile)), sweep.manifest({12}));
+}
+
 TEST(SweepRun, RefusesAFolderOfAnotherSweepOrGenerator) {
   const struct {
     const char* seeds;     // the second run's

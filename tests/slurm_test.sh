@@ -128,6 +128,10 @@ grep -q "^scenario-sweep: failed: seed=1 wakeupfor=1 n_nodes=20, generator seed 
   cluster/logs/slice-*.log || fail "no slice log names the failed task: $(cat cluster/logs/slice-*.log)"
 grep -q "^scenario-sweep: 12 of 24 tasks done, 12 failed, 0 missing" cluster/logs/merge.log ||
   fail "the merge did not report the failures: $(cat cluster/logs/merge.log 2>&1)"
+[ "$(grep -c '^scenario-sweep: failed: ' cluster/logs/merge.log)" = 10 ] ||
+  fail "the merge did not name the first 10 failures alone"
+grep -q "^scenario-sweep: \.\.\. and 2 more failed, each with its row in '$work/cluster/manifest.csv'$" cluster/logs/merge.log ||
+  fail "the merge did not say how many more failed"
 [ "$(grep -c ',failed,' cluster/manifest.csv)" = 12 ] || fail "the manifest's failed rows"
 ls cluster | grep -q 'n_nodes-20' && fail "a failed task left a file"
 
@@ -141,6 +145,12 @@ grep -q "^scenario-sweep: 24 of 24 tasks done, 0 failed, 0 missing" cluster/logs
 [ "$(stat -c %Y cluster/seed-1_wakeupfor-1_n_nodes-5.json.zst)" = "$before" ] ||
   fail "a finished task was made again"
 grep -q "(6 already)" cluster/logs/slice-0.log || fail "slice 0 did not skip its finished tasks"
+# Each attempt's log is kept: the first one's failures are still there.
+grep -q "^scenario-sweep: failed: seed=1 wakeupfor=1 n_nodes=20, generator seed [0-9]*: scenarios: made to fail (exit status 2)$" \
+  cluster/logs/slice-*.log || fail "the second attempt lost the first one's slice logs"
+grep -q "^scenario-sweep: 12 of 24 tasks done, 12 failed, 0 missing" cluster/logs/merge.log ||
+  fail "the second attempt lost the first one's merge log"
+[ "$(grep -c '^--- job ' cluster/logs/slice-0.log)" = 2 ] || fail "slice 0's log does not tell the attempts apart"
 
 "$sweep" run --out local "${grid[@]}" || fail "the local run"
 rm -r cluster/logs cluster/sweep.sbatch
