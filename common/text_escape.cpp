@@ -50,6 +50,34 @@ std::string quote_text(std::string_view text) {
   return "'" + escape_text(text) + "'";
 }
 
+std::string shell_word(std::string_view text) {
+  const bool plain = !text.empty() &&
+                     text.find_first_not_of(
+                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                         "0123456789%+,-./:=@_~") == std::string_view::npos;
+  if (plain) return std::string(text);
+  if (escape_text(text).size() == text.size()) {  // nothing to escape
+    std::string word = "'";
+    for (const char c : text) word += c == '\'' ? "'\\''" : std::string(1, c);
+    return word + "'";
+  }
+  std::string word = "$'";
+  char32_t code_point;
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    const size_t length = utf8_decode(text, at, &code_point);
+    if (length == 0 || byte < 0x20 || byte == 0x7F) {
+      append_hex_byte(byte, &word);
+      ++at;
+      continue;
+    }
+    if (byte == '\'' || byte == '\\') word += '\\';
+    word.append(text, at, length);
+    at += length;
+  }
+  return word + "'";
+}
+
 std::string csv_field(std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
     return std::string(field);

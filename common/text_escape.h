@@ -18,6 +18,13 @@ std::string escape_invalid_utf8(std::string_view text);
 // Returns escape_text(text) in single quotes, for a message.
 std::string quote_text(std::string_view text);
 
+// Returns `text` as one word for a POSIX shell to read back as it is: as
+// it is when it holds only letters, digits and "%+,-./:=@_~" (and is not
+// empty); else in single quotes, an inner one as '\''; and when it holds
+// a control byte or a byte that is no valid UTF-8, so that it cannot
+// drive a terminal, as $'...' with those as \xHH (bash, zsh, ksh).
+std::string shell_word(std::string_view text);
+
 // Returns `field` for a CSV line: as it is, or in double quotes (inner ones
 // doubled) when it holds a comma, a double quote or a line break.
 std::string csv_field(std::string_view field);

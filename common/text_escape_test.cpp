@@ -35,6 +35,25 @@ TEST(EscapeText, OneLineOfValidText) {
       std::string("a\n\0\\xFF\xc3\xa9\\xED\\xB0\\x80", 21));
 }
 
+TEST(ShellWord, AShellReadsItBackAsItIs) {
+  const struct {
+    std::string text;
+    const char* word;
+  } rows[] = {
+      {"/data/sweep_1.0/job.sbatch", "/data/sweep_1.0/job.sbatch"},  // 0
+      {"x y.sbatch", "'x y.sbatch'"},                                // 1
+      {"it's", "'it'\\''s'"},                                        // 2
+      {"", "''"},                                                    // 3
+      {"$HOME;`x`*", "'$HOME;`x`*'"},                                // 4
+      {"caf\xc3\xa9", "'caf\xc3\xa9'"},                              // 5
+      {"a\nb'\\", "$'a\\x0Ab\\'\\\\'"},                              // 6
+      {"\x1b[2J\xff", "$'\\x1B[2J\\xFF'"},                           // 7
+  };
+  for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+    EXPECT_EQ(shell_word(rows[row].text), rows[row].word) << "row " << row;
+  }
+}
+
 TEST(CsvField, QuotedOnlyWhenNeeded) {
   const struct {
     const char* field;

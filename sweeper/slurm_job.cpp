@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -88,32 +89,113 @@ bool submit_slurm_job(const std::string& script, std::string* err) {
   return true;
 }
 
+namespace {
+
+// Whether `path` can be made as a folder, or is one, writing nothing: the
+// nearest of it and its parents that is there is a folder this process may
+// write in. Fills *err otherwise.
+bool can_make_folder(const std::string& path, std::string* err) {
+  std::string there = path;
+  struct stat info {};
+  int failure = 0;
+  while (::stat(there.c_str(), &info) != 0) {
+    if (errno != ENOENT || there == "." || there == "/") {
+      failure = errno;
+      break;
+    }
+    // Up one: the name before the last, "/" or ".".
+    const size_t end = there.find_last_not_of('/');
+    const size_t slash = there.rfind('/', end);
+    there = slash == std::string::npos ? "."
+            : slash == 0               ? "/"
+                                       : there.substr(0, slash);
+  }
+  if (failure == 0 && !S_ISDIR(info.st_mode)) {
+    *err = quote_text(there) + " is not a folder";
+    return false;
+  }
+  if (failure == 0 && ::access(there.c_str(), W_OK | X_OK) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    *err = "cannot make the folder " + quote_text(path) + ": " +
+           std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+// Checks, writing nothing, what the slurm action will write: the output
+// folder with its logs, and the script in a folder that is there (or is
+// the output folder). Fills *err otherwise.
+bool can_write_slurm_job(const SlurmSettings& settings,
+                         const std::string& script, std::string* err) {
+  const std::string logs = settings.out_dir + "/logs";
+  const size_t slash = script.rfind('/');
+  const std::string script_dir = slash == std::string::npos ? "."
+                                 : slash == 0               ? "/"
+                                              : script.substr(0, slash);
+  struct stat info {};
+  const std::string where = absolute_path(script);
+  if ((::stat(script.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ||
+      where == settings.out_dir || where == absolute_path(logs)) {
+    *err = "cannot write the script " + quote_text(script) + ": " +
+           std::strerror(EISDIR);
+    return false;
+  }
+  if (!can_make_folder(logs, err)) return false;
+  // The script's folder is made only when it is the output folder.
+  if (absolute_path(script_dir) == settings.out_dir) return true;
+  int failure = 0;
+  if (::stat(script_dir.c_str(), &info) != 0) {
+    failure = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    failure = ENOTDIR;
+  } else if (::access(script_dir.c_str(), W_OK | X_OK) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    *err = "cannot write the script " + quote_text(script) + ": " +
+           std::strerror(failure);
+  }
+  return failure == 0;
+}
+
+}  // namespace
+
 SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
                             const std::vector<SweepTask>& tasks,
                             const std::string& generator,
                             SweepConsole* console) {
+  // Everything is checked before anything is written.
   std::string err;
   SlurmSettings settings;
+  const std::string identity = grid_text(grid);
+  if (!plan_slurm_job(command, tasks, this_program(), generator, &settings,
+                      &err) ||
+      !check_sweep_folder(command.out_dir, identity, &err)) {
+    console->message(err);
+    return {2, 0};
+  }
+  const std::string script = slurm_job_script(command, settings);
+  if (!can_write_slurm_job(settings, script, &err)) {
+    console->message(err);
+    return {3, 0};
+  }
   bool another = false, busy = false;
   FolderLock
       lock;  // its gate, while the folder's record and script are written
   if (!make_folders(command.out_dir, &err) ||
       !lock.open(command.out_dir, &err, &busy) ||
-      !open_sweep_folder(command.out_dir, grid_text(grid), &err, &another) ||
-      !plan_slurm_job(command, tasks, this_program(), generator, &settings,
-                      &err)) {
+      !open_sweep_folder(command.out_dir, identity, &err, &another) ||
+      !write_slurm_job(settings, script, &err)) {
     console->message(err);
-    return {2, 0};
-  }
-  const std::string script = slurm_job_script(command, settings);
-  if (!write_slurm_job(settings, script, &err)) {
-    console->message(err);
-    return {3, 0};
+    return {busy || another ? 2 : 3, 0};
   }
   lock.release_gate();
   console->message(slurm_job_summary(settings, tasks.size(), script));
   if (!command.submit) {
-    console->message("submit it with: sbatch " + script);
+    console->message("submit it with: sbatch " + shell_word(script));
   } else if (!submit_slurm_job(script, &err)) {
     console->message(err);
     return {3, 0};

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "sweeper/sweep_folder.h"
 #include "tests/sweep_fixture.h"
 #include "tests/test_kit.h"
 
@@ -122,4 +123,75 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   PathSetting path(temp.path + "/nothing");
   EXPECT_FALSE(submit_slurm_job(script, &err));
   EXPECT_EQ(err, "cannot run sbatch: No such file or directory");
+}
+
+TEST(SlurmJob, ARefusedJobWritesNothingAndAShellReadsItsAdvice) {
+  TempFolder temp;
+  SweepGrid grid, other;
+  std::vector<SweepTask> tasks, other_tasks;
+  plan_grid({"seed=1..3"}, &grid, &tasks);
+  plan_grid({"seed=1..4"}, &other, &other_tasks);
+  put_file(temp.path + "/file", "");
+  std::string err;
+  bool another = false;
+  ASSERT_TRUE(
+      open_sweep_folder(temp.path + "/held", grid_text(other), &err, &another));
+  const std::string held = read_file(temp.path + "/held/sweep.txt");
+  const struct {
+    const char* out;     // under the folder
+    const char* script;  // under it too; "": the default
+    int status;
+    const char* message;  // after "scenario-sweep: " and the folder
+  } kRefused[] = {
+      {"/b c", "", 2,
+       "a path in a Slurm script may hold only letters, digits and "
+       "._/+-=@:,~ : '%/b c'"},  // 0
+      {"/new", "/none/x.sbatch", 3,
+       "cannot write the script '%/none/x.sbatch': No such file or "
+       "directory"},  // 1
+      {"/file/sub", "", 3,
+       "cannot make the folder '%/file/sub/logs': Not a directory"},  // 2
+      {"/held", "", 2,
+       "'%/held' holds another sweep: its sweep.txt has 'seed = 1..4' where "
+       "this one has 'seed = 1..3'; use another folder"},  // 3
+      {"/new", "/new", 3,
+       "cannot write the script '%/new': Is a directory"},  // 4
+  };
+  auto with_folder = [&](std::string text) {
+    for (size_t at; (at = text.find('%')) != std::string::npos;) {
+      text.replace(at, 1, temp.path);
+    }
+    return text;
+  };
+  for (size_t row = 0; row < sizeof kRefused / sizeof kRefused[0]; ++row) {
+    const auto& r = kRefused[row];
+    SweepCommand command;
+    command.out_dir = temp.path + r.out;
+    if (*r.script != '\0') command.script = temp.path + r.script;
+    CapturedConsole console;
+    EXPECT_EQ(
+        make_slurm_job(command, grid, tasks, "/gen", console.get()).status,
+        r.status)
+        << "row " << row;
+    EXPECT_EQ(console.text(),
+              "scenario-sweep: " + with_folder(r.message) + "\n")
+        << "row " << row;
+    EXPECT_EQ(folder_entries(temp.path),
+              (std::vector<std::string>{".", "..", "file", "held"}))
+        << "row " << row;
+  }
+  EXPECT_EQ(read_file(temp.path + "/held/sweep.txt"), held);
+  EXPECT_FALSE(exists(temp.path + "/held/logs"));
+
+  SweepCommand command;
+  command.out_dir = temp.path + "/made";
+  command.script = temp.path + "/x y's.sbatch";
+  CapturedConsole console;
+  EXPECT_EQ(make_slurm_job(command, grid, tasks, "/gen", console.get()).status,
+            0);
+  const std::string text = console.text();
+  EXPECT_EQ(text.substr(text.find('\n') + 1),
+            "scenario-sweep: submit it with: sbatch '" + temp.path +
+                "/x y'\\''s.sbatch'\n");
+  EXPECT_TRUE(exists(temp.path + "/x y's.sbatch"));
 }

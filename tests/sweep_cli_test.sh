@@ -61,6 +61,16 @@ printf 'seed = 1\n' >partial.txt
 out=$("$sweep" run --out slips --grid partial.txt 2>&1)
 [ "$out" = "scenario-sweep: simtime: not given (every parameter needs its values; 'scenario-sweep init' writes a grid with them all)" ] ||
   fail "missing parameter: '$out'"
+# A folder that cannot be made is an output error, for run and slurm alike.
+for action in run slurm; do
+  out=$("$sweep" "$action" --out /dev/null/sweep "${small[@]}" 2>&1)
+  status=$?
+  [ "$status" = 3 ] || fail "$action into /dev/null/sweep: status $status"
+  case "$out" in
+    "scenario-sweep: cannot make the folder '/dev/null/sweep"*": Not a directory") ;;
+    *) fail "$action into /dev/null/sweep: '$out'" ;;
+  esac
+done
 
 # A whole run: one file a task, each the generator's own output.
 "$sweep" run --out whole -j 3 "${small[@]}" || fail "whole run"
