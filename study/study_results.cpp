@@ -33,9 +33,15 @@ void read_one_safely(const std::string& dir, const SweepGrid& grid,
     std::vector<double>().swap(result->longest_waits);
     result->figures.clear();
     result->status = "unreadable";
-    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+    const auto* thread = dynamic_cast<const std::system_error*>(&e);
     result->message =
-        result->task->file + ": " + (memory ? "out of memory" : e.what());
+        result->task->file + ": " +
+        (thread != nullptr
+             ? "cannot start a thread to read it (" + thread->code().message() +
+                   "); a smaller -j may fit"
+         : dynamic_cast<const std::bad_alloc*>(&e) != nullptr
+             ? std::string("out of memory")
+             : std::string(e.what()));
   }
 }
 

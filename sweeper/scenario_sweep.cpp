@@ -17,11 +17,11 @@
 #include "sweeper/generator_lookup.h"
 #include "sweeper/generator_process.h"
 #include "sweeper/grid_init.h"
+#include "sweeper/job_fit.h"
 #include "sweeper/slurm_job.h"
 #include "sweeper/sweep_command.h"
 #include "sweeper/sweep_run.h"
 #include "sweeper/sweep_study.h"
-#include "sweeper/usable_processors.h"
 
 namespace {
 
@@ -37,9 +37,10 @@ int write_out(const std::string& text) {
              : fail(err, 3);
 }
 
-// -j, else the processors this process may use.
-size_t jobs_of(const SweepCommand& command) {
-  return command.jobs != 0 ? command.jobs : usable_processors();
+// -j, else the processors this process may use, as many workers of `shape`
+// as its address space holds.
+size_t jobs_of(const SweepCommand& command, const WorkerShape& shape) {
+  return command.jobs != 0 ? command.jobs : default_jobs(shape);
 }
 
 // The exit status; a run that a signal stopped ends by that signal.
@@ -77,9 +78,12 @@ SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
   }
   RunSettings settings;
   settings.out_dir = command.out_dir;
-  settings.jobs = jobs_of(command);
   settings.slice = command.slice;
   settings.memory_budget = memory_limit().bytes;
+  settings.jobs = command.jobs != 0
+                      ? command.jobs
+                      : fit_to_tasks(default_jobs(kRunWorker), tasks,
+                                     settings.memory_budget);
   GeneratorProcess generator(path);
   return run_sweep(grid, tasks, settings, &generator, console);
 }
@@ -107,8 +111,8 @@ int run(int argc, char** argv) {
       return finish(merge_sweep(command.out_dir, memory_limit(), &console));
     case SweepAction::kSummary:
     case SweepAction::kPlot:
-      return finish(
-          study_sweep(command, jobs_of(command), STDOUT_FILENO, &console));
+      return finish(study_sweep(command, jobs_of(command, kStudyWorker),
+                                STDOUT_FILENO, &console));
     case SweepAction::kRun:
     case SweepAction::kSlurm:
       return finish(run_grid(command, &console));

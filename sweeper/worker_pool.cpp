@@ -1,6 +1,7 @@
 #include "sweeper/worker_pool.h"
 
 #include <new>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -21,8 +22,15 @@ size_t WorkerPool::start(size_t count, const std::function<void()>& work) {
   for (; started < count; ++started) {
     try {
       threads_.emplace_back(guarded);
-    } catch (const std::system_error&) {
-      if (threads_.empty()) fail_("cannot start a worker thread");
+    } catch (const std::system_error& e) {
+      if (threads_.empty()) {
+        const std::string why =
+            "cannot start a worker thread (" + e.code().message() + ")" +
+            (count > 1
+                 ? " of -j " + std::to_string(count) + "; a smaller -j may fit"
+                 : "");
+        fail_(why.c_str());
+      }
       break;  // fewer workers than asked for
     }
   }

@@ -12,7 +12,7 @@
 class WorkerPool {
  public:
   // Calls `fail` with what went wrong ("out of memory", "cannot start a
-  // worker thread"), from any thread.
+  // worker thread ..."), from any thread.
   explicit WorkerPool(std::function<void(const char*)> fail);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -22,7 +22,8 @@ class WorkerPool {
   // Starts up to `count` threads, each running `work`; one where
   // std::bad_alloc ends `work` calls fail("out of memory"). Fewer threads
   // than asked for are no fault; none at all calls fail("cannot start a
-  // worker thread"). Returns how many started. `work` must outlive join().
+  // worker thread (Resource temporarily unavailable) of -j 4; a smaller -j
+  // may fit"). Returns how many started. `work` must outlive join().
   size_t start(size_t count, const std::function<void()>& work);
   // Waits for every thread to return.
   void join();

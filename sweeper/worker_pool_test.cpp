@@ -42,7 +42,13 @@ TEST(WorkerPool, APoolThatCannotStartAThreadSaysSo) {
         std::string fault;
         WorkerPool pool([&](const char* why) { fault += why; });
         const size_t started = pool.start(3, [] {});
-        return started == 0 && fault == "cannot start a worker thread" ? 0 : 1;
+        return started == 0 &&
+                       fault ==
+                           "cannot start a worker thread (Resource "
+                           "temporarily unavailable) of -j 3; a smaller -j "
+                           "may fit"
+                   ? 0
+                   : 1;
       },
       options);
   EXPECT_TRUE(outcome.exited);
