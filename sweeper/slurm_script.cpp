@@ -28,12 +28,15 @@ void size_requests(const std::vector<SweepTask>& tasks,
   }
   settings->slices = static_cast<uint32_t>(
       std::min<size_t>(settings->slices, std::max<size_t>(tasks.size(), 1)));
-  double peak = 0;
+  double peak = 0, all_text = 0;
   std::vector<double> text(settings->slices, 0.0);
   for (const SweepTask& task : tasks) {
     peak = std::max(peak, task.peak_bytes);
     text[task.index % settings->slices] += task.text_bytes;
+    all_text += task.text_bytes;
   }
+  settings->merge_minutes = static_cast<uint32_t>(
+      std::min(525600.0, std::ceil(all_text / 100e6 / 60) + 10));
   const double mib = 1024.0 * 1024.0;
   // scenario-sweep itself holds the whole grid's plan, about 220 bytes a
   // task, besides its own 64 MiB or so.
@@ -86,8 +89,9 @@ std::string slurm_script(const SlurmSettings& s) {
       "  sbatch --quiet --job-name=" +
       s.job_name +
       "-merge --dependency=afterany:\"$SLURM_ARRAY_JOB_ID\" \\\n"
-      "    --kill-on-invalid-dep=no --mem=256M --time=10" +
-      partition + " \\\n    --output=" + s.out_dir +
+      "    --kill-on-invalid-dep=no --mem=256M --time=" +
+      std::to_string(s.merge_minutes) + partition +
+      " \\\n    --output=" + s.out_dir +
       "/logs/merge.log --open-mode=append \\\n"
       "    --wrap='echo \"--- job $SLURM_JOB_ID, on $(hostname), $(date -u "
       "\"+%F %T\") UTC\"; exec " +

@@ -20,6 +20,7 @@ struct SlurmSettings {
   uint32_t cpus_per_task = 1;
   uint64_t memory_mib = 0;  // each array task's request
   uint32_t time_minutes = 0;
+  uint32_t merge_minutes = 10;  // the merge's, which reads every document
 };
 
 // Whether `path` may stand in the script as it is: letters, digits and
@@ -30,7 +31,9 @@ bool is_plain_path(const std::string& path, std::string* err);
 // tasks, at most 100), memory (the largest task's peak by the generator's
 // estimate, times the CPUs, and for scenario-sweep 64 MiB and 256 bytes a
 // task of the grid), time (when 0:
-// the largest slice's text at 10 MB a second per CPU, plus 10 minutes).
+// the largest slice's text at 10 MB a second per CPU, plus 10 minutes),
+// and the merge's time (every document's text at 100 MB a second, an upper
+// bound of reading the compressed files to check them, plus 10 minutes).
 void size_requests(const std::vector<SweepTask>& tasks,
                    SlurmSettings* settings);
 

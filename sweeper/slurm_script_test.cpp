@@ -15,6 +15,8 @@ TEST(SlurmScript, RequestsFollowTheTasks) {
   EXPECT_EQ(settings.slices, 100u);
   EXPECT_EQ(settings.memory_mib, 600u + 64u + 1u);  // 250 x 256 B: 1 MiB up
   EXPECT_EQ(settings.time_minutes, 3u + 10u);  // 150 s at 20 MB/s, rounded up
+  // The merge reads 250 GB at 100 MB/s: 2,500 s, rounded up.
+  EXPECT_EQ(settings.merge_minutes, 42u + 10u);
   settings.slices = 0;
   settings.time_minutes = 0;
   tasks.resize(3);
@@ -32,6 +34,7 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
   s.cpus_per_task = 2;
   s.memory_mib = 300;
   s.time_minutes = 15;
+  s.merge_minutes = 12;
   const std::string text = slurm_script(s);
   for (const char* line :
        {"#SBATCH --array=0-3\n", "#SBATCH --cpus-per-task=2\n",
@@ -39,6 +42,7 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
         "#SBATCH --output=/data/sweep/logs/slice-%a.log\n",
         "#SBATCH --open-mode=append\n",
         "--output=/data/sweep/logs/merge.log --open-mode=append",
+        "--mem=256M --time=12 ",
         "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\"",
         "UTC\"; exec /usr/bin/scenario-sweep merge /data/sweep'",
         "exec /usr/bin/scenario-sweep run --grid /data/sweep/sweep.txt --out "
