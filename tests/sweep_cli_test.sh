@@ -223,26 +223,29 @@ for f in manifest.csv sweep.txt; do
 done
 
 # Under an address-space limit the default -j is as many workers as fit in
-# it: no task fails, no document is unreadable, whatever the processors.
-"$sweep" run --out tiny --grid grid.txt seed=1..30 simtime=1 n_nodes=2 || fail "tiny"
-for try in 1 2 3 4 5; do
-  (ulimit -v 1600000; "$sweep" summary tiny >/dev/null 2>err.txt) ||
-    fail "summary under ulimit -v, try $try: $(head -1 err.txt)"
-  (ulimit -v 600000; "$sweep" run --out "fitted-$try" --grid grid.txt seed=1..30 2>err.txt) ||
-    fail "run under ulimit -v, try $try: $(head -1 err.txt)"
-done
-# A thread that cannot start (its stack larger than the address space) says
-# -j.
-out=$( (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 tiny 2>&1 >/dev/null | head -1) )
-case "$out" in
-  *"unreadable: seed-1.json.zst: cannot start a thread to read it ("*"); a smaller -j may fit") ;;
-  *) fail "a reading thread that cannot start: '$out'" ;;
-esac
-out=$( (ulimit -v 1600000 -s 2000000; "$sweep" run --out nothread -j 2 --grid grid.txt seed=1..3 2>&1 | head -1) )
-case "$out" in
-  "scenario-sweep: cannot start a worker thread ("*") of -j 2; a smaller -j may fit") ;;
-  *) fail "a worker that cannot start: '$out'" ;;
-esac
+# it (not under AddressSanitizer, which reserves more address space than
+# any such limit allows).
+if [ -z "${ASAN_OPTIONS:-}" ]; then
+  "$sweep" run --out tiny --grid grid.txt seed=1..30 simtime=1 n_nodes=2 || fail "tiny"
+  for try in 1 2 3 4 5; do
+    (ulimit -v 1600000; "$sweep" summary tiny >/dev/null 2>err.txt) ||
+      fail "summary under ulimit -v, try $try: $(head -1 err.txt)"
+    (ulimit -v 600000; "$sweep" run --out "fitted-$try" --grid grid.txt seed=1..30 2>err.txt) ||
+      fail "run under ulimit -v, try $try: $(head -1 err.txt)"
+  done
+  # A thread that cannot start (its stack larger than the address space) says
+  # -j.
+  out=$( (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 tiny 2>&1 >/dev/null | head -1) )
+  case "$out" in
+    *"unreadable: seed-1.json.zst: cannot start a thread to read it ("*"); a smaller -j may fit") ;;
+    *) fail "a reading thread that cannot start: '$out'" ;;
+  esac
+  out=$( (ulimit -v 1600000 -s 2000000; "$sweep" run --out nothread -j 2 --grid grid.txt seed=1..3 2>&1 | head -1) )
+  case "$out" in
+    "scenario-sweep: cannot start a worker thread ("*") of -j 2; a smaller -j may fit") ;;
+    *) fail "a worker that cannot start: '$out'" ;;
+  esac
+fi
 
 # The progress line: on a terminal only, erased at the end.
 python3 - "$sweep" "${small[@]}" <<'PTY' || fail "progress on a terminal"
