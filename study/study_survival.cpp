@@ -1,0 +1,73 @@
+#include "study/study_survival.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<SurvivalStep> kaplan_meier(
+    std::vector<SurvivalObservation> observations) {
+  std::sort(observations.begin(), observations.end(),
+            [](const SurvivalObservation& a, const SurvivalObservation& b) {
+              return a.time < b.time;
+            });
+  std::vector<SurvivalStep> steps;
+  double survival = 1;
+  size_t at_risk = observations.size();
+  for (size_t i = 0; i < observations.size();) {
+    size_t j = i, events = 0;
+    for (; j < observations.size() &&
+           observations[j].time == observations[i].time;
+         ++j) {
+      if (observations[j].event) ++events;
+    }
+    if (events > 0) {
+      survival *= 1 - static_cast<double>(events) / at_risk;
+      steps.push_back({observations[i].time, survival});
+    }
+    at_risk -= j - i;
+    i = j;
+  }
+  return steps;
+}
+
+double survival_at(const std::vector<SurvivalStep>& steps, double time) {
+  double survival = 1;
+  for (const SurvivalStep& step : steps) {
+    if (step.time > time) break;
+    survival = step.survival;
+  }
+  return survival;
+}
+
+bool survival_quantile(const std::vector<SurvivalStep>& steps, double share,
+                       double* time) {
+  for (const SurvivalStep& step : steps) {
+    if (step.survival <= 1 - share + 1e-12) {
+      *time = step.time;
+      return true;
+    }
+  }
+  return false;
+}
+
+double restricted_mean(const std::vector<SurvivalStep>& steps, double limit) {
+  double area = 0, from = 0, survival = 1;
+  for (const SurvivalStep& step : steps) {
+    if (step.time >= limit) break;
+    const double to = std::max(step.time, 0.0);
+    area += survival * (to - from);
+    from = to;
+    survival = step.survival;
+  }
+  return area + survival * (limit - from);
+}
+
+ShareInterval wilson_interval(size_t k, size_t n) {
+  const double z = 1.959963984540054;
+  const double nn = static_cast<double>(n);
+  const double p = static_cast<double>(k) / nn;
+  const double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
+  const double half = z / (1 + z * z / nn) *
+                      std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn));
+  return {k == 0 ? 0 : std::max(0.0, centre - half),
+          k == n ? 1 : std::min(1.0, centre + half)};
+}
