@@ -112,6 +112,26 @@ bool parse_group_by(const std::string& text, std::vector<size_t>* params,
   return true;
 }
 
+namespace {
+
+// Adds the receivers of `result` to the group's discovery: an event for each
+// first meeting within the span, a censoring at its end for the others.
+void add_discovery(const TaskResult& result, StudyGroup* group,
+                   std::vector<SurvivalObservation>* observations) {
+  if (group->documents == 1 || result.span < group->least_span) {
+    group->least_span = result.span;
+  }
+  group->receivers += result.receivers;
+  for (double time : result.first_meetings) {
+    if (time <= result.span) observations->push_back({time, true});
+  }
+  group->discovered += result.receivers - result.undiscovered;
+  observations->insert(observations->end(), result.undiscovered,
+                       SurvivalObservation{result.span, false});
+}
+
+}  // namespace
+
 double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task) {
   return grid.values[3][task.choice[3]].number /
          grid.values[2][task.choice[2]].number;
@@ -124,6 +144,7 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
   std::map<std::vector<size_t>, size_t> index;
   // Each figure's values over a group's documents where present.
   std::vector<std::vector<std::vector<double>>> values;
+  std::vector<std::vector<SurvivalObservation>> observations;
   const size_t figure_count = summary_figures(FileSummary()).size();
   for (const TaskResult& result : results) {
     std::vector<size_t> key;
@@ -136,6 +157,7 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
       groups.back().duty_cycle_fixed = true;
       groups.back().duty_cycle = nominal_duty_cycle(grid, *result.task);
       values.emplace_back(figure_count);
+      observations.emplace_back();
     }
     StudyGroup& group = groups[found->second];
     if (nominal_duty_cycle(grid, *result.task) != group.duty_cycle) {
@@ -157,6 +179,7 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     group.longest_waits.insert(group.longest_waits.end(),
                                result.longest_waits.begin(),
                                result.longest_waits.end());
+    add_discovery(result, &group, &observations[found->second]);
   }
   for (size_t g = 0; g < groups.size(); ++g) {
     for (const std::vector<double>& figure : values[g]) {
@@ -164,6 +187,7 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     }
     std::sort(groups[g].first_meetings.begin(), groups[g].first_meetings.end());
     std::sort(groups[g].longest_waits.begin(), groups[g].longest_waits.end());
+    groups[g].discovery = kaplan_meier(std::move(observations[g]));
   }
   return groups;
 }

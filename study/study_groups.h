@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "study/study_results.h"
+#include "study/study_survival.h"
 
 // A figure over the documents of a group where it is present: n, the mean,
 // the sample standard deviation and the half-width of the 95% interval of
@@ -41,6 +42,13 @@ struct StudyGroup {
   std::vector<FigureStats> figures;    // in summary_figures() order
   std::vector<double> first_meetings;  // pooled over its receivers, sorted
   std::vector<double> longest_waits;
+  // Discovery over all its receivers: a first meeting within its
+  // document's span is an event; a receiver not met by then is censored
+  // at the span's end (simtime). least_span: the least such end.
+  size_t receivers = 0;
+  size_t discovered = 0;
+  double least_span = 0;
+  std::vector<SurvivalStep> discovery;  // kaplan_meier() of them
 };
 
 // Reads "--group-by" text: parameter names separated by commas, each at

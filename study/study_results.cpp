@@ -31,6 +31,7 @@ void read_one_safely(const std::string& dir, const SweepGrid& grid,
     // Out of memory, or no thread to decompress it in.
     std::vector<double>().swap(result->first_meetings);
     std::vector<double>().swap(result->longest_waits);
+    result->receivers = result->undiscovered = 0;
     result->figures.clear();
     result->status = "unreadable";
     const auto* thread = dynamic_cast<const std::system_error*>(&e);
@@ -75,8 +76,15 @@ void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
   }
   result->summary = summarize(rows, options);
   result->figures = summary_figures(result->summary);
+  result->span = options.span;
   for (const StatsRow& row : rows) {
-    if (row.sender || !row.stats.met) continue;
+    if (row.sender) continue;
+    ++result->receivers;
+    // A first meeting after the span counts as not met by its end.
+    if (!row.stats.met || row.stats.first_meeting > options.span) {
+      ++result->undiscovered;
+    }
+    if (!row.stats.met) continue;
     result->first_meetings.push_back(row.stats.first_meeting);
     result->longest_waits.push_back(row.stats.longest_wait);
   }

@@ -1,6 +1,7 @@
 // The figures of a sweep's documents, read in parallel: each task's status
 // from the manifest and, for those that are done, its document's summary
-// and the first meetings and longest waits of its receivers.
+// and the first meetings and longest waits of its receivers, and how many
+// have not met the sender by the span's end.
 #ifndef SCENARIOS_STUDY_STUDY_RESULTS_H_
 #define SCENARIOS_STUDY_STUDY_RESULTS_H_
 
@@ -19,6 +20,9 @@ struct TaskResult {
   std::vector<SummaryFigure> figures;
   std::vector<double> first_meetings;  // of the receivers that met
   std::vector<double> longest_waits;
+  double span = 0;          // simtime: the span's end
+  size_t receivers = 0;     // all of them, when ok
+  size_t undiscovered = 0;  // not met by the span's end (censored there)
 };
 
 // Reads the result of every task of `tasks` from the folder `dir` and its

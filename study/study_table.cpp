@@ -199,6 +199,59 @@ std::string render_aligned(const StudyTable& table,
   return out;
 }
 
+// The discovery columns of a group, over all its receivers, with those not
+// met by the span's end censored there.
+struct DiscoveryColumn {
+  const char* name;
+  StudyCell (*of)(const StudyGroup& group);
+};
+
+StudyCell count_cell(size_t count) {
+  return whole_cell(static_cast<double>(count));
+}
+
+// The share of receivers discovered, or an end of its interval.
+StudyCell share_cell(const StudyGroup& g, int end) {
+  if (g.receivers == 0) return absent();
+  const ShareInterval s = wilson_interval(g.discovered, g.receivers);
+  return real_cell(end < 0   ? s.low
+                   : end > 0 ? s.high
+                             : static_cast<double>(g.discovered) / g.receivers);
+}
+
+StudyCell quantile_cell(const StudyGroup& g, double share) {
+  double time = 0;
+  return survival_quantile(g.discovery, share, &time) ? real_cell(time)
+                                                      : absent();
+}
+
+const DiscoveryColumn kDiscovery[] = {
+    {"pooled_n",
+     [](const StudyGroup& g) { return count_cell(g.first_meetings.size()); }},
+    {"receivers", [](const StudyGroup& g) { return count_cell(g.receivers); }},
+    {"discovered",
+     [](const StudyGroup& g) { return count_cell(g.discovered); }},
+    {"discovered_share", [](const StudyGroup& g) { return share_cell(g, 0); }},
+    {"discovered_low95", [](const StudyGroup& g) { return share_cell(g, -1); }},
+    {"discovered_high95", [](const StudyGroup& g) { return share_cell(g, 1); }},
+    {"first_meeting_km_median",
+     [](const StudyGroup& g) { return quantile_cell(g, 0.5); }},
+    {"first_meeting_km_p95",
+     [](const StudyGroup& g) { return quantile_cell(g, 0.95); }},
+    {"first_meeting_rmst",
+     [](const StudyGroup& g) {
+       return g.receivers == 0
+                  ? absent()
+                  : real_cell(restricted_mean(g.discovery, g.least_span));
+     }},
+};
+
+// The share discovered by `time`, when the group's every span reaches it.
+StudyCell discovered_by_cell(const StudyGroup& g, double time) {
+  if (g.receivers == 0 || time > g.least_span) return absent();
+  return real_cell(1 - survival_at(g.discovery, time));
+}
+
 }  // namespace
 
 StudyTable task_table(const SweepGrid& grid,
@@ -239,14 +292,15 @@ StudyTable task_table(const SweepGrid& grid,
 
 StudyTable group_table(const SweepGrid& grid,
                        const std::vector<StudyGroup>& groups,
-                       const std::vector<size_t>& params) {
+                       const std::vector<size_t>& params,
+                       std::optional<double> by_time) {
   StudyTable table;
   for (size_t p : params) table.names.push_back(kParameters[p].name);
   for (const char* name : {"duty_cycle", "documents", "without_figures"}) {
     table.names.push_back(name);
   }
   for (const SummaryFigure& f : summary_figures(FileSummary())) {
-    for (const char* part : {"_mean", "_sd", "_ci95"}) {
+    for (const char* part : {"_n", "_mean", "_sd", "_ci95"}) {
       table.names.push_back(std::string(f.name) + part);
     }
   }
@@ -255,6 +309,11 @@ StudyTable group_table(const SweepGrid& grid,
         "longest_wait_pooled_median", "longest_wait_pooled_p95"}) {
     table.names.push_back(name);
   }
+  for (const DiscoveryColumn& column : kDiscovery) {
+    table.names.push_back(column.name);
+  }
+  if (by_time)
+    table.names.push_back("discovered_by_" + shortest_real(*by_time));
   for (const StudyGroup& group : groups) {
     std::vector<StudyCell> row;
     SweepTask task;  // the group's values, for parameter_cell
@@ -268,6 +327,7 @@ StudyTable group_table(const SweepGrid& grid,
     row.push_back(whole_cell(static_cast<double>(group.documents)));
     row.push_back(whole_cell(static_cast<double>(group.without_figures)));
     for (const FigureStats& f : group.figures) {
+      row.push_back(count_cell(f.n));
       row.push_back(f.n > 0 ? real_cell(f.mean) : absent());
       row.push_back(f.n > 1 ? real_cell(f.sd) : absent());
       row.push_back(f.n > 1 ? real_cell(f.ci95) : absent());
@@ -280,6 +340,10 @@ StudyTable group_table(const SweepGrid& grid,
                           : real_cell(nearest_rank(*pooled, percent)));
       }
     }
+    for (const DiscoveryColumn& column : kDiscovery) {
+      row.push_back(column.of(group));
+    }
+    if (by_time) row.push_back(discovered_by_cell(group, *by_time));
     table.rows.push_back(std::move(row));
   }
   return table;

@@ -4,6 +4,7 @@
 #ifndef SCENARIOS_STUDY_STUDY_TABLE_H_
 #define SCENARIOS_STUDY_STUDY_TABLE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,16 @@ StudyTable task_table(const SweepGrid& grid,
 
 // Returns the table of a row per group: the group's parameters, duty_cycle
 // (when all its tasks share one), documents, without_figures, each summary
-// figure's _mean, _sd and _ci95 (the half-width of the 95% interval), and
-// the pooled first_meeting and longest_wait median and p95.
+// figure's _n (the documents that have it), _mean, _sd and _ci95 (the
+// half-width of the 95% interval), the pooled first_meeting and
+// longest_wait median and p95, and the discovery columns (kDiscovery in
+// study_table.cpp): counts, the share with Wilson's interval, Kaplan-Meier
+// median and p95, the restricted mean and, with `by_time`,
+// discovered_by_T.
 StudyTable group_table(const SweepGrid& grid,
                        const std::vector<StudyGroup>& groups,
-                       const std::vector<size_t>& params);
+                       const std::vector<size_t>& params,
+                       std::optional<double> by_time = std::nullopt);
 
 // Returns the table's text in `format`, ending with a line feed. JSON has
 // no infinity or not-a-number: such a real is null there, and a line on

@@ -268,6 +268,10 @@ std::vector<std::string> tasks_without_figures(
 bool make_summary(const SweepCommand& command, const SweepGrid& grid,
                   const std::vector<TaskResult>& results, std::string* text,
                   std::vector<std::string>* notes, std::string* err) {
+  if (!command.grouped && command.has_by_time) {
+    *err = "--by-time needs --group-by";
+    return false;
+  }
   if (!command.grouped) {
     *text =
         render_study_table(task_table(grid, results), command.format, notes);
@@ -275,8 +279,10 @@ bool make_summary(const SweepCommand& command, const SweepGrid& grid,
   }
   std::vector<size_t> params;
   if (!parse_group_by(command.group_by, &params, err)) return false;
+  std::optional<double> by_time;
+  if (command.has_by_time) by_time = command.by_time;
   *text = render_study_table(
-      group_table(grid, group_results(grid, results, params), params),
+      group_table(grid, group_results(grid, results, params), params, by_time),
       command.format, notes);
   return true;
 }

@@ -150,6 +150,13 @@ const std::vector<SweepOption> kSummaryOptions = {
        command->group_by = value.given ? value.text : "";
        return true;
      }},
+    {time_option("--by-time", TimeFloor::kFromZero,
+                 "with --group-by, the share discovered by time T"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->has_by_time = true;
+       command->by_time = value.time;
+       return true;
+     }},
     kMinOverlap,
     kJobs,
     kFolder,

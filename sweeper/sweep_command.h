@@ -46,6 +46,8 @@ struct SweepCommand {
   bool grouped = false;  // --group-by
   std::string group_by;  // its parameters; empty: all but the seed
   double min_overlap = 0;
+  bool has_by_time = false;  // --by-time: summary's discovered_by_T
+  double by_time = 0;
   std::string x, y, by, cdf;  // plot
   bool log_x = false, log_y = false;
 };

@@ -46,6 +46,37 @@ def number(text):
     return float(text) if text != "" else None
 
 
+def product_limit(times, censored_at):
+    """Kaplan-Meier: (time, survival) after each distinct time of `times`
+    (first meetings), with a receiver censored at each of `censored_at`;
+    censored receivers at a time of meetings are still at risk there."""
+    at_risk, survival, steps = len(times) + len(censored_at), 1.0, []
+    for t in sorted(set(times) | set(censored_at)):
+        met_here = times.count(t)
+        if met_here:
+            survival *= 1 - met_here / at_risk
+            steps.append((t, survival))
+        at_risk -= met_here + censored_at.count(t)
+    return steps
+
+
+def survival(steps, t):
+    return ([1.0] + [s for time, s in steps if time <= t])[-1]
+
+
+def area_to(steps, limit):
+    """The area under the survival from 0 to `limit`: a rectangle per step."""
+    edges = [0.0] + [time for time, _ in steps if time < limit] + [limit]
+    return sum((edges[i + 1] - edges[i]) * survival(steps, edges[i]) for i in range(len(edges) - 1))
+
+
+def wilson(k, n, z=1.959963984540054):
+    p = k / n
+    centre = (p + z * z / (2 * n)) / (1 + z * z / n)
+    half = z / (1 + z * z / n) * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n))
+    return max(0.0, centre - half), min(1.0, centre + half)
+
+
 def nearest_rank(values, percent):
     values = sorted(values)
     rank = (percent * len(values) + 99) // 100
@@ -102,14 +133,18 @@ for task in tasks:
         "first_meeting_mean": statistics.fmean(float(r["first_meeting"]) for r in met) if met else None,
         "mean_energy": statistics.fmean(float(r["energy"]) for r in receivers),
         "first": [float(r["first_meeting"]) for r in met],
+        "receivers": len(receivers),
+        "span": float(task["simtime"]),
     }
     mine["duty_cycle"] = float(task["wakeupfor"]) / float(task["wakeupevery"])
     figures[task["file"]] = (task, mine)
     for name in ("receivers_met", "first_meeting_mean", "mean_energy", "duty_cycle"):
         check(close(number(task[name]), mine[name]), "%s %s: %s, not %s" % (task["file"], name, task[name], mine[name]))
 
-grouped = subprocess.run([SWEEP, "summary", "--group-by", "--format", "csv", "--min-overlap",
-                          MIN_OVERLAP, "study"], capture_output=True, text=True)
+BY_TIME = 500
+grouped = subprocess.run([SWEEP, "summary", "--group-by", "--by-time", str(BY_TIME), "--format",
+                          "csv", "--min-overlap", MIN_OVERLAP, "study"], capture_output=True,
+                         text=True)
 groups = list(csv.DictReader(io.StringIO(grouped.stdout)))
 check(len(groups) == (15 if LARGE else 4), "groups: %d" % len(groups))
 for group in groups:
@@ -122,6 +157,7 @@ for group in groups:
         mean = statistics.fmean(values) if values else None
         sd = statistics.stdev(values) if len(values) > 1 else None
         ci = T975[len(values) - 1] * sd / math.sqrt(len(values)) if sd is not None else None
+        check(int(group[name + "_n"]) == len(values), "group %s_n" % name)
         for suffix, expected in (("_mean", mean), ("_sd", sd), ("_ci95", ci)):
             got = number(group[name + suffix])
             # t is tabled to 9 digits up to 30 degrees of freedom, within 1e-6
@@ -136,8 +172,36 @@ for group in groups:
           "pooled median")
     check(close(number(group["first_meeting_pooled_p95"]), nearest_rank(pooled, 95) if pooled else None),
           "pooled p95")
+    # Discovery over all receivers: one not met by simtime censored there.
+    span = min(m["span"] for m in members)
+    events = [v for m in members for v in m["first"] if v <= m["span"]]
+    censored = [m["span"] for m in members
+                for _ in range(m["receivers"] - sum(v <= m["span"] for v in m["first"]))]
+    n = len(events) + len(censored)
+    steps = product_limit(events, censored)
+    low, high = wilson(len(events), n)
+    median = next((t for t, s in steps if s <= 0.5 + 1e-12), None)
+    p95 = next((t for t, s in steps if s <= 0.05 + 1e-12), None)
+    where = "group %s/%s" % (group["wakeupfor"], group["n_nodes"])
+    for name, expected in (("pooled_n", len(pooled)), ("receivers", n), ("discovered", len(events)),
+                           ("discovered_share", len(events) / n), ("discovered_low95", low),
+                           ("discovered_high95", high), ("first_meeting_km_median", median),
+                           ("first_meeting_km_p95", p95),
+                           ("first_meeting_rmst", area_to(steps, span)),
+                           ("discovered_by_%d" % BY_TIME, 1 - survival(steps, BY_TIME))):
+        check(close(number(group[name]), expected),
+              "%s %s: %s, not %s" % (where, name, group[name], expected))
     check(close(number(group["duty_cycle"]), float(group["wakeupfor"]) / float(group["wakeupevery"])),
           "a group's duty cycle")
+
+# Both readings meet here: groups whose curve falls to half, and groups
+# (wakeupfor 1: few meet) whose median is beyond the span.
+check({g["first_meeting_km_median"] == "" for g in groups} == {True, False},
+      "the Kaplan-Meier medians: %r" % [g["first_meeting_km_median"] for g in groups])
+
+lone = subprocess.run([SWEEP, "summary", "--by-time", "5", "study"], capture_output=True, text=True)
+check(lone.returncode == 2 and "--by-time needs --group-by" in lone.stderr,
+      "--by-time without groups: %d %r" % (lone.returncode, lone.stderr))
 
 # JSON and the table say what CSV says.
 as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "--min-overlap",
