@@ -365,6 +365,10 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
   if (!data_range(series, settings, &x_low, &x_high, &y_low, &y_high, err)) {
     return "";
   }
+  if (settings.y_to_one && !settings.log_y) {
+    y_low = std::min(y_low, 0.0);
+    y_high = std::max(y_high, 1.0);
+  }
   round_ends(&x_low, &x_high, settings.log_x, false);
   round_ends(&y_low, &y_high, settings.log_y, !settings.log_y);
   const Axis x{x_low, x_high, settings.log_x, kLeft, f.width - f.right};

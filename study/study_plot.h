@@ -27,6 +27,7 @@ struct PlotSettings {
   bool log_x = false;
   bool log_y = false;
   bool error_bars = true;  // false: a CDF's steps
+  bool y_to_one = false;   // the y axis spans [0, 1] at least (a share)
 };
 
 // Returns the picture of `series`: axes at round ticks with their labels,

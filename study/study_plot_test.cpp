@@ -170,3 +170,20 @@ TEST(StudyPlot, PicturesOfAnyRangeHaveDistinctLabels) {
         << "row " << r << ": " << ::testing::PrintToString(labels);
   }
 }
+
+TEST(StudyPlot, AShareAxisReachesOneWhateverTheData) {
+  // A curve that stops at 0.3: the axis still shows 1 (where the receivers
+  // that remain undiscovered would take it), and only with y_to_one.
+  PlotSeries line;
+  line.label = "km";
+  line.points = {{10, 0.1, 0}, {20, 0.3, 0}};
+  for (const bool to_one : {false, true}) {
+    PlotSettings settings;
+    settings.error_bars = false;
+    settings.y_to_one = to_one;
+    std::string err;
+    const std::string svg = plot_svg({line}, settings, &err);
+    ASSERT_TRUE(well_formed(svg)) << err;
+    EXPECT_EQ(svg.find(">1</text>") != std::string::npos, to_one) << to_one;
+  }
+}

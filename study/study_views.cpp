@@ -87,14 +87,66 @@ std::string group_label(const SweepGrid& grid,
   return label;
 }
 
+// A distribution --cdf draws, by its name.
+struct CdfReading {
+  const char* name;
+  const char* figure;  // the per-receiver figure
+  bool censored;       // over every receiver (Kaplan-Meier), not those met
+  const char* title;
+  const char* y_label;
+};
+
+const CdfReading kCdfReadings[] = {
+    {"first_meeting", "first_meeting", true,
+     "Share of all the receivers that have met the sender by a time "
+     "(Kaplan-Meier: a receiver not met by the span's end is censored there, "
+     "and the curve stays below 1 while some are undiscovered)",
+     "share of all the receivers discovered"},
+    {"first_meeting_among_met", "first_meeting", false,
+     "Distribution of first_meeting over the receivers that met the sender",
+     "share of the receivers that met the sender"},
+    {"longest_wait", "longest_wait", false,
+     "Distribution of longest_wait over the receivers that met the sender",
+     "share of the receivers that met the sender"},
+};
+
+// The reading called `name`, or null.
+const CdfReading* cdf_reading(const std::string& name) {
+  for (const CdfReading& reading : kCdfReadings) {
+    if (name == reading.name) return &reading;
+  }
+  return nullptr;
+}
+
+const char* cdf_names() {
+  return "first_meeting, first_meeting_among_met or longest_wait";
+}
+
+// Returns the steps of 1 - S(t), the share discovered, of a group's
+// Kaplan-Meier estimate; level to the end of its least span where some
+// receivers remain undiscovered.
+std::vector<PlotPoint> discovery_steps(const StudyGroup& group) {
+  std::vector<PlotPoint> steps;
+  for (const SurvivalStep& step : group.discovery) {
+    steps.push_back({step.time, 1 - step.survival, 0});
+  }
+  const bool waiting =
+      group.discovery.empty() || group.discovery.back().survival > 0;
+  if (group.receivers > 0 && waiting &&
+      (steps.empty() || steps.back().x < group.least_span)) {
+    steps.push_back({group.least_span, steps.empty() ? 0 : steps.back().y, 0});
+  }
+  return steps;
+}
+
 // Fills *params with the parameters whose values split --cdf's lines:
 // --by's, or by default every one but the seed that varies. Returns false
 // and fills *err for a figure that has no distribution or a wrong --by.
 bool cdf_parameters(const SweepCommand& command, const SweepGrid& grid,
                     std::vector<size_t>* params, std::string* err) {
-  if (command.cdf != "first_meeting" && command.cdf != "longest_wait") {
-    *err =
-        "--cdf takes first_meeting or longest_wait: " + quote_text(command.cdf);
+  if (cdf_reading(command.cdf) == nullptr) {
+    *err = "--cdf takes " + std::string(cdf_names()) + ": " +
+           quote_text(command.cdf);
     return false;
   }
   // The receivers of the other parameters' values are pooled too.
@@ -140,20 +192,23 @@ bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
               std::string* err) {
   std::vector<size_t> params;
   if (!cdf_parameters(command, grid, &params, err)) return false;
-  const bool first = command.cdf == "first_meeting";
+  const CdfReading& reading = *cdf_reading(command.cdf);
+  const bool first = std::string(reading.figure) == "first_meeting";
   for (const StudyGroup& group : group_results(grid, results, params)) {
     PlotSeries line;
     line.label = group_label(grid, params, group);
-    if (line.label.empty()) line.label = command.cdf;
-    line.points = cdf_steps(first ? group.first_meetings : group.longest_waits);
+    if (line.label.empty()) line.label = reading.figure;
+    line.points = reading.censored ? discovery_steps(group)
+                                   : cdf_steps(first ? group.first_meetings
+                                                     : group.longest_waits);
     series->push_back(std::move(line));
   }
   settings->error_bars = false;
-  settings->title = "Distribution of " + command.cdf +
-                    " over the receivers that met the sender, pooled over " +
+  settings->y_to_one = reading.censored;
+  settings->title = std::string(reading.title) + ", pooled over " +
                     pooled_names(grid, params);
-  settings->x_label = command.cdf;
-  settings->y_label = "share of the receivers that met the sender";
+  settings->x_label = reading.figure;
+  settings->y_label = reading.y_label;
   return true;
 }
 

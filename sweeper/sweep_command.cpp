@@ -172,7 +172,8 @@ const std::vector<SweepOption> kPlotOptions = {
          .shown_in_form(),
      set_text<&SweepCommand::y>},
     {valued_option("--cdf", OptionKind::kWord, "FIGURE",
-                   "the distribution of first_meeting or longest_wait")
+                   "first_meeting (every receiver, Kaplan-Meier), "
+                   "first_meeting_among_met or longest_wait")
          .shown_in_form(),
      set_text<&SweepCommand::cdf>},
     {list_option("--by", "PARAMS", "parameters", "a line for each value"),

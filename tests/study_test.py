@@ -264,11 +264,23 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
         check(False, "%s: not well-formed: %s" % (name, e))
     text = picture.stdout.decode()
     check("nan" not in text and "inf" not in text, "%s: a coordinate is not finite" % name)
+    if name == "cdf":
+        svg = xml.dom.minidom.parseString(picture.stdout)
+        words = " ".join(t.firstChild.data for t in
+                         svg.getElementsByTagName("text") + svg.getElementsByTagName("tspan")
+                         if t.firstChild and t.firstChild.nodeType == t.TEXT_NODE)
+        check("Kaplan-Meier" in words and "stays below 1 while some are undiscovered" in words and
+              "share of all the receivers discovered" in words, "cdf: the caption: %r" % words)
     if name == "lines":
         check(text.count(">n_nodes=") == (3 if LARGE else 2), "the line plot's legend")
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "lines.svg"), "wb").write(picture.stdout)
     else:
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "cdf.svg"), "wb").write(picture.stdout)
+# The conditional reading by name: over the receivers that met, to 1.
+among = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting_among_met", "--by",
+                        "wakeupfor"], capture_output=True, text=True)
+check("over the receivers that met the sender" in among.stdout and "Kaplan" not in among.stdout,
+      "the conditional reading: %r" % among.stderr)
 # Two values of --x an ulp apart: a picture, in bounded time, whose labels
 # tell the values apart.
 subprocess.run([SWEEP, "run", "--out", "ulp", "--grid", "grid.txt", "seed=1..3",
