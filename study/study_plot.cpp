@@ -217,8 +217,11 @@ bool data_range(const std::vector<PlotSeries>& series,
                number(settings.log_x && p.x <= 0 ? p.x : p.y);
         return false;
       }
-      *x_low = std::min(*x_low, p.x);
-      *x_high = std::max(*x_high, p.x);
+      const double x_ci =
+          settings.error_bars && std::isfinite(p.x_ci95) ? p.x_ci95 : 0;
+      *x_low = std::min(*x_low,
+                        settings.log_x ? p.x : std::max(p.x - x_ci, -DBL_MAX));
+      *x_high = std::max(*x_high, std::min(p.x + x_ci, DBL_MAX));
       const double ci =
           settings.error_bars && std::isfinite(p.ci95) ? p.ci95 : 0;
       *y_low =
@@ -305,6 +308,27 @@ void append_axes(const Frame& f, const Axis& x, const Axis& y,
           xml_text(fit(settings.y_label, kPlotHeight)) + "</text>\n";
 }
 
+// A point's interval across, within the axis, and its label beside it.
+void append_point_extras(const Axis& x, const PlotPoint& p, double px,
+                         double py, const char* color, std::string* svg) {
+  if (p.x_ci95 > 0 && std::isfinite(p.x_ci95)) {
+    const double lo = x.place(std::max(p.x - p.x_ci95, x.low));
+    const double hi = x.place(std::min(p.x + p.x_ci95, x.high));
+    *svg += "<path d=\"M" + coordinate(lo) + " " + coordinate(py) + " L" +
+            coordinate(hi) + " " + coordinate(py) + " M" + coordinate(lo) +
+            " " + coordinate(py - 4) + " L" + coordinate(lo) + " " +
+            coordinate(py + 4) + " M" + coordinate(hi) + " " +
+            coordinate(py - 4) + " L" + coordinate(hi) + " " +
+            coordinate(py + 4) + "\" stroke=\"" + color +
+            "\" fill=\"none\"/>\n";
+  }
+  if (!p.label.empty()) {
+    *svg += "<text x=\"" + coordinate(px + 6) + "\" y=\"" + coordinate(py - 6) +
+            "\" font-size=\"10\" fill=\"" + color + "\">" + xml_text(p.label) +
+            "</text>\n";
+  }
+}
+
 // Series i's line, its points' intervals and its legend's entry.
 void append_series(const Frame& f, const Axis& x, const Axis& y,
                    const PlotSettings& settings,
@@ -335,6 +359,7 @@ void append_series(const Frame& f, const Axis& x, const Axis& y,
               coordinate(px + 4) + " " + coordinate(hi) + "\" stroke=\"" +
               color + "\" fill=\"none\"/>\n";
     }
+    if (settings.error_bars) append_point_extras(x, p, px, py, color, svg);
     if (settings.error_bars) {
       *svg += "<circle cx=\"" + coordinate(px) + "\" cy=\"" + coordinate(py) +
               "\" r=\"3\" fill=\"" + color + "\"/>\n";

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
-// One point of a line: x, the mean y and the half-width of its interval.
+// One point of a line: x, the mean y and the half-width of its interval;
+// the half-width of x's, and a label drawn beside it (both for a figure
+// against a figure).
 struct PlotPoint {
   double x = 0;
   double y = 0;
   double ci95 = 0;
+  double x_ci95 = 0;
+  std::string label = "";
 };
 
 // One line of a picture and its legend's label.

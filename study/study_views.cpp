@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/text_escape.h"
+#include "common/text_wrap.h"
+#include "study/study_axes.h"
 #include "study/study_groups.h"
 #include "study/study_plot.h"
 #include "study/study_table.h"
@@ -11,20 +13,11 @@ namespace {
 
 constexpr size_t kSeed = 0, kWakeupEvery = 2, kWakeupFor = 3;
 
-// The index of figure `name` in summary_figures(), or -1.
-int figure_index(const std::string& name) {
-  const std::vector<SummaryFigure> figures = summary_figures(FileSummary());
-  for (size_t i = 0; i < figures.size(); ++i) {
-    if (name == figures[i].name) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 std::string figure_names() {
   std::string names;
-  for (const SummaryFigure& f : summary_figures(FileSummary())) {
+  for (const std::string& name : axis_figure_names()) {
     names += names.empty() ? "" : ", ";
-    names += f.name;
+    names += name;
   }
   return names;
 }
@@ -264,19 +257,90 @@ std::vector<PlotSeries> figure_lines(const SweepCommand& command,
       series.push_back(std::move(line));
       found = by_values.end() - 1;
     }
-    const FigureStats& f = group.figures[figure];
-    if (f.n == 0) continue;
+    const AxisValue f = axis_value(group, figure);
+    if (!f.present) continue;
     const double xv = duty_cycle
                           ? group.duty_cycle
                           : grid.values[params[0]][group.values[0]].number;
     series[static_cast<size_t>(found - by_values.begin())].points.push_back(
-        {xv, f.mean, f.n > 1 ? f.ci95 : 0});
+        {xv, f.value, f.ci95});
   }
   for (PlotSeries& line : series) {
     std::sort(line.points.begin(), line.points.end(),
               [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
   }
   return series;
+}
+
+// Returns the points of --y's figure against --x's, a group each (those
+// without either figure add none), a line for each value of the parameters
+// from `lines_from` on, in increasing x; each point labelled by the other
+// parameters' values.
+std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
+                                      const std::vector<StudyGroup>& groups,
+                                      const std::vector<size_t>& params,
+                                      size_t lines_from, size_t x, size_t y) {
+  const std::vector<size_t> point_params(params.begin(),
+                                         params.begin() + lines_from);
+  const std::vector<size_t> by_params(params.begin() + lines_from,
+                                      params.end());
+  std::vector<PlotSeries> series;
+  std::vector<std::vector<size_t>> by_values;
+  for (const StudyGroup& group : groups) {
+    StudyGroup key, point;
+    key.values.assign(group.values.begin() + lines_from, group.values.end());
+    point.values.assign(group.values.begin(),
+                        group.values.begin() + lines_from);
+    auto found = std::find(by_values.begin(), by_values.end(), key.values);
+    if (found == by_values.end()) {
+      by_values.push_back(key.values);
+      series.push_back({group_label(grid, by_params, key), {}});
+      found = by_values.end() - 1;
+    }
+    const AxisValue xv = axis_value(group, x), yv = axis_value(group, y);
+    if (!xv.present || !yv.present) continue;
+    series[static_cast<size_t>(found - by_values.begin())].points.push_back(
+        {xv.value, yv.value, yv.ci95, xv.ci95,
+         group_label(grid, point_params, point)});
+  }
+  for (PlotSeries& line : series) {
+    if (line.label.empty()) line.label = "groups";
+    std::sort(line.points.begin(), line.points.end(),
+              [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
+  }
+  return series;
+}
+
+// Fills *series and *settings with figure `y` against figure --x: a point
+// for each setting of the parameters that vary (but the seed), a line for
+// each value of --by. Returns false and fills *err for a wrong --by.
+bool scatter_plot(const SweepCommand& command, const SweepGrid& grid,
+                  const std::vector<TaskResult>& results, size_t y,
+                  std::vector<PlotSeries>* series, PlotSettings* settings,
+                  std::string* err) {
+  std::vector<size_t> by;
+  if (!command.by.empty() && !add_parameters("--by", command.by, &by, err)) {
+    return false;
+  }
+  std::vector<size_t> params;
+  for (size_t p = 1; p < kParameterCount; ++p) {
+    if (grid.values[p].size() > 1 &&
+        std::find(by.begin(), by.end(), p) == by.end()) {
+      params.push_back(p);
+    }
+  }
+  const size_t lines_from = params.size();
+  params.insert(params.end(), by.begin(), by.end());
+  *series = scatter_lines(grid, group_results(grid, results, params), params,
+                          lines_from,
+                          static_cast<size_t>(axis_figure_index(command.x)), y);
+  settings->title = command.y + " against " + command.x +
+                    (command.by.empty() ? "" : ", by " + command.by) +
+                    ": a point per setting, labelled by what varies; means "
+                    "with their 95% intervals over seeds";
+  settings->x_label = command.x;
+  settings->y_label = command.y;
+  return true;
 }
 
 // Fills *series and *settings with --y's picture against --x, a line for
@@ -286,11 +350,15 @@ bool figure_plot(const SweepCommand& command, const SweepGrid& grid,
                  const std::vector<TaskResult>& results,
                  std::vector<PlotSeries>* series, PlotSettings* settings,
                  std::string* err) {
-  const int figure = figure_index(command.y);
+  const int figure = axis_figure_index(command.y);
   if (figure < 0) {
     *err = "--y: not a figure: " + quote_text(command.y) +
            " (the figures: " + figure_names() + ")";
     return false;
+  }
+  if (axis_figure_index(command.x) >= 0) {
+    return scatter_plot(command, grid, results, static_cast<size_t>(figure),
+                        series, settings, err);
   }
   std::vector<size_t> params;
   size_t lines_from = 0;
@@ -308,6 +376,19 @@ bool figure_plot(const SweepCommand& command, const SweepGrid& grid,
 }
 
 }  // namespace
+
+std::string plot_figures_help() {
+  std::string help = "\n";
+  for (const std::string& line :
+       wrap_text("FIGURE (--y, or --x against it) is one of " + figure_names() +
+                     "; PARAM a parameter or duty_cycle. "
+                     "--cdf takes " +
+                     cdf_names() + ".",
+                 79)) {
+    help += line + "\n";
+  }
+  return help;
+}
 
 std::vector<std::string> tasks_without_figures(
     const SweepGrid& grid, const std::vector<TaskResult>& results) {

@@ -27,6 +27,10 @@ bool make_plot(const SweepCommand& command, const SweepGrid& grid,
                const std::vector<TaskResult>& results, std::string* svg,
                std::string* err);
 
+// Returns what `help plot` adds after the usage: a paragraph on the figures
+// that --x, --y and --cdf take, wrapped at 80 columns.
+std::string plot_figures_help();
+
 // Returns a line for each task without figures: its values, its status and
 // why ("seed=3 n_nodes=20, generator seed 1: failed: ...").
 std::vector<std::string> tasks_without_figures(

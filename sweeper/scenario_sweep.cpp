@@ -101,7 +101,7 @@ int run(int argc, char** argv) {
                                           isatty(STDERR_FILENO) == 1);
   switch (command.action) {
     case SweepAction::kHelp:
-      return write_out(sweep_usage(command.help_topic));
+      return write_out(study_usage(command.help_topic));
     case SweepAction::kVersion:
       return write_out(std::string("scenario-sweep ") + SCENARIOS_VERSION +
                        "\n");

@@ -164,7 +164,7 @@ const std::vector<SweepOption> kSummaryOptions = {
 
 const std::vector<SweepOption> kPlotOptions = {
     {valued_option("--x", OptionKind::kWord, "PARAM",
-                   "the parameter across (or duty_cycle)")
+                   "the parameter across (or duty_cycle), or a figure")
          .shown_in_form(),
      set_text<&SweepCommand::x>},
     {valued_option("--y", OptionKind::kWord, "FIGURE",

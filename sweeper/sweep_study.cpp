@@ -6,6 +6,10 @@
 #include "study/study_views.h"
 #include "sweeper/sweep_folder.h"
 
+std::string study_usage(const std::string& topic) {
+  return sweep_usage(topic) + (topic == "plot" ? plot_figures_help() : "");
+}
+
 SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
                          SweepConsole* console) {
   SweepGrid grid;

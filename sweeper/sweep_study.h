@@ -5,6 +5,7 @@
 #define SCENARIOS_SWEEPER_SWEEP_STUDY_H_
 
 #include <cstddef>
+#include <string>
 
 #include "sweeper/sweep_command.h"
 #include "sweeper/sweep_console.h"
@@ -17,5 +18,9 @@
 // figures; 3 when `out` cannot be written.
 SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
                          SweepConsole* console);
+
+// Returns the usage of `topic` as sweep_usage() has it, and for plot the
+// figures that it takes.
+std::string study_usage(const std::string& topic);
 
 #endif  // SCENARIOS_SWEEPER_SWEEP_STUDY_H_

@@ -276,6 +276,19 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "lines.svg"), "wb").write(picture.stdout)
     else:
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "cdf.svg"), "wb").write(picture.stdout)
+# A figure against a figure: a point per setting (wakeupfor x n_nodes),
+# labelled by wakeupfor, at the groups' means, a line per n_nodes.
+trade = subprocess.run([SWEEP, "plot", "study", "--x", "first_meeting_mean", "--y", "mean_energy",
+                        "--by", "n_nodes", "--min-overlap", MIN_OVERLAP], capture_output=True)
+try:
+    trade_svg = xml.dom.minidom.parseString(trade.stdout)
+    point_labels = [t.firstChild.data for t in trade_svg.getElementsByTagName("text")
+                    if t.getAttribute("font-size") == "10"]
+    expected = sorted("wakeupfor=" + g["wakeupfor"] for g in groups if g["first_meeting_mean_mean"])
+    check(sorted(point_labels) == expected, "trade-off labels %r, not %r" % (point_labels, expected))
+    check(len(trade_svg.getElementsByTagName("circle")) == len(expected), "a point per setting")
+except xml.parsers.expat.ExpatError as e:
+    check(False, "trade-off: not a picture (%s): %r" % (e, trade.stderr))
 # The conditional reading by name: over the receivers that met, to 1.
 among = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting_among_met", "--by",
                         "wakeupfor"], capture_output=True, text=True)

@@ -1,0 +1,82 @@
+#include "study/study_axes.h"
+
+#include "view/stats_report.h"
+
+namespace {
+
+AxisValue value_of(double value) { return {true, value, 0}; }
+
+AxisValue pooled(const std::vector<double>& sorted, unsigned percent) {
+  if (sorted.empty()) return {};
+  return value_of(nearest_rank(sorted, percent));
+}
+
+AxisValue km_quantile(const StudyGroup& g, double share) {
+  double time = 0;
+  if (!survival_quantile(g.discovery, share, &time)) return {};
+  return value_of(time);
+}
+
+// The figures beyond the summary's, as the group table has them.
+struct GroupFigure {
+  const char* name;
+  AxisValue (*of)(const StudyGroup& group);
+};
+
+const GroupFigure kGroupFigures[] = {
+    {"first_meeting_pooled_median",
+     [](const StudyGroup& g) { return pooled(g.first_meetings, 50); }},
+    {"first_meeting_pooled_p95",
+     [](const StudyGroup& g) { return pooled(g.first_meetings, 95); }},
+    {"longest_wait_pooled_median",
+     [](const StudyGroup& g) { return pooled(g.longest_waits, 50); }},
+    {"longest_wait_pooled_p95",
+     [](const StudyGroup& g) { return pooled(g.longest_waits, 95); }},
+    {"discovered_share",
+     [](const StudyGroup& g) {
+       if (g.receivers == 0) return AxisValue();
+       return value_of(static_cast<double>(g.discovered) / g.receivers);
+     }},
+    {"first_meeting_km_median",
+     [](const StudyGroup& g) { return km_quantile(g, 0.5); }},
+    {"first_meeting_km_p95",
+     [](const StudyGroup& g) { return km_quantile(g, 0.95); }},
+    {"first_meeting_rmst",
+     [](const StudyGroup& g) {
+       if (g.receivers == 0) return AxisValue();
+       return value_of(restricted_mean(g.discovery, g.least_span));
+     }},
+};
+
+size_t summary_count() { return summary_figures(FileSummary()).size(); }
+
+}  // namespace
+
+const std::vector<std::string>& axis_figure_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const SummaryFigure& f : summary_figures(FileSummary())) {
+      all.push_back(f.name);
+    }
+    for (const GroupFigure& f : kGroupFigures) all.push_back(f.name);
+    return all;
+  }();
+  return names;
+}
+
+int axis_figure_index(const std::string& name) {
+  const std::vector<std::string>& names = axis_figure_names();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+AxisValue axis_value(const StudyGroup& group, size_t index) {
+  if (index >= summary_count()) {
+    return kGroupFigures[index - summary_count()].of(group);
+  }
+  const FigureStats& f = group.figures[index];
+  if (f.n == 0) return {};
+  return {true, f.mean, f.n > 1 ? f.ci95 : 0};
+}
