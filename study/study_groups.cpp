@@ -168,6 +168,7 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
       continue;
     }
     ++group.documents;
+    group.members.push_back(static_cast<size_t>(&result - results.data()));
     for (size_t f = 0; f < result.figures.size(); ++f) {
       if (result.figures[f].present) {
         values[found->second][f].push_back(result.figures[f].value);

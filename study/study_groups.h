@@ -49,6 +49,7 @@ struct StudyGroup {
   size_t discovered = 0;
   double least_span = 0;
   std::vector<SurvivalStep> discovery;  // kaplan_meier() of them
+  std::vector<size_t> members;  // its documents: indices into the results
 };
 
 // Reads "--group-by" text: parameter names separated by commas, each at

@@ -10,20 +10,23 @@ std::vector<SurvivalStep> kaplan_meier(
               return a.time < b.time;
             });
   std::vector<SurvivalStep> steps;
-  double survival = 1;
-  size_t at_risk = observations.size();
+  double survival = 1, at_risk = 0;
+  for (const SurvivalObservation& o : observations) at_risk += o.weight;
   for (size_t i = 0; i < observations.size();) {
-    size_t j = i, events = 0;
+    size_t j = i;
+    double events = 0, leaving = 0;
     for (; j < observations.size() &&
            observations[j].time == observations[i].time;
          ++j) {
-      if (observations[j].event) ++events;
+      if (observations[j].event) events += observations[j].weight;
+      leaving += observations[j].weight;
     }
     if (events > 0) {
-      survival *= 1 - static_cast<double>(events) / at_risk;
+      // All at risk leave: exactly 0, whatever the rounding of the sums.
+      survival *= events >= at_risk ? 0 : 1 - events / at_risk;
       steps.push_back({observations[i].time, survival});
     }
-    at_risk -= j - i;
+    at_risk -= leaving;
     i = j;
   }
   return steps;

@@ -8,10 +8,12 @@
 #include <vector>
 
 // A receiver: its first meeting at `time` (`event`), or censored at `time`
-// (not met by then).
+// (not met by then); it counts `weight` times (1, or 1 / its document's
+// receivers so that each document counts alike).
 struct SurvivalObservation {
   double time = 0;
   bool event = false;
+  double weight = 1;
 };
 
 // The estimate just after `time`, an event time: the share still waiting.
@@ -22,7 +24,8 @@ struct SurvivalStep {
 
 // Returns the Kaplan-Meier steps of `observations`, a step at each distinct
 // event time in increasing order. Ties: the events at a time are taken
-// together, and receivers censored at that time are at risk for them.
+// together, and receivers censored at that time are at risk for them;
+// counts are sums of weights. REQUIRES: every weight > 0.
 std::vector<SurvivalStep> kaplan_meier(
     std::vector<SurvivalObservation> observations);
 

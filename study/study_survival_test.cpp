@@ -86,3 +86,20 @@ TEST(StudySurvival, WilsonIntervalByHand) {
     EXPECT_NEAR(s.high, row.high, 1e-6) << row.k << " of " << row.n;
   }
 }
+
+TEST(StudySurvival, EachDocumentWeighingAlike) {
+  // A document of one receiver, met at 1 (weight 1), and one of three, met
+  // at 2 and not met by 10 twice (weight 1/3 each). By hand, S is the mean
+  // over the documents of the share still waiting: 1/2 after 1, (0 + 2/3) /
+  // 2 = 1/3 after 2.
+  const double third = 1.0 / 3;
+  const std::vector<SurvivalStep> steps = kaplan_meier(
+      {{10, false, third}, {2, true, third}, {1, true, 1}, {10, false, third}});
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_NEAR(steps[0].survival, 0.5, 1e-15);
+  EXPECT_NEAR(steps[1].survival, third, 1e-15);
+  // All met: the curve ends at 0 exactly, whatever the sums' rounding.
+  const std::vector<SurvivalStep> all = kaplan_meier(
+      {{1, true, 0.1}, {2, true, 0.2}, {3, true, 0.7}, {3, true, third}});
+  EXPECT_EQ(all.back().survival, 0);
+}

@@ -132,6 +132,45 @@ std::vector<PlotPoint> discovery_steps(const StudyGroup& group) {
   return steps;
 }
 
+// Returns the steps of a group's distribution with each document weighing
+// alike: a receiver weighs 1 / its document's receivers (for `censored`,
+// Kaplan-Meier over all of them) or 1 / those that met the sender (over
+// these alone; a document where none met adds nothing).
+std::vector<PlotPoint> document_steps(const CdfReading& reading,
+                                      const StudyGroup& group,
+                                      const std::vector<TaskResult>& results) {
+  const bool first = std::string(reading.figure) == "first_meeting";
+  std::vector<SurvivalObservation> weighted;  // events alone, unless censored
+  for (size_t m : group.members) {
+    const TaskResult& r = results[m];
+    const std::vector<double>& values =
+        first ? r.first_meetings : r.longest_waits;
+    if (reading.censored) {
+      if (r.receivers == 0) continue;
+      const double w = 1.0 / static_cast<double>(r.receivers);
+      for (double v : values) {
+        if (v <= r.span) weighted.push_back({v, true, w});
+      }
+      if (r.undiscovered > 0) {
+        weighted.push_back({r.span, false, w * r.undiscovered});
+      }
+    } else {
+      for (double v : values) {
+        weighted.push_back({v, true, 1.0 / values.size()});
+      }
+    }
+  }
+  StudyGroup weighed = group;
+  weighed.discovery = kaplan_meier(weighted);
+  if (reading.censored) return discovery_steps(weighed);
+  // Over the met alone: nobody censored, so S falls to 0 at the last value.
+  std::vector<PlotPoint> steps;
+  for (const SurvivalStep& step : weighed.discovery) {
+    steps.push_back({step.time, 1 - step.survival, 0});
+  }
+  return steps;
+}
+
 // Fills *params with the parameters whose values split --cdf's lines:
 // --by's, or by default every one but the seed that varies. Returns false
 // and fills *err for a figure that has no distribution or a wrong --by.
@@ -191,15 +230,21 @@ bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
     PlotSeries line;
     line.label = group_label(grid, params, group);
     if (line.label.empty()) line.label = reading.figure;
-    line.points = reading.censored ? discovery_steps(group)
-                                   : cdf_steps(first ? group.first_meetings
-                                                     : group.longest_waits);
+    if (command.weigh_documents) {
+      line.points = document_steps(reading, group, results);
+    } else {
+      line.points = reading.censored ? discovery_steps(group)
+                                     : cdf_steps(first ? group.first_meetings
+                                                       : group.longest_waits);
+    }
     series->push_back(std::move(line));
   }
   settings->error_bars = false;
   settings->y_to_one = reading.censored;
-  settings->title = std::string(reading.title) + ", pooled over " +
-                    pooled_names(grid, params);
+  settings->title =
+      std::string(reading.title) + ", pooled over " +
+      pooled_names(grid, params) +
+      (command.weigh_documents ? ", each document weighing alike" : "");
   settings->x_label = reading.figure;
   settings->y_label = reading.y_label;
   return true;

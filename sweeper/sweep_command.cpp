@@ -178,6 +178,12 @@ const std::vector<SweepOption> kPlotOptions = {
      set_text<&SweepCommand::cdf>},
     {list_option("--by", "PARAMS", "parameters", "a line for each value"),
      set_text<&SweepCommand::by>},
+    {valued_option("--weigh", OptionKind::kChoice, "receivers|documents",
+                   "--cdf: each receiver alike, or each document"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->weigh_documents = value.count == 1;
+       return true;
+     }},
     {flag_option("--log-x", "a logarithmic x axis"),
      set_flag<&SweepCommand::log_x>},
     {flag_option("--log-y", "a logarithmic y axis"),
@@ -216,6 +222,10 @@ bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
   }
   if (command->cdf.empty() && (command->x.empty() || command->y.empty())) {
     *err = "plot needs --x and --y, or --cdf";
+    return false;
+  }
+  if (command->cdf.empty() && command->weigh_documents) {
+    *err = "--weigh documents goes with --cdf";
     return false;
   }
   return true;

@@ -50,6 +50,7 @@ struct SweepCommand {
   double by_time = 0;
   std::string x, y, by, cdf;  // plot
   bool log_x = false, log_y = false;
+  bool weigh_documents = false;  // --weigh documents: --cdf's weights
 };
 
 // Returns the commands, run, init, slurm, merge, summary and plot, each

@@ -289,6 +289,14 @@ try:
     check(len(trade_svg.getElementsByTagName("circle")) == len(expected), "a point per setting")
 except xml.parsers.expat.ExpatError as e:
     check(False, "trade-off: not a picture (%s): %r" % (e, trade.stderr))
+weighed = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--weigh", "documents"],
+                         capture_output=True, text=True)
+check("each document weighing alike" in " ".join(weighed.stdout.split()),
+      "--weigh documents: %r" % weighed.stderr)
+refused = subprocess.run([SWEEP, "plot", "study", "--x", "wakeupfor", "--y", "meetings",
+                          "--weigh", "documents"], capture_output=True, text=True)
+check(refused.returncode != 0 and "--weigh documents goes with --cdf" in refused.stderr,
+      "--weigh without --cdf: %r" % refused.stderr)
 # The conditional reading by name: over the receivers that met, to 1.
 among = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting_among_met", "--by",
                         "wakeupfor"], capture_output=True, text=True)
