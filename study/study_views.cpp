@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "common/text_wrap.h"
 #include "study/study_axes.h"
@@ -22,9 +23,14 @@ std::string figure_names() {
   return names;
 }
 
-// Adds parameter `name` to *params, or fails naming the option.
+// Adds parameter `name` to *params, or fails naming the option; for --by,
+// duty_cycle adds wakeupevery and wakeupfor.
 bool add_parameter(const std::string& option, const std::string& name,
                    std::vector<size_t>* params, std::string* err) {
+  if (option == "--by" && name == "duty_cycle") {
+    return add_parameter(option, "wakeupevery", params, err) &&
+           add_parameter(option, "wakeupfor", params, err);
+  }
   const int p = parameter_index(name);
   if (p < 0 || p == static_cast<int>(kSeed)) {
     *err =
@@ -67,12 +73,35 @@ bool nothing_else_varies(const SweepGrid& grid,
   return true;
 }
 
+// Whether --by names duty_cycle.
+bool by_duty_cycle(const SweepCommand& command) {
+  return ("," + command.by + ",").find(",duty_cycle,") != std::string::npos;
+}
+
+// Returns the label of a group of `params`' values: each varying one's
+// name=value; with `duty_cycle`, wakeupevery and wakeupfor as duty_cycle=
+// their nominal ratio.
 std::string group_label(const SweepGrid& grid,
                         const std::vector<size_t>& params,
-                        const StudyGroup& group) {
+                        const StudyGroup& group, bool duty_cycle = false) {
   std::string label;
+  const auto every = std::find(params.begin(), params.end(), kWakeupEvery);
+  const auto wake = std::find(params.begin(), params.end(), kWakeupFor);
+  if (duty_cycle && every != params.end() && wake != params.end()) {
+    label = "duty_cycle=" +
+            shortest_real(
+                grid.values[kWakeupFor][group.values[wake - params.begin()]]
+                    .number /
+                grid.values[kWakeupEvery][group.values[every - params.begin()]]
+                    .number);
+  } else {
+    duty_cycle = false;
+  }
   for (size_t i = 0; i < params.size(); ++i) {
     if (grid.values[params[i]].size() < 2 && params.size() > 1) continue;
+    if (duty_cycle && (params[i] == kWakeupEvery || params[i] == kWakeupFor)) {
+      continue;
+    }
     label += label.empty() ? "" : " ";
     label += std::string(kParameters[params[i]].name) + "=" +
              grid.values[params[i]][group.values[i]].text;
@@ -132,13 +161,15 @@ std::vector<PlotPoint> discovery_steps(const StudyGroup& group) {
   return steps;
 }
 
-// Returns the steps of a group's distribution with each document weighing
-// alike: a receiver weighs 1 / its document's receivers (for `censored`,
-// Kaplan-Meier over all of them) or 1 / those that met the sender (over
-// these alone; a document where none met adds nothing).
+// Returns the steps of a group's distribution from its documents, with each
+// `per_document` weighing alike: a receiver weighs 1 / its document's
+// receivers (for `censored`, Kaplan-Meier over all of them) or 1 / those
+// that met the sender (over these alone; a document where none met adds
+// nothing); otherwise each receiver 1.
 std::vector<PlotPoint> document_steps(const CdfReading& reading,
                                       const StudyGroup& group,
-                                      const std::vector<TaskResult>& results) {
+                                      const std::vector<TaskResult>& results,
+                                      bool per_document) {
   const bool first = std::string(reading.figure) == "first_meeting";
   std::vector<SurvivalObservation> weighted;  // events alone, unless censored
   for (size_t m : group.members) {
@@ -147,7 +178,8 @@ std::vector<PlotPoint> document_steps(const CdfReading& reading,
         first ? r.first_meetings : r.longest_waits;
     if (reading.censored) {
       if (r.receivers == 0) continue;
-      const double w = 1.0 / static_cast<double>(r.receivers);
+      const double w =
+          per_document ? 1.0 / static_cast<double>(r.receivers) : 1.0;
       for (double v : values) {
         if (v <= r.span) weighted.push_back({v, true, w});
       }
@@ -156,7 +188,7 @@ std::vector<PlotPoint> document_steps(const CdfReading& reading,
       }
     } else {
       for (double v : values) {
-        weighted.push_back({v, true, 1.0 / values.size()});
+        weighted.push_back({v, true, per_document ? 1.0 / values.size() : 1});
       }
     }
   }
@@ -169,6 +201,46 @@ std::vector<PlotPoint> document_steps(const CdfReading& reading,
     steps.push_back({step.time, 1 - step.survival, 0});
   }
   return steps;
+}
+
+// Returns `groups` with those of one label (by duty cycle, several) as one,
+// in the order they first come, and their labels in *labels. A group made
+// of several has its members, counts and pooled values joined, and no
+// discovery steps.
+std::vector<StudyGroup> merged_groups(std::vector<StudyGroup> groups,
+                                      const SweepGrid& grid,
+                                      const std::vector<size_t>& params,
+                                      bool duty_cycle,
+                                      std::vector<std::string>* labels) {
+  std::vector<StudyGroup> merged;
+  for (StudyGroup& group : groups) {
+    const std::string label = group_label(grid, params, group, duty_cycle);
+    const auto found = std::find(labels->begin(), labels->end(), label);
+    if (found == labels->end()) {
+      labels->push_back(label);
+      merged.push_back(std::move(group));
+      continue;
+    }
+    StudyGroup& into = merged[static_cast<size_t>(found - labels->begin())];
+    into.members.insert(into.members.end(), group.members.begin(),
+                        group.members.end());
+    into.receivers += group.receivers;
+    if (group.documents > 0 &&
+        (into.documents == 0 || group.least_span < into.least_span)) {
+      into.least_span = group.least_span;
+    }
+    into.documents += group.documents;
+    for (auto pooled :
+         {&StudyGroup::first_meetings, &StudyGroup::longest_waits}) {
+      (into.*pooled)
+          .insert((into.*pooled).end(), (group.*pooled).begin(),
+                  (group.*pooled).end());
+      std::sort((into.*pooled).begin(), (into.*pooled).end());
+    }
+    into.discovered += group.discovered;
+    into.discovery.clear();  // document_steps draws it from the members
+  }
+  return merged;
 }
 
 // Fills *params with the parameters whose values split --cdf's lines:
@@ -226,12 +298,20 @@ bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
   if (!cdf_parameters(command, grid, &params, err)) return false;
   const CdfReading& reading = *cdf_reading(command.cdf);
   const bool first = std::string(reading.figure) == "first_meeting";
-  for (const StudyGroup& group : group_results(grid, results, params)) {
+  std::vector<std::string> labels;
+  const std::vector<StudyGroup> groups =
+      merged_groups(group_results(grid, results, params), grid, params,
+                    by_duty_cycle(command), &labels);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const StudyGroup& group = groups[g];
     PlotSeries line;
-    line.label = group_label(grid, params, group);
-    if (line.label.empty()) line.label = reading.figure;
-    if (command.weigh_documents) {
-      line.points = document_steps(reading, group, results);
+    line.label = labels[g].empty() ? reading.figure : labels[g];
+    // A group without discovery steps (joined, or where none met) is drawn
+    // from its documents: for a single one the same steps.
+    if (command.weigh_documents ||
+        (reading.censored && group.discovery.empty())) {
+      line.points =
+          document_steps(reading, group, results, command.weigh_documents);
     } else {
       line.points = reading.censored ? discovery_steps(group)
                                      : cdf_steps(first ? group.first_meetings
@@ -289,16 +369,17 @@ std::vector<PlotSeries> figure_lines(const SweepCommand& command,
   const std::vector<size_t> by_params(params.begin() + lines_from,
                                       params.end());
   std::vector<PlotSeries> series;
-  std::vector<std::vector<size_t>> by_values;  // each line's --by values
+  std::vector<std::string> by_values;  // each line's --by values, as text
   for (const StudyGroup& group : groups) {
     StudyGroup key;
     key.values.assign(group.values.begin() + lines_from, group.values.end());
-    auto found = std::find(by_values.begin(), by_values.end(), key.values);
+    const std::string label =
+        group_label(grid, by_params, key, by_duty_cycle(command));
+    auto found = std::find(by_values.begin(), by_values.end(), label);
     if (found == by_values.end()) {
-      by_values.push_back(key.values);
+      by_values.push_back(label);
       PlotSeries line;
-      line.label = group_label(grid, by_params, key);
-      if (line.label.empty()) line.label = command.y;
+      line.label = label.empty() ? command.y : label;
       series.push_back(std::move(line));
       found = by_values.end() - 1;
     }
@@ -324,22 +405,24 @@ std::vector<PlotSeries> figure_lines(const SweepCommand& command,
 std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
                                       const std::vector<StudyGroup>& groups,
                                       const std::vector<size_t>& params,
-                                      size_t lines_from, size_t x, size_t y) {
+                                      size_t lines_from, size_t x, size_t y,
+                                      bool duty_cycle) {
   const std::vector<size_t> point_params(params.begin(),
                                          params.begin() + lines_from);
   const std::vector<size_t> by_params(params.begin() + lines_from,
                                       params.end());
   std::vector<PlotSeries> series;
-  std::vector<std::vector<size_t>> by_values;
+  std::vector<std::string> by_values;  // each line's label
   for (const StudyGroup& group : groups) {
     StudyGroup key, point;
     key.values.assign(group.values.begin() + lines_from, group.values.end());
     point.values.assign(group.values.begin(),
                         group.values.begin() + lines_from);
-    auto found = std::find(by_values.begin(), by_values.end(), key.values);
+    const std::string label = group_label(grid, by_params, key, duty_cycle);
+    auto found = std::find(by_values.begin(), by_values.end(), label);
     if (found == by_values.end()) {
-      by_values.push_back(key.values);
-      series.push_back({group_label(grid, by_params, key), {}});
+      by_values.push_back(label);
+      series.push_back({label, {}});
       found = by_values.end() - 1;
     }
     const AxisValue xv = axis_value(group, x), yv = axis_value(group, y);
@@ -378,7 +461,8 @@ bool scatter_plot(const SweepCommand& command, const SweepGrid& grid,
   params.insert(params.end(), by.begin(), by.end());
   *series = scatter_lines(grid, group_results(grid, results, params), params,
                           lines_from,
-                          static_cast<size_t>(axis_figure_index(command.x)), y);
+                          static_cast<size_t>(axis_figure_index(command.x)), y,
+                          by_duty_cycle(command));
   settings->title = command.y + " against " + command.x +
                     (command.by.empty() ? "" : ", by " + command.by) +
                     ": a point per setting, labelled by what varies; means "

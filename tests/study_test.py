@@ -297,6 +297,13 @@ refused = subprocess.run([SWEEP, "plot", "study", "--x", "wakeupfor", "--y", "me
                           "--weigh", "documents"], capture_output=True, text=True)
 check(refused.returncode != 0 and "--weigh documents goes with --cdf" in refused.stderr,
       "--weigh without --cdf: %r" % refused.stderr)
+# --by duty_cycle, as a parameter is: a line per nominal duty cycle.
+for args in (["--cdf", "first_meeting"], ["--x", "n_nodes", "--y", "mean_energy"],
+             ["--x", "first_meeting_mean", "--y", "mean_energy"]):
+    by_duty = subprocess.run([SWEEP, "plot", "study", "--by", "duty_cycle"] + args,
+                             capture_output=True, text=True)
+    check(">duty_cycle=0.1<" in by_duty.stdout and ">duty_cycle=0.3<" in by_duty.stdout,
+          "--by duty_cycle %r: %r" % (args, by_duty.stderr))
 # The conditional reading by name: over the receivers that met, to 1.
 among = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting_among_met", "--by",
                         "wakeupfor"], capture_output=True, text=True)
