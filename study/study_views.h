@@ -17,12 +17,15 @@ bool make_summary(const SweepCommand& command, const SweepGrid& grid,
                   const std::vector<TaskResult>& results, std::string* text,
                   std::vector<std::string>* notes, std::string* err);
 
-// Fills *svg with the picture that `command` asks for: --y's group means
-// with their 95% intervals against --x (a parameter or duty_cycle), a line
-// for each value of --by; or --cdf's values pooled per value of --by (over
-// the seeds and whatever else varies; by default a line for each point).
-// Returns false and fills *err when a name is not a parameter or figure, or
-// a parameter other than --x, --by and the seed varies in a line plot.
+// Fills *svg with the picture that `command` asks for: --y's group figure
+// (a mean with its 95% interval) against --x (a parameter or duty_cycle,
+// or another figure: a point per setting), a line for each value of --by;
+// or --cdf's distribution pooled per value of --by (over the seeds and
+// whatever else varies; by default a line for each point), Kaplan-Meier
+// for first_meeting, each receiver or (--weigh documents) each document
+// alike. Returns false and fills *err when a name is not a parameter or
+// figure, or a parameter other than --x, --by and the seed varies in a
+// line plot.
 bool make_plot(const SweepCommand& command, const SweepGrid& grid,
                const std::vector<TaskResult>& results, std::string* svg,
                std::string* err);
