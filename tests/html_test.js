@@ -131,7 +131,7 @@ async function small(browser) {
   check(page.errors.length === 0, "console errors: " + page.errors.join("; "));
   check(page.requests.every((u) => u === "file://" + html), "network requests: " + page.requests.join(" "));
   const rows = await page.evaluate("__view.rows()");
-  check(rows.length === 20 && rows[0] === "on0", "rows: " + rows.join(" "));
+  check(rows.length === 20 && rows[0] === "on0" && (await page.evaluate("__view.rowTop('on0')")) < (await page.evaluate("__view.rowTop('on1')")), "rows: " + rows.join(" "));
 
   // A wheel step about a pointer a quarter of the way in.
   const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
@@ -139,7 +139,7 @@ async function small(browser) {
   const factor = await page.evaluate("__view.zoomFactor");
   const [a, b] = await page.evaluate("__view.window()");
   const x = Math.round(label + width / 4), share = (x - label) / width;
-  await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + x, y: box[1] + 30, deltaX: 0, deltaY: -100 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + x, y: box[1] + 60, deltaX: 0, deltaY: -100, modifiers: 2 });
   const [c, d] = await page.evaluate("__view.window()");
   const about = a + (b - a) * share;
   check(Math.abs((d - c) - (b - a) / factor) < 1e-9 * (b - a), "a wheel step zooms by " + factor + ": " + [a, b, c, d]);
@@ -149,9 +149,9 @@ async function small(browser) {
   const doc = JSON.parse(fs.readFileSync(json, "utf8"));
   const start = doc.nodes.on3.wake_ts[4], length = doc.nodes.on3.wake_duration[4];
   await page.evaluate(`__view.setWindow(${start - 20}, ${start + 20})`);
-  const row = (await page.evaluate("__view.rows()")).indexOf("on3");
+  const top = await page.evaluate("__view.rowTop('on3')");
   const px = label + (start + length / 2 - (start - 20)) / 40 * width;
-  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + px, y: box[1] + row * 18 + 9 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + px, y: box[1] + top + 9 });
   const tip = await page.evaluate("__view.tip()");
   check(tip.startsWith("on3\nstart " + start + "\nlength " + length + "\n"), "the hovered wake-up: " + JSON.stringify(tip));
   check(/shared with the sender/.test(tip), "the hovered wake-up's shared time: " + JSON.stringify(tip));
@@ -205,12 +205,106 @@ async function limited(browser) {
     const start = doc.nodes.on2.wake_ts[k], length = doc.nodes.on2.wake_duration[k];
     await page.evaluate(`__view.setWindow(${start - 20}, ${start + 20})`);
     const px = 110 + (start + length / 2 - (start - 20)) / 40 * width;
-    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + px, y: box[1] + 2 * 18 + 9 });
+    const top = await page.evaluate("__view.rowTop('on2')");
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + px, y: box[1] + top + 9 });
     const tip = await page.evaluate("__view.tip()");
     check(shown ? tip.startsWith("on2\nstart " + start + "\n") : tip === "",
           "limited: hovering wake-up " + k + ": " + JSON.stringify(tip));
   }
   check(page.errors.length === 0, "limited: console errors: " + page.errors.join("; "));
+}
+
+// Intervals sorted by start and merged where they overlap or touch.
+function mergeIntervals(starts, lengths) {
+  const order = starts.map((a, i) => [a, a + lengths[i]]).sort((p, q) => p[0] - q[0]), out = [];
+  for (const [a, b] of order) {
+    if (out.length && a <= out[out.length - 1][1]) out[out.length - 1][1] = Math.max(out[out.length - 1][1], b);
+    else out.push([a, b]);
+  }
+  return out;
+}
+function intersectIntervals(x, y) {
+  const out = [];
+  for (let i = 0, j = 0; i < x.length && j < y.length;) {
+    const lo = Math.max(x[i][0], y[j][0]), hi = Math.min(x[i][1], y[j][1]);
+    if (hi > lo) out.push([lo, hi]);
+    if (x[i][1] < y[j][1]) ++i; else ++j;
+  }
+  return out;
+}
+// The share of [a, b) that the merged intervals cover.
+function shareOf(intervals, a, b) {
+  let sum = 0;
+  for (const [lo, hi] of intervals) if (hi > a && lo < b) sum += Math.min(hi, b) - Math.max(lo, a);
+  return sum / (b - a);
+}
+
+// Reads the bar and the shared band of each node but the sender, pixel by
+// pixel, as steps of the page's colour scale, and returns the mismatches
+// against the shares computed from the document (beyond one step), up to
+// column `until` of the plot, each tagged with `row`.
+async function misdrawn(page, doc, row, until = Infinity) {
+  const [t0, t1] = await page.evaluate("__view.window()");
+  const w = await page.evaluate("__view.plotWidth()"), left = await page.evaluate("__view.label");
+  const bar = await page.evaluate("__view.bar"), steps = await page.evaluate("__view.steps");
+  const palettes = { awake: await page.evaluate("__view.palette('awake')"), shared: await page.evaluate("__view.palette('shared')") };
+  const keys = Object.keys(doc.nodes), senderKey = keys.find((k) => doc.nodes[k].is_sender);
+  const merged = {};
+  for (const k of keys) merged[k] = mergeIntervals(doc.nodes[k].wake_ts, doc.nodes[k].wake_duration);
+  const nearest = (rgb, palette) => {
+    let best = 0;
+    palette.forEach((c, k) => { if (Math.hypot(...c.map((v, i) => v - rgb[i])) < Math.hypot(...palette[best].map((v, i) => v - rgb[i]))) best = k; });
+    return best;
+  };
+  const bad = [];
+  for (const k of keys.filter((k) => k !== senderKey)) {
+    const top = await page.evaluate(`__view.rowTop(${JSON.stringify(k)})`);
+    if (top === null) continue;
+    const lines = await page.evaluate(`(() => { const c = document.getElementById('canvas').getContext('2d');
+      return [${top + bar[0] + 5}, ${top + bar[1] + 1}].map((y) => Array.from(c.getImageData(${left}, y, ${w}, 1).data)); })()`);
+    const shared = intersectIntervals(merged[k], merged[senderKey]);
+    const meeting = await page.evaluate(`__view.firstMeeting(${JSON.stringify(k)})`);
+    const tick = meeting === null ? -99 : (meeting - t0) / (t1 - t0) * w;  // the mark drawn over the bar
+    [["awake", merged[k], lines[0]], ["shared", shared, lines[1]]].forEach(([what, intervals, data]) => {
+      const px = (t1 - t0) / w;
+      for (let p = 0; p < Math.min(w, until); ++p) {
+        if (Math.abs(p + 0.5 - tick) < 5) continue;
+        const truth = shareOf(intervals, t0 + p * px, t0 + (p + 1) * px);
+        const want = truth <= 0 ? 0 : Math.min(steps, Math.ceil(truth * steps - 1e-9));
+        const got = nearest(data.slice(4 * p, 4 * p + 3), palettes[what]);
+        if (Math.abs(got - want) > 1) bad.push(`${row}: ${k} ${what} pixel ${p}: step ${got}, the document's ${truth.toFixed(4)}`);
+      }
+    });
+  }
+  return bad;
+}
+
+// A faithful picture: every pixel the share of its time awake and shared,
+// at the whole span (wake-ups far below a pixel), zoomed ten and a
+// thousand times, and at the edge of a budgeted page's detail, which the
+// picture marks.
+async function faithful(browser) {
+  const args = ["7", "100000", "10", "4", "6", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"];
+  const { json, html } = makePage("faithful", args);
+  const doc = JSON.parse(fs.readFileSync(json, "utf8"));
+  const page = await openPage(browser);
+  await page.open(html);
+  const [a, b] = await page.evaluate("__view.span()");
+  for (const [row, from, until] of [["whole span", a, b], ["ten times", a + (b - a) * 0.3, a + (b - a) * 0.4],
+                                    ["a thousand times", a + (b - a) * 0.5, a + (b - a) * 0.501]]) {
+    await page.evaluate(`__view.setWindow(${from}, ${until})`);
+    const bad = await misdrawn(page, doc, row);
+    check(bad.length === 0, bad.length + " pixels misdrawn, " + bad.slice(0, 3).join("; "));
+  }
+  const limitedPage = makePage("faithful-limited", args, ["--max-wakeups", "20000"]).html;
+  await page.open(limitedPage);
+  const edge = JSON.parse(await page.evaluate("document.getElementById('meta').textContent")).limited.detailUntil;
+  await page.evaluate(`__view.setWindow(${edge - 500}, ${edge + 500})`);
+  const at = await page.evaluate("__view.averagedFrom()"), left = await page.evaluate("__view.label");
+  check(at !== null && Math.abs(at - left - (await page.evaluate("__view.plotWidth()")) / 2) < 2, "the detail's edge is not marked: " + at);
+  const bad = await misdrawn(page, doc, "the detail's edge", Math.floor(at - left));
+  check(bad.length === 0, bad.length + " pixels misdrawn, " + bad.slice(0, 3).join("; "));
+  check(page.errors.length === 0, "faithful: console errors: " + page.errors.join("; "));
 }
 
 // The time axis at any magnitude: wake-ups an ulp apart at 1e20 (whose
@@ -268,7 +362,7 @@ async function zoomAndPan(browser, html) {
   const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
   await page.evaluate("document.getElementById('view').focus()");
   for (let i = 0; i < 12; ++i) {
-    await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + 400, y: box[1] + 40, deltaX: 0, deltaY: i < 8 ? -100 : 100 });
+    await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + 400, y: box[1] + 60, deltaX: 0, deltaY: i < 8 ? -100 : 100, modifiers: 2 });
     await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
     await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
   }
@@ -299,6 +393,7 @@ async function main() {
   try {
     await small(chromium);
     await limited(chromium);
+    await faithful(chromium);
     await extremes(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
@@ -313,4 +408,4 @@ async function main() {
 }
 
 if (require.main === module) main();
-module.exports = { use, tools, Browser, makeLargePage, zoomAndPan };
+module.exports = { use, tools, Browser, openPage, makePage, makeLargePage, zoomAndPan };
