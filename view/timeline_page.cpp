@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -192,19 +193,13 @@ void add_to_bins(double begin, double end, double from, double width,
 
 // The figures of the page's table, exactly as `stats --format json` makes
 // them, and the document's number of wake-ups. Fails as collect_stats
-// does, or when the document has more than kPageNodeBudget nodes.
+// does.
 bool page_figures(std::FILE* source, const std::string& name,
                   const FigureOptions& options, std::string* figures,
                   uint64_t* wakeups, std::string* err) {
   std::vector<StatsRow> rows;
   NodeKeys keys;
   if (!collect_stats(source, &rows, &keys, err, options)) return false;
-  if (rows.size() > kPageNodeBudget) {
-    *err = "the document has " + std::to_string(rows.size()) +
-           " nodes, more than a page draws (" +
-           std::to_string(kPageNodeBudget) + "); plot draws some of them";
-    return false;
-  }
   *wakeups = 0;
   for (const StatsRow& row : rows) *wakeups += row.stats.wakeups;
   ReportOptions report;
@@ -226,11 +221,8 @@ struct PageWindow {
   std::vector<Interval> sender;  // the sender's merged wake-ups
 };
 
-// Reads the document's span and its sender, and sets the window from the
-// span's start that holds about window->held of its `wakeups` wake-ups, if
-// they are spread evenly. Fails as read_scenario does.
-bool read_window(std::FILE* source, uint64_t wakeups, PageWindow* window,
-                 std::string* err) {
+// Reads the document's span and its sender. Fails as read_scenario does.
+bool read_window(std::FILE* source, PageWindow* window, std::string* err) {
   bool any = false;
   double from = 0, until = 0;
   if (!read_scenario(
@@ -252,9 +244,80 @@ bool read_window(std::FILE* source, uint64_t wakeups, PageWindow* window,
   if (!(until > from)) until = from + 1;
   window->span_from = from;
   window->span_until = until;
-  window->detail_until = from + (until - from) *
-                                    static_cast<double>(window->held) /
-                                    static_cast<double>(wakeups);
+  return true;
+}
+
+// Calls visit(start) for each wake-up's start, reading the document from
+// where `again` rewinds it. Fails as `again` or read_scenario does.
+bool for_each_start(std::FILE* source, const std::function<bool()>& again,
+                    const std::function<void(double)>& visit,
+                    std::string* err) {
+  if (!again()) return false;
+  return read_scenario(
+      source,
+      [&](NodeWakeups& node) {
+        for (double start : node.starts) visit(start);
+        return true;
+      },
+      err);
+}
+
+// Sets window->detail_until to the least start with window->held of the
+// starts before it (the span's end when there are no more), so that the
+// detail holds at most that many wake-ups however they are spread: by
+// counts in bins, narrowed pass by pass to the bin that holds that start,
+// until its starts are few enough to pick it among them. Fails as
+// for_each_start does.
+bool cut_by_count(std::FILE* source, const std::function<bool()>& again,
+                  PageWindow* window, std::string* err) {
+  constexpr size_t kBins = 1 << 16, kFew = 1 << 20;
+  double lo = window->span_from, hi = window->span_until;
+  uint64_t below = 0;  // the starts before lo
+  std::vector<uint64_t> counts(kBins);
+  for (int pass = 0; pass < 64; ++pass) {
+    std::fill(counts.begin(), counts.end(), 0);
+    const double width = (hi - lo) / kBins;
+    auto bin_of = [&](double s) {
+      const double b = width > 0 ? std::floor((s - lo) / width) : 0;
+      return static_cast<size_t>(std::max(0.0, std::min(b, kBins - 1.0)));
+    };
+    if (!for_each_start(
+            source, again,
+            [&](double s) {
+              if (s >= lo && s <= hi) ++counts[bin_of(s)];
+            },
+            err)) {
+      return false;
+    }
+    size_t bin = 0;
+    while (bin < kBins && below + counts[bin] <= window->held) {
+      below += counts[bin++];
+    }
+    if (bin == kBins) {  // fewer starts than held from lo on
+      window->detail_until = hi;
+      return true;
+    }
+    const double next_lo = lo + width * static_cast<double>(bin);
+    const double next_hi = bin + 1 == kBins ? hi : next_lo + width;
+    if (counts[bin] <= kFew || !(next_hi - next_lo < hi - lo)) {
+      std::vector<double> few;
+      if (!for_each_start(
+              source, again,
+              [&](double s) {
+                if (s >= lo && s <= hi && bin_of(s) == bin) few.push_back(s);
+              },
+              err)) {
+        return false;
+      }
+      const size_t k = window->held - below;
+      std::nth_element(few.begin(), few.begin() + k, few.end());
+      window->detail_until = few[k];
+      return true;
+    }
+    lo = next_lo;
+    hi = next_hi;
+  }
+  window->detail_until = lo;
   return true;
 }
 
@@ -413,8 +476,8 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   PageWindow window;
   window.held = max_wakeups;
   const bool limited = wakeups > max_wakeups;
-  if (limited &&
-      !(read_again() && read_window(source, wakeups, &window, err))) {
+  if (limited && !(read_again() && read_window(source, &window, err) &&
+                   cut_by_count(source, read_again, &window, err))) {
     return false;
   }
   if (!read_again()) return false;

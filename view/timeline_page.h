@@ -12,11 +12,8 @@
 
 #include "view/wake_stats.h"
 
-// The most wake-ups a page holds in full by default, and the most nodes it
-// draws (a browser's
-// canvas is at most 32,767 pixels high, 18 a row).
+// The most wake-ups a page holds in full by default.
 constexpr uint64_t kPageWakeupBudget = 25000000;
-constexpr size_t kPageNodeBudget = 1800;
 
 // Appends one node's wake-ups to *out in the page's encoding: a mode byte,
 // then the count as a varint; mode 0 (every start and length a whole number
@@ -39,10 +36,10 @@ constexpr size_t kPageBins = 4096;
 // with its page, the figures made as `options` say. A document of more than
 // `max_wakeups` wake-ups is held as each row's occupancy (the share of each
 // of kPageBins bins of the span that the node is awake, and that it shares
-// with the sender, as 16-bit fractions) and the wake-ups of a window from
-// the span's start that holds about max_wakeups of them; the page says so.
-// Returns false and fills *err as collect_stats does, or when the document
-// has more than kPageNodeBudget nodes.
+// with the sender, as 16-bit fractions) and the wake-ups that start before
+// the least start with max_wakeups starts before it, however they are
+// spread; the page says so. A document of no nodes makes a page that says
+// so. Returns false and fills *err as collect_stats does.
 bool make_timeline_page(std::FILE* in, const std::string& name,
                         const FigureOptions& options, uint64_t max_wakeups,
                         std::string* page, std::string* err);
