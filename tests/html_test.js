@@ -307,6 +307,41 @@ async function faithful(browser) {
   check(page.errors.length === 0, "faithful: console errors: " + page.errors.join("; "));
 }
 
+// Faults of odd documents, a row each: a large negative whole-number step
+// (a zigzag varint above 2^53), no nodes at all, and a long wake-up over
+// a hundred short ones, hovered where only it lies.
+async function faults(browser) {
+  const node = (sender, starts, lengths) =>
+    `{"is_sender": ${sender}, "wake_ts": [${starts.join(", ")}], "wake_duration": [${lengths.join(", ")}]}`;
+  const shorts = Array.from({ length: 100 }, (_, k) => 10 + 2 * k);
+  const rows = [
+    ["a large negative step", `{"nodes": {"on0": ${node(true, ["-6000000000000000", 0], [1, 1])}, "on1": ${node(false, [-3], [1])}}}`,
+      async (page) => JSON.stringify(await page.evaluate("__view.span()")) === "[-6000000000000000,1]"],
+    ["no nodes", `{"nodes": {}}`,
+      async (page) => (await page.evaluate("document.getElementById('note').textContent")).includes("no nodes") &&
+        (await page.evaluate("window.__timing.firstPicture")) !== null],
+    ["a long wake-up over short ones", `{"nodes": {"on0": ${node(true, [0, ...shorts], [1000, ...shorts.map(() => 1)])}}}`,
+      async (page) => {
+        await page.evaluate("__view.setWindow(500, 520)");
+        const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
+        const x = (await page.evaluate("__view.label")) + (await page.evaluate("__view.plotWidth()")) / 2;
+        const top = await page.evaluate("__view.rowTop('on0')");
+        await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + x, y: box[1] + top + 9 });
+        return (await page.evaluate("__view.tip()")).startsWith("on0 (sender)\nstart 0\nlength 1000\nend 1000");
+      }],
+  ];
+  const page = await openPage(browser);
+  for (const [row, text, ok] of rows) {
+    const json = path.join(tools.work, "fault.json"), html = path.join(tools.work, "fault.html");
+    fs.writeFileSync(json, text);
+    fs.writeFileSync(html, execFileSync(tools.view, ["html", json]));
+    page.errors.length = 0;
+    await page.open(html);
+    check(await ok(page), row + ": the page is wrong");
+    check(page.errors.length === 0, row + ": console errors: " + page.errors.join("; "));
+  }
+}
+
 // The time axis at any magnitude: wake-ups an ulp apart at 1e20 (whose
 // ticks a step below the doubles' spacing once stalled the page), at the
 // ends of the doubles; windows zoomed below an ulp; the axis's ticks for
@@ -394,6 +429,7 @@ async function main() {
     await small(chromium);
     await limited(chromium);
     await faithful(chromium);
+    await faults(chromium);
     await extremes(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
