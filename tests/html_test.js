@@ -342,6 +342,47 @@ async function faults(browser) {
   }
 }
 
+// Rows that stay navigable: 10,000 nodes of one period each, drawn a view
+// at a time with the axis and the sender pinned while the rows scroll;
+// the filter by key pattern and by figure, each a row of a table; the
+// table's row click brings the node and its first meeting into view.
+async function navigable(browser) {
+  const { json, html } = makePage("rows",
+    ["7", "10", "10", "4", "10000", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const stats = JSON.parse(execFileSync(tools.view, ["stats", "--format", "json", json], { maxBuffer: 1 << 30 }).toString()).files[0].nodes;
+  const page = await openPage(browser);
+  await page.open(html);
+  const fits = await page.evaluate("document.getElementById('canvas').height <= window.innerHeight");
+  check((await page.evaluate("__view.rows()")).length === 10000 && fits, "rows: not 10,000 drawn a view at a time");
+  await page.evaluate("document.getElementById('view').scrollTop = 1e9");
+  await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  const ends = await page.evaluate("[__view.rowTop('on0'), __view.rowTop('on9999'), __view.rowTop('on1'), __view.ticks().length]");
+  check(ends[0] === 48 && ends[1] !== null && ends[2] === null && ends[3] >= 2,
+        "rows: scrolled to the end, the sender, the last row, the first, the ticks: " + ends);
+  const others = stats.filter((n) => !n.sender);
+  const filters = [
+    ["key on99*", "on99*", "all", 0, others.filter((n) => n.node.startsWith("on99"))],
+    ["key part 123", "123", "all", 0, others.filter((n) => n.node.includes("123"))],
+    ["no meeting", "", "none", 0, others.filter((n) => n.first_meeting === null)],
+    ["first meeting later than 4", "", "later", 4, others.filter((n) => n.first_meeting !== null && n.first_meeting > 4)],
+  ];
+  for (const [row, pattern, which, later, want] of filters) {
+    const got = await page.evaluate(`(() => { const set = (id, v) => { const e = document.getElementById(id); e.value = v; e.dispatchEvent(new Event("input")); };
+      set("later", ${later}); set("which", "${which}"); set("filter", ${JSON.stringify(pattern)});
+      return [__view.shownRows(), document.querySelectorAll("#figures tbody tr").length]; })()`);
+    check(want.length > 0 && JSON.stringify(got[0]) === JSON.stringify(want.map((n) => n.node)) && got[1] === want.length + 1,
+          `filter ${row}: ${got[0].length} rows, ${got[1]} in the table, not ${want.length}`);
+  }
+  const target = others.filter((n) => n.first_meeting !== null && n.node.startsWith("on99")).pop();
+  await page.evaluate(`(() => { const e = document.getElementById("filter"); e.value = "on99*"; e.dispatchEvent(new Event("input")); })()`);
+  await page.evaluate(`Array.from(document.querySelectorAll("#figures tbody tr")).find((tr) => tr.children[0].textContent === "${target.node}").click()`);
+  const [t0, t1] = await page.evaluate("__view.window()"), [a, b] = await page.evaluate("__view.span()");
+  check(t0 <= target.first_meeting && target.first_meeting <= t1 && t1 - t0 < (b - a) / 2 &&
+        (await page.evaluate(`__view.rowTop("${target.node}")`)) !== null,
+        `the row click on ${target.node}: the window ${t0}..${t1}, its first meeting ${target.first_meeting}`);
+  check(page.errors.length === 0, "rows: console errors: " + page.errors.join("; "));
+}
+
 // The time axis at any magnitude: wake-ups an ulp apart at 1e20 (whose
 // ticks a step below the doubles' spacing once stalled the page), at the
 // ends of the doubles; windows zoomed below an ulp; the axis's ticks for
@@ -430,6 +471,7 @@ async function main() {
     await limited(chromium);
     await faithful(chromium);
     await faults(chromium);
+    await navigable(chromium);
     await extremes(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
