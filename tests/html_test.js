@@ -380,6 +380,15 @@ async function navigable(browser) {
   check(t0 <= target.first_meeting && target.first_meeting <= t1 && t1 - t0 < (b - a) / 2 &&
         (await page.evaluate(`__view.rowTop("${target.node}")`)) !== null,
         `the row click on ${target.node}: the window ${t0}..${t1}, its first meeting ${target.first_meeting}`);
+  // The window and the filter are in the page's address, restored on reload.
+  const before = await page.evaluate("[__view.window(), __view.shownRows()]");
+  const loaded = page.loaded;
+  await page.send("Page.reload");
+  for (let i = 0; i < 600 && (page.loaded === loaded || !(await page.evaluate("window.__timing && window.__timing.firstPicture !== null"))); ++i) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const after = await page.evaluate("[__view.window(), __view.shownRows()]");
+  check(JSON.stringify(after) === JSON.stringify(before), "rows: the reload shows " + JSON.stringify(after).slice(0, 80));
   check(page.errors.length === 0, "rows: console errors: " + page.errors.join("; "));
 }
 
