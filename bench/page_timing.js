@@ -1,12 +1,13 @@
 #!/usr/bin/env node
 // How fast the interactive page of the large document (100 nodes x 100,000
-// wake-ups) draws in Debian's chromium, headless, by the page's own timing
-// (window.__timing): its first full picture (ms from navigation) and the
-// redraws of 12 wheel steps and 12 arrow-key pans, in RUNS runs, each in a
-// browser of its own. Prints each run, then the medians over runs: the
+// wake-ups), or with NODES of that many nodes x 1,000 periods, draws in
+// Debian's chromium, headless, by the page's own timing (window.__timing):
+// its first full picture (ms from navigation) and the redraws of 12
+// Ctrl+wheel steps, 12 arrow-key pans and 12 scroll steps, in RUNS runs,
+// each in a browser of its own. Prints each run, then the medians over runs: the
 // first picture, each run's median redraw, and the slowest redraw of all.
 // Drives the browser with tests/html_test.js's driver.
-// Usage: bench/page_timing.js SCENARIO-VIEW SCENARIOS [RUNS] [CHROMIUM]
+// Usage: bench/page_timing.js SCENARIO-VIEW SCENARIOS [RUNS] [CHROMIUM] [NODES]
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -18,9 +19,9 @@ const median = (values) => {
 };
 
 async function main() {
-  const [view, generator, runs = "5", browser = "/usr/bin/chromium"] = process.argv.slice(2);
+  const [view, generator, runs = "5", browser = "/usr/bin/chromium", nodes = ""] = process.argv.slice(2);
   driver.use(view, generator, browser);
-  const { json, html } = driver.makeLargePage();
+  const { json, html } = driver.makeLargePage(nodes ? Number(nodes) : 0);
   const text = fs.statSync(json).size, size = fs.statSync(html).size;
   console.log(`text ${text} bytes, page ${size} bytes (${(size / text).toFixed(3)} of the text)`);
   const firsts = [], medians = [], slowest = [];

@@ -429,14 +429,18 @@ async function extremes(browser) {
   check(JSON.stringify(round) === "[0,10,20,30,40]", "axis 0..46: " + JSON.stringify(round));
 }
 
-// The large document of 100 nodes x 100,000 wake-ups and its page.
-function makeLargePage() {
+// The large document of 100 nodes x 100,000 wake-ups and its page; with
+// `nodes`, that many nodes x 1,000 periods instead.
+function makeLargePage(nodes) {
+  if (nodes) {
+    return makePage("nodes", ["7", "10000", "10", "4", String(nodes), "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  }
   return makePage("large",
     ["7", "1000000", "10", "4", "100", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
 }
 
-// Opens `html` in a page of its own, then makes 12 wheel steps, each with an
-// arrow-key pan. Returns the page and its own timing (window.__timing): the
+// Opens `html` in a page of its own, then makes 12 Ctrl+wheel steps, each
+// with an arrow-key pan, and 12 scroll steps of the rows. Returns the page and its own timing (window.__timing): the
 // first full picture (ms from navigation), the phases before it, and the
 // duration of each redraw.
 async function zoomAndPan(browser, html) {
@@ -450,6 +454,10 @@ async function zoomAndPan(browser, html) {
     await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + 400, y: box[1] + 60, deltaX: 0, deltaY: i < 8 ? -100 : 100, modifiers: 2 });
     await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
     await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+  }
+  for (let i = 0; i < 12; ++i) {  // and 12 scroll steps of the rows, each drawn
+    await page.evaluate("document.getElementById('view').scrollTop += 180");
+    await page.evaluate("new Promise((r) => requestAnimationFrame(() => r()))");
   }
   const redraws = await page.evaluate("window.__timing.redraws");
   return { page, first, phases, redraws };
