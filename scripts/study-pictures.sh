@@ -3,7 +3,7 @@
 # (tests/readme_test.py) and copies the SVG pictures they make into docs/
 # (docs/study-first-meeting.svg, docs/study-cdf.svg, docs/timeline.svg),
 # then takes a screenshot of the page they make with headless chromium
-# (docs/study-page.png). Run it when an example or a picture's drawing
+# (docs/study-page.png) and of it zoomed (docs/study-page-zoomed.png). Run it when an example or a picture's drawing
 # changes; the readme_examples test fails until then.
 # Usage: scripts/study-pictures.sh [BUILD]
 set -euo pipefail
@@ -13,7 +13,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$root/tests/readme_test.py" --update-pictures --folder "$work/run" \
   "$root/README.md" "$build"
-chromium --headless --disable-gpu --no-sandbox --disable-background-networking \
-  --no-first-run --user-data-dir="$work/profile" --hide-scrollbars \
-  --window-size=1180,600 --screenshot="$root/docs/study-page.png" \
-  "file://$work/run/page.html" 2>/dev/null
+for shot in "study-page.png" "study-page-zoomed.png#window=100,200"; do
+  chromium --headless --disable-gpu --no-sandbox --disable-background-networking \
+    --no-first-run --user-data-dir="$work/profile" --hide-scrollbars \
+    --window-size=1180,600 --screenshot="$root/docs/${shot%%#*}" \
+    "file://$work/run/page.html${shot#*.png}" 2>/dev/null
+done
