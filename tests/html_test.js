@@ -307,6 +307,64 @@ async function faithful(browser) {
   check(page.errors.length === 0, "faithful: console errors: " + page.errors.join("; "));
 }
 
+// A trace viewer's interactions on the small document: gestures zoom in
+// proportion and pan sideways, keys (a row each), the cursor's time,
+// two markers and the time between them, and a Shift+drag selection whose
+// figures are the document's over it.
+async function interactions(browser) {
+  const { json, html } = makePage("gestures",
+    ["7", "1000", "10", "4", "5", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const doc = JSON.parse(fs.readFileSync(json, "utf8"));
+  const page = await openPage(browser);
+  await page.open(html);
+  const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
+  const left = await page.evaluate("__view.label"), w = await page.evaluate("__view.plotWidth()");
+  const mouse = (type, x, extra = {}) => page.send("Input.dispatchMouseEvent", { type, x: box[0] + x, y: box[1] + 60, ...extra });
+  const key = (k) => page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, text: k.length === 1 ? k : undefined })
+    .then(() => page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k }));
+  await page.evaluate("__view.setWindow(200, 600); document.getElementById('view').focus()");
+  const mid = left + w / 2;  // the pointer at the window's middle, time 400
+  const gestures = [
+    ["a pinch of 10", () => mouse("mouseWheel", mid, { deltaX: 0, deltaY: -10, modifiers: 2 }), 400 / Math.pow(1.25, 0.1), 0],
+    ["a sideways swipe", () => mouse("mouseWheel", mid, { deltaX: 100, deltaY: 0 }), 400, 400 * 100 / w],
+    ["W", () => mouse("mouseMoved", mid).then(() => key("w")), 400 / 1.25, 0],
+    ["S", () => mouse("mouseMoved", mid).then(() => key("s")), 400 * 1.25, 0],
+    ["D", () => key("d"), 400, 40],
+    ["A", () => key("a"), 400, -40],
+  ];
+  for (const [row, act, width, shift] of gestures) {
+    await page.evaluate("__view.setWindow(200, 600)");
+    await act();
+    const [a, b] = await page.evaluate("__view.window()");
+    check(Math.abs(b - a - width) < 1e-6 * width && Math.abs((a + b) / 2 - 400 - shift) < 1e-6 * 400,
+          `${row}: the window is ${a}..${b}, not ${width} wide about ${400 + shift}`);
+  }
+  await key("?");
+  check(!(await page.evaluate("document.getElementById('keys').hidden")), "?: the keys are not shown");
+  await page.evaluate("__view.setWindow(200, 600)");
+  await mouse("mouseMoved", left + w / 4);
+  const cursor = await page.evaluate("[__view.cursor(), document.getElementById('cursor-time').textContent]");
+  check(Math.abs(cursor[0] - 300) < 1 && Math.abs(Number(cursor[1]) - cursor[0]) < 1e-6, "the cursor's time: " + cursor);
+  await key("m");
+  await mouse("mouseMoved", left + w / 2);
+  await key("m");
+  const apart = await page.evaluate("document.getElementById('apart').textContent");
+  check(/markers 100(\.\d+)? apart/.test(apart) || / 99\.\d+ apart/.test(apart), "two markers: " + JSON.stringify(apart));
+  // Shift+drag from a quarter to three quarters of the window: 300 to 500.
+  await mouse("mousePressed", left + w / 4, { button: "left", clickCount: 1, modifiers: 8 });
+  await mouse("mouseMoved", left + 3 * w / 4, { button: "left", modifiers: 8 });
+  await mouse("mouseReleased", left + 3 * w / 4, { button: "left", clickCount: 1, modifiers: 8 });
+  const [sa, sb] = await page.evaluate("__view.selection()");
+  check(Math.abs(sa - 300) < 1 && Math.abs(sb - 500) < 1 && JSON.stringify(await page.evaluate("__view.window()")) === "[200,600]",
+        `the selection is ${sa}..${sb} and did not pan`);
+  const cells = await page.evaluate("Array.from(document.querySelectorAll('#selection-figures tbody tr')).map((tr) => Array.from(tr.children).map((td) => td.textContent))");
+  const awake = {};
+  for (const [k, n] of Object.entries(doc.nodes)) awake[k] = shareOf(mergeIntervals(n.wake_ts, n.wake_duration), sa, sb) * (sb - sa);
+  check(cells.length === 5 && cells.every((c) => Math.abs(Number(c[1]) - awake[c[0]]) < 1e-6 * (sb - sa)),
+        "the selection's awake time per node: " + JSON.stringify(cells.map((c) => c.slice(0, 2))) + " against " + JSON.stringify(awake));
+  check(page.errors.length === 0, "interactions: console errors: " + page.errors.join("; "));
+}
+
 // Faults of odd documents, a row each: a large negative whole-number step
 // (a zigzag varint above 2^53), no nodes at all, and a long wake-up over
 // a hundred short ones, hovered where only it lies.
@@ -488,6 +546,7 @@ async function main() {
     await limited(chromium);
     await faithful(chromium);
     await faults(chromium);
+    await interactions(chromium);
     await navigable(chromium);
     await extremes(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
