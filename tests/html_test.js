@@ -170,6 +170,14 @@ async function small(browser) {
   check(numbers.every((v, i) => i === 0 || numbers[i - 1] <= v) && sorted.slice(numbers.length).every((v) => v === "-"),
     "sorted by first_meeting: " + sorted.join(" "));
 
+  // The headers sort from the keyboard, say so to screen readers, and sort
+  // keys naturally (on2 before on10).
+  await page.evaluate(`document.querySelectorAll('#figures th')[0].focus()`);
+  await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 13 });
+  const byKey = await page.evaluate("[document.querySelectorAll('#figures th')[0].getAttribute('aria-sort'), Array.from(document.querySelectorAll('#figures tbody tr')).map((tr) => tr.children[0].textContent)]");
+  const natural = Array.from({ length: 20 }, (_, i) => "on" + i);
+  check(byKey[0] === "ascending" && JSON.stringify(byKey[1]) === JSON.stringify(natural), "sorted by node: " + JSON.stringify(byKey));
+
   // Zoomed in: each wake-up and shared stretch (saved as html_test_zoomed.png).
   await page.evaluate("__view.setWindow(100, 160)");
   const zoomed = await page.send("Page.captureScreenshot", { format: "png" });
@@ -366,8 +374,9 @@ async function interactions(browser) {
 }
 
 // Faults of odd documents, a row each: a large negative whole-number step
-// (a zigzag varint above 2^53), no nodes at all, and a long wake-up over
-// a hundred short ones, hovered where only it lies.
+// (a zigzag varint above 2^53), no nodes at all, a long wake-up over a
+// hundred short ones, hovered where only it lies, and a long key, whose
+// label is shortened but whose hover gives it whole.
 async function faults(browser) {
   const node = (sender, starts, lengths) =>
     `{"is_sender": ${sender}, "wake_ts": [${starts.join(", ")}], "wake_duration": [${lengths.join(", ")}]}`;
@@ -386,6 +395,13 @@ async function faults(browser) {
         const top = await page.evaluate("__view.rowTop('on0')");
         await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + x, y: box[1] + top + 9 });
         return (await page.evaluate("__view.tip()")).startsWith("on0 (sender)\nstart 0\nlength 1000\nend 1000");
+      }],
+    ["a long key, hovered", `{"nodes": {"on0": ${node(true, [0], [1])}, "${"k".repeat(60)}-02": ${node(false, [0], [1])}}}`,
+      async (page) => {
+        const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
+        const top = await page.evaluate(`__view.rowTop("${"k".repeat(60)}-02")`);
+        await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + 20, y: box[1] + top + 9 });
+        return (await page.evaluate("__view.tip()")) === "k".repeat(60) + "-02";
       }],
   ];
   const page = await openPage(browser);
