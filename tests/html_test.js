@@ -188,6 +188,12 @@ async function small(browser) {
   check(inked > 5000, "the picture is blank: " + inked + " inked pixels");
   const shot = await page.send("Page.captureScreenshot", { format: "png" });
   fs.writeFileSync(path.join(process.env.HTML_TEST_SHOTS || tools.work, "html_test.png"), Buffer.from(shot.data, "base64"));
+  // At twice the pixel density, the canvas holds twice the pixels.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 1400, height: 1000, deviceScaleFactor: 2, mobile: false });
+  await page.evaluate("new Promise((r) => setTimeout(r, 200))");
+  const density = await page.evaluate("(() => { const c = document.getElementById('canvas'); return [c.width, c.getBoundingClientRect().width]; })()");
+  check(density[0] === 2 * density[1], "at a density of 2, the canvas is " + density);
+  await page.send("Emulation.clearDeviceMetricsOverride");
   check(page.errors.length === 0, "console errors: " + page.errors.join("; "));
 }
 
