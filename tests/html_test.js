@@ -322,7 +322,7 @@ async function faithful(browser) {
 }
 
 // A trace viewer's interactions on the small document: gestures zoom in
-// proportion and pan sideways, keys (a row each), the cursor's time,
+// proportion and pan sideways, keys and the overview (a row each), the cursor's time,
 // two markers and the time between them, and a Shift+drag selection whose
 // figures are the document's over it.
 async function interactions(browser) {
@@ -345,14 +345,21 @@ async function interactions(browser) {
     ["S", () => mouse("mouseMoved", mid).then(() => key("s")), 400 * 1.25, 0],
     ["D", () => key("d"), 400, 40],
     ["A", () => key("a"), 400, -40],
+    ["a click on the overview at 3/4 of the span", async () => {
+      const o = await page.evaluate("(() => { const r = document.getElementById('overview').getBoundingClientRect(); return [r.left, r.top]; })()");
+      const at = { x: o[0] + left + 0.75 * w, y: o[1] + 10, button: "left", clickCount: 1 };
+      await page.send("Input.dispatchMouseEvent", { type: "mousePressed", ...at });
+      await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...at });
+    }, 400, 350, 1000 / w],  // to the pixel clicked
   ];
-  for (const [row, act, width, shift] of gestures) {
+  for (const [row, act, width, shift, slack = 4e-4] of gestures) {
     await page.evaluate("__view.setWindow(200, 600)");
     await act();
     const [a, b] = await page.evaluate("__view.window()");
-    check(Math.abs(b - a - width) < 1e-6 * width && Math.abs((a + b) / 2 - 400 - shift) < 1e-6 * 400,
+    check(Math.abs(b - a - width) < 1e-6 * width && Math.abs((a + b) / 2 - 400 - shift) < slack,
           `${row}: the window is ${a}..${b}, not ${width} wide about ${400 + shift}`);
   }
+  await page.evaluate("document.getElementById('view').focus()");
   await key("?");
   check(!(await page.evaluate("document.getElementById('keys').hidden")), "?: the keys are not shown");
   await page.evaluate("__view.setWindow(200, 600)");
