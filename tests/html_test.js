@@ -360,6 +360,16 @@ async function interactions(browser) {
           `${row}: the window is ${a}..${b}, not ${width} wide about ${400 + shift}`);
   }
   await page.evaluate("document.getElementById('view').focus()");
+  // The PNG button saves the canvas as a PNG file.
+  const saved = await page.evaluate(`new Promise((resolve) => {
+    let made = null;
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { made = blob; return make(blob); };
+    HTMLAnchorElement.prototype.click = function () { made.arrayBuffer().then((b) => resolve([this.download, Array.from(new Uint8Array(b).slice(0, 4))])); };
+    setTimeout(() => resolve(["nothing saved", []]), 5000);
+    document.getElementById("png").click(); })`);
+  check(/\.png$/.test(saved[0]) && JSON.stringify(saved[1]) === "[137,80,78,71]", "the PNG button saves " + JSON.stringify(saved));
+  await page.evaluate("document.getElementById('view').focus()");
   await key("?");
   check(!(await page.evaluate("document.getElementById('keys').hidden")), "?: the keys are not shown");
   await page.evaluate("__view.setWindow(200, 600)");
