@@ -133,6 +133,14 @@ async function small(browser) {
   const rows = await page.evaluate("__view.rows()");
   check(rows.length === 20 && rows[0] === "on0" && (await page.evaluate("__view.rowTop('on0')")) < (await page.evaluate("__view.rowTop('on1')")), "rows: " + rows.join(" "));
 
+  // --span 800 ends the axis and the whole span at 800, not at the last
+  // wake-up's end.
+  const last = Math.max(...Object.values(JSON.parse(fs.readFileSync(json, "utf8")).nodes)
+    .map((n) => n.wake_ts.reduce((m, t, i) => Math.max(m, t + n.wake_duration[i]), 0)));
+  check(last > 800 && JSON.stringify(await page.evaluate("__view.span()")) === "[0,800]", "--span 800: the span " + last);
+  await page.evaluate("document.getElementById('reset').click()");
+  check(JSON.stringify(await page.evaluate("__view.window()")) === "[0,800]", "--span 800: the whole span's window");
+
   // A wheel step about a pointer a quarter of the way in.
   const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
   const label = await page.evaluate("__view.label"), width = await page.evaluate("__view.plotWidth()");
@@ -209,6 +217,11 @@ async function limited(browser) {
   check(note.startsWith("This document holds 10,000 wake-ups, more than the page holds in full (2,000)") &&
         note.includes("every wake-up only from 0 to 2000"), "limited: the note: " + JSON.stringify(note));
   check(JSON.stringify(await page.evaluate("__view.span()")) === "[0,10000]", "limited: the span");
+  const spanned = await openPage(browser);
+  await spanned.open(makePage("limited-span", ["7", "10000", "10", "4", "10", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32",
+    "250kbps", "16", "0.5"], ["--max-wakeups", "2000", "--span", "6000"]).html);
+  check(JSON.stringify(await spanned.evaluate("__view.span()")) === "[0,6000]", "limited, --span 6000: the span");
+  check(spanned.errors.length === 0, "limited, --span 6000: console errors: " + spanned.errors.join("; "));
   const inked = await page.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(110, 0, c.width - 130, c.height - 34).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200) ++n; return n; })()");
   check(inked > 20000, "limited: the occupancy is not drawn: " + inked);
   // Within the window, a wake-up is there to hover; beyond it, none.

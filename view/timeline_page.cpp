@@ -247,6 +247,15 @@ bool read_window(std::FILE* source, PageWindow* window, std::string* err) {
   return true;
 }
 
+// Ends the window's span at options.span when there is one (and it ends
+// after the span's start), as the figures do. Returns true.
+bool with_span(const FigureOptions& options, PageWindow* window) {
+  if (options.has_span && options.span > window->span_from) {
+    window->span_until = options.span;
+  }
+  return true;
+}
+
 // Calls visit(start) for each wake-up's start, reading the document from
 // where `again` rewinds it. Fails as `again` or read_scenario does.
 bool for_each_start(std::FILE* source, const std::function<bool()>& again,
@@ -322,13 +331,15 @@ bool cut_by_count(std::FILE* source, const std::function<bool()>& again,
 }
 
 // The page's meta up to its nodes: the name, the figures' minimum overlap,
-// the wake-ups and, when `window`, what the page holds of them.
+// the wake-ups, the span's end when given and, when `window`, what the page
+// holds of them.
 std::string meta_head(const std::string& name, const FigureOptions& options,
                       uint64_t wakeups, const PageWindow* window) {
   std::string meta = "{\"name\": ";
   append_json_string(escape_invalid_utf8(name), &meta);
   meta += ", \"minOverlap\": " + shortest_real(options.min_overlap) +
           ", \"wakeups\": " + std::to_string(wakeups);
+  if (options.has_span) meta += ", \"span\": " + shortest_real(options.span);
   if (window != nullptr) {
     meta +=
         ", \"limited\": {\"spanFrom\": " + shortest_real(window->span_from) +
@@ -477,6 +488,7 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   window.held = max_wakeups;
   const bool limited = wakeups > max_wakeups;
   if (limited && !(read_again() && read_window(source, &window, err) &&
+                   with_span(options, &window) &&
                    cut_by_count(source, read_again, &window, err))) {
     return false;
   }
