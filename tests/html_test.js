@@ -490,7 +490,14 @@ async function navigable(browser) {
   check(t0 <= target.first_meeting && target.first_meeting <= t1 && t1 - t0 < (b - a) / 2 &&
         (await page.evaluate(`__view.rowTop("${target.node}")`)) !== null,
         `the row click on ${target.node}: the window ${t0}..${t1}, its first meeting ${target.first_meeting}`);
-  // The window and the filter are in the page's address, restored on reload.
+  // The window, the filter and the table's sort (first_meeting, down) are
+  // in the page's address, restored on reload.
+  const sortBy = `(() => { const th = Array.from(document.querySelectorAll("#figures th")).find((h) => h.textContent === "first_meeting"); th.click(); th.click(); })()`;
+  await page.evaluate(sortBy);
+  check(/(^|&)sort=first_meeting%2Cdown(&|$)/.test(await page.evaluate("location.hash.slice(1)")), "rows: the sort is not in the address");
+  const sortState = `[Array.from(document.querySelectorAll("#figures th")).map((h) => h.getAttribute("aria-sort")).join(" "),
+    Array.from(document.querySelectorAll("#figures tbody tr")).map((tr) => tr.children[0].textContent).join(" ")]`;
+  const sortBefore = await page.evaluate(sortState);
   const before = await page.evaluate("[__view.window(), __view.shownRows()]");
   const loaded = page.loaded;
   await page.send("Page.reload");
@@ -499,6 +506,9 @@ async function navigable(browser) {
   }
   const after = await page.evaluate("[__view.window(), __view.shownRows()]");
   check(JSON.stringify(after) === JSON.stringify(before), "rows: the reload shows " + JSON.stringify(after).slice(0, 80));
+  const sortAfter = await page.evaluate(sortState);
+  check(sortBefore[0].includes("descending") && JSON.stringify(sortAfter) === JSON.stringify(sortBefore),
+        "rows: the reload's sort " + JSON.stringify(sortAfter).slice(0, 120));
   check(page.errors.length === 0, "rows: console errors: " + page.errors.join("; "));
 }
 
