@@ -117,9 +117,15 @@ function makePage(name, args, pageArgs = []) {
   return { json, html };
 }
 
-// The table's cells as the page shows the figures of `stats --format json`.
+// The table's cells as the page shows the figures of `stats --format json`:
+// numbers to six significant digits, whole numbers whole.
 function shown(v) {
+  if (typeof v === "number" && !Number.isInteger(v)) return String(Number(v.toPrecision(6)));
   return v === null ? "-" : typeof v === "boolean" ? (v ? "*" : "") : String(v);
+}
+// The full value a cell shows on hover: its title, for numbers only.
+function titled(v) {
+  return typeof v === "number" ? String(v) : "";
 }
 
 async function small(browser) {
@@ -169,6 +175,16 @@ async function small(browser) {
   const expected = stats.files[0].nodes.map((n) => Object.values(n).map(shown));
   const cells = await page.evaluate("Array.from(document.querySelectorAll('#figures tbody tr')).map((tr) => Array.from(tr.children).map((td) => td.textContent))");
   check(JSON.stringify(cells) === JSON.stringify(expected), "the table differs from stats --format json");
+  const titles = await page.evaluate("Array.from(document.querySelectorAll('#figures tbody tr')).map((tr) => Array.from(tr.children).map((td) => td.title))");
+  check(JSON.stringify(titles) === JSON.stringify(stats.files[0].nodes.map((n) => Object.values(n).map(titled))),
+        "the table's titles differ from stats --format json's full values");
+  check(stats.files[0].nodes.some((n) => Object.values(n).some((v) => typeof v === "number" && shown(v) !== String(v))),
+        "no figure of the table is rounded");
+  for (const [value, text] of [[0.2000200020002, "0.20002"], [123.4567891, "123.457"], [1e-7 / 3, "3.33333e-8"],
+                               [0.1 + 0.2, "0.3"], [-2.5, "-2.5"], [42, "42"], [1234567890, "1234567890"], [1e21 + 0.5, "1e+21"]]) {
+    const got = await page.evaluate(`__view.sixDigits(${value})`);
+    check(got === text, `six digits of ${value}: ${got}, not ${text}`);
+  }
   const heads = await page.evaluate("Array.from(document.querySelectorAll('#figures th')).map((th) => th.textContent)");
   check(JSON.stringify(heads) === JSON.stringify(Object.keys(stats.files[0].nodes[0])), "the table's columns: " + heads);
   const column = heads.indexOf("first_meeting");
