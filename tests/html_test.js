@@ -214,8 +214,14 @@ async function small(browser) {
   fs.writeFileSync(path.join(process.env.HTML_TEST_SHOTS || tools.work, "html_test.png"), Buffer.from(shot.data, "base64"));
   // At twice the pixel density, the canvas holds twice the pixels.
   await page.send("Emulation.setDeviceMetricsOverride", { width: 1400, height: 1000, deviceScaleFactor: 2, mobile: false });
-  await page.evaluate("new Promise((r) => setTimeout(r, 200))");
-  const density = await page.evaluate("(() => { const c = document.getElementById('canvas'); return [c.width, c.getBoundingClientRect().width]; })()");
+  // The page redraws on the resize that follows; a loaded machine may take a
+  // while, so wait for it (up to 10 s) rather than a fixed time.
+  let density = [];
+  for (let waited = 0; waited <= 10000; waited += 100) {
+    density = await page.evaluate("(() => { const c = document.getElementById('canvas'); return [c.width, c.getBoundingClientRect().width]; })()");
+    if (density[0] === 2 * density[1]) break;
+    await page.evaluate("new Promise((r) => setTimeout(r, 100))");
+  }
   check(density[0] === 2 * density[1], "at a density of 2, the canvas is " + density);
   await page.send("Emulation.clearDeviceMetricsOverride");
   check(page.errors.length === 0, "console errors: " + page.errors.join("; "));
@@ -481,7 +487,12 @@ async function navigable(browser) {
   const fits = await page.evaluate("document.getElementById('canvas').height <= window.innerHeight");
   check((await page.evaluate("__view.rows()")).length === 10000 && fits, "rows: not 10,000 drawn a view at a time");
   await page.evaluate("document.getElementById('view').scrollTop = 1e9");
-  await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  // The scroll redraws in a frame that a loaded machine may delay: wait for
+  // the last row (up to 10 s) rather than a fixed time.
+  for (let waited = 0; waited <= 10000; waited += 50) {
+    await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+    if (await page.evaluate("__view.rowTop('on9999') !== null")) break;
+  }
   const ends = await page.evaluate("[__view.rowTop('on0'), __view.rowTop('on9999'), __view.rowTop('on1'), __view.ticks().length]");
   check(ends[0] === 48 && ends[1] !== null && ends[2] === null && ends[3] >= 2,
         "rows: scrolled to the end, the sender, the last row, the first, the ticks: " + ends);
