@@ -220,7 +220,9 @@ async function small(browser) {
   for (let waited = 0; waited <= 10000; waited += 100) {
     density = await page.evaluate("(() => { const c = document.getElementById('canvas'); return [c.width, c.getBoundingClientRect().width]; })()");
     if (density[0] === 2 * density[1]) break;
-    await page.evaluate("new Promise((r) => setTimeout(r, 100))");
+    // Headless Chromium does not always announce an emulated density: say
+    // that the window changed, as a move to another screen would.
+    await page.evaluate("window.dispatchEvent(new Event('resize')), new Promise((r) => setTimeout(r, 100))");
   }
   check(density[0] === 2 * density[1], "at a density of 2, the canvas is " + density);
   await page.send("Emulation.clearDeviceMetricsOverride");
