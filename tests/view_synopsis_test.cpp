@@ -2,7 +2,6 @@
 // tables: the same commands, every option of a table named and no other.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -12,28 +11,9 @@
 namespace {
 
 TEST(ViewSynopsis, UsageNamesEveryOptionOfTheTablesAndNoOther) {
-  const std::vector<std::string> whole = usage_synopsis(view_usage(""));
-  const std::vector<Command<ViewCommand>>& commands = view_commands();
-  ASSERT_EQ(whole.size(), commands.size() + 1);  // and help
-  for (size_t i = 0; i < commands.size(); ++i) {
-    const Command<ViewCommand>& command = commands[i];
-    const std::vector<std::string> own =
-        usage_synopsis(view_usage(command.name));
-    ASSERT_EQ(own.size(), 1u) << command.name;
-    EXPECT_EQ(own[0], whole[i]) << command.name;
-    std::multiset<std::string> shown;
-    for (const OptionInfo& info : command.infos()) {
-      EXPECT_NE(own[0].find(usage_item(info)), std::string::npos)
-          << command.name << " " << info.name;
-      shown.insert(info.name);
-      if (info.alias != nullptr && info.alias_shown) shown.insert(info.alias);
-    }
-    const std::vector<std::string> named = named_options(own[0]);
-    EXPECT_EQ(std::multiset<std::string>(named.begin(), named.end()), shown)
-        << command.name;
-  }
-  EXPECT_EQ(whole.back(),
-            "scenario-view help [stats|plot|html] | --help | --version");
+  check_usage_against_tables<ViewCommand>(
+      [](const std::string& name) { return view_usage(name); }, view_commands(),
+      "scenario-view help [stats|plot|html] | --help | --version");
 }
 
 TEST(ViewSynopsis, ManualPageAgreesWithTheUsage) {
