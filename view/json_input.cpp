@@ -14,12 +14,25 @@ bool is_hex_digit(unsigned char byte) {
          (byte >= 'A' && byte <= 'F');
 }
 
+constexpr size_t kBufferBytes = size_t{1} << 17;
+
+// The buffer of the last input a thread closed, for its next: a document of
+// a few kilobytes would otherwise cost as much in allocating, zeroing and
+// faulting in a buffer as in being read, more so with threads at once,
+// whose heaps grow and shrink with each one.
+thread_local std::vector<char> spare_buffer;
+
 }  // namespace
 
-JsonInput::JsonInput(ByteSource* source)
-    : source_(source), buffer_(size_t{1} << 17) {
+JsonInput::JsonInput(ByteSource* source) : source_(source) {
+  buffer_.swap(spare_buffer);
+  if (buffer_.size() != kBufferBytes) buffer_.resize(kBufferBytes);
   next_ = end_ = buffer_.data();
   load();
+}
+
+JsonInput::~JsonInput() {
+  if (spare_buffer.empty()) buffer_.swap(spare_buffer);
 }
 
 bool JsonInput::refill() {

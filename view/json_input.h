@@ -25,7 +25,9 @@ class JsonInput {
  public:
   typedef char Ch;
 
+  // Takes the buffer the thread's last input left, if any.
   explicit JsonInput(ByteSource* source);
+  ~JsonInput();
   JsonInput(const JsonInput&) = delete;
   JsonInput& operator=(const JsonInput&) = delete;
 

@@ -257,6 +257,47 @@ StatsReport::StatsReport(const ReportOptions& options) : options_(options) {
   }
 }
 
+// Gathers text into pieces of about 1 MiB for a sink.
+class StatsReport::PieceWriter {
+ public:
+  // With no sink, it gathers the whole text and never hands it over.
+  PieceWriter(const TextSink* sink, std::string* err)
+      : sink_(sink), err_(err) {}
+  std::string& text() { return text_; }
+  // Hands the text over once it is large enough, or when `all`.
+  bool flush(bool all = false) {
+    if (sink_ == nullptr || text_.empty() ||
+        (!all && text_.size() < (size_t{1} << 20))) {
+      return true;
+    }
+    const bool taken = (*sink_)(text_, err_);
+    text_.clear();
+    return taken;
+  }
+
+ private:
+  const TextSink* sink_;
+  std::string* err_;
+  std::string text_;
+};
+
+// A file of the report: its rows until it is rendered, then its text (the
+// table's cells escaped, each ended by a NUL, which escaping leaves none of).
+struct StatsReport::File {
+  std::string name;
+  NodeKeys keys;
+  std::vector<StatsRow> rows;  // none with --summary, none once rendered
+  FileSummary summary;
+  bool rendered = false;
+  std::string text;
+};
+
+StatsReport::Part::Part() = default;
+StatsReport::Part::Part(Part&&) noexcept = default;
+StatsReport::Part& StatsReport::Part::operator=(Part&&) noexcept = default;
+StatsReport::Part::~Part() = default;
+StatsReport::~StatsReport() = default;
+
 template <typename Line>
 void StatsReport::for_each_line(const File& file, bool table, Line line) const {
   std::vector<std::string> cells;
@@ -291,57 +332,84 @@ void StatsReport::for_each_line(const File& file, bool table, Line line) const {
   }
 }
 
-void StatsReport::add_file(std::string file, std::vector<StatsRow> rows,
-                           NodeKeys keys) {
-  File added{std::move(file), {}, {}, summarize(rows, options_.figures)};
+StatsReport::Part StatsReport::prepare(std::string file,
+                                       std::vector<StatsRow> rows,
+                                       NodeKeys keys) const {
+  auto prepared = std::make_unique<File>();
+  prepared->name = std::move(file);
+  prepared->summary = summarize(rows, options_.figures);
   if (!options_.summary) {
-    added.keys = std::move(keys);
-    added.rows = std::move(rows);
+    prepared->keys = std::move(keys);
+    prepared->rows = std::move(rows);
   }
-  files_.push_back(std::move(added));
-  widen_columns(files_.back());
+  return finish_part(std::move(prepared));
 }
 
-void StatsReport::widen_columns(const File& file) {
-  if (options_.format != ReportFormat::kTable) return;
+StatsReport::Part StatsReport::prepare_summary(
+    std::string file, const FileSummary& summary) const {
+  auto prepared = std::make_unique<File>();
+  prepared->name = std::move(file);
+  prepared->summary = summary;
+  return finish_part(std::move(prepared));
+}
+
+StatsReport::Part StatsReport::finish_part(std::unique_ptr<File> file) const {
+  Part part;
+  const bool table = options_.format == ReportFormat::kTable;
+  const bool render = file->rows.size() <= options_.rendered_rows;
+  if (table) part.widths_.assign(names_.size(), 0);
   // Cells as the table shows them: escaped, so that control bytes of a key
   // can neither break its line nor drive the terminal.
-  for_each_line(file, true, [this](const std::vector<std::string>& cells) {
-    for (size_t c = 0; c < cells.size(); ++c) {
-      widths_[c] = std::max(widths_[c], display_width(escape_text(cells[c])));
+  if (options_.format == ReportFormat::kJson) {
+    if (render) {
+      PieceWriter out(nullptr, nullptr);
+      write_json_file(*file, &out);
+      file->text = std::move(out.text());
     }
-  });
+  } else if (table || render) {
+    for_each_line(*file, table, [&](const std::vector<std::string>& cells) {
+      for (size_t c = 0; c < cells.size(); ++c) {
+        if (!table) {
+          if (c > 0) file->text += ',';
+          file->text += cells[c];
+          continue;
+        }
+        const std::string shown = escape_text(cells[c]);
+        part.widths_[c] = std::max(part.widths_[c], display_width(shown));
+        if (!render) continue;
+        file->text += shown;
+        file->text += '\0';
+      }
+      if (render) file->text += '\n';
+    });
+  }
+  if (render) {
+    file->rendered = true;
+    std::vector<StatsRow>().swap(file->rows);
+    NodeKeys().swap(file->keys);
+  }
+  part.file_ = std::move(file);
+  return part;
+}
+
+void StatsReport::add(Part part) {
+  for (size_t c = 0; c < part.widths_.size(); ++c) {
+    widths_[c] = std::max(widths_[c], part.widths_[c]);
+  }
+  files_.push_back(std::move(part.file_));
+}
+
+void StatsReport::add_file(std::string file, std::vector<StatsRow> rows,
+                           NodeKeys keys) {
+  add(prepare(std::move(file), std::move(rows), std::move(keys)));
 }
 
 void StatsReport::add_summary(std::string file, const FileSummary& summary) {
-  files_.push_back(File{std::move(file), {}, {}, summary});
-  widen_columns(files_.back());
+  add(prepare_summary(std::move(file), summary));
 }
 
-// Gathers text into pieces of about 1 MiB for a sink.
-class StatsReport::PieceWriter {
- public:
-  PieceWriter(const TextSink& sink, std::string* err)
-      : sink_(sink), err_(err) {}
-  std::string& text() { return text_; }
-  // Hands the text over once it is large enough, or when `all`.
-  bool flush(bool all = false) {
-    if (text_.empty() || (!all && text_.size() < (size_t{1} << 20))) {
-      return true;
-    }
-    const bool taken = sink_(text_, err_);
-    text_.clear();
-    return taken;
-  }
-
- private:
-  const TextSink& sink_;
-  std::string* err_;
-  std::string text_;
-};
-
 bool StatsReport::write(const TextSink& sink, std::string* err) const {
-  PieceWriter out(sink, err);
+  PieceWriter out(&sink, err);
   const bool ok = options_.format == ReportFormat::kJson ? write_json(&out)
                                                          : write_lines(&out);
   return ok && out.flush(true);
@@ -353,7 +421,12 @@ bool StatsReport::write_json(PieceWriter* out) const {
   piece += "{\n    \"files\": [";
   for (size_t f = 0; f < files_.size() && ok; ++f) {
     piece += f == 0 ? "\n        {" : ",\n        {";
-    ok = write_json_file(files_[f], out);
+    if (files_[f]->rendered) {
+      piece += files_[f]->text;
+      ok = out->flush();
+    } else {
+      ok = write_json_file(*files_[f], out);
+    }
     piece += "\n        }";
   }
   piece += files_.empty() ? "]\n}\n" : "\n    ]\n}\n";
@@ -389,40 +462,72 @@ bool StatsReport::write_json_file(const File& file, PieceWriter* out) const {
   return ok;
 }
 
+template <typename Cells>
+void StatsReport::append_line(const Cells& cells, bool escaped,
+                              std::string* out) const {
+  // A table's line: text columns align left, figures right, and the line
+  // ends without blanks; a CSV line joins its fields with commas.
+  const bool table = options_.format == ReportFormat::kTable;
+  const size_t begin = out->size();
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (!table) {
+      if (c > 0) *out += ',';
+      *out += cells[c];
+      continue;
+    }
+    const std::string shown =
+        escaped ? std::string(cells[c]) : escape_text(cells[c]);
+    const size_t pad = widths_[c] - display_width(shown);
+    if (c > 0) *out += "  ";
+    if (!left_[c]) out->append(pad, ' ');
+    *out += shown;
+    if (left_[c]) out->append(pad, ' ');
+  }
+  if (table) {
+    const size_t end = out->find_last_not_of(' ');
+    out->resize(end == std::string::npos || end < begin ? begin : end + 1);
+  }
+  *out += '\n';
+}
+
 bool StatsReport::write_lines(PieceWriter* out) const {
   std::string& piece = out->text();
   bool ok = true;
   const bool table = options_.format == ReportFormat::kTable;
-  // A table's line: text columns align left, figures right, and the line
-  // ends without blanks; a CSV line joins its fields with commas.
   auto line = [&](const std::vector<std::string>& cells) {
     if (!ok) return;
-    const size_t begin = piece.size();
-    for (size_t c = 0; c < cells.size(); ++c) {
-      if (!table) {
-        if (c > 0) piece += ',';
-        piece += cells[c];
-        continue;
-      }
-      const std::string shown = escape_text(cells[c]);
-      const size_t pad = widths_[c] - display_width(shown);
-      if (c > 0) piece += "  ";
-      if (!left_[c]) piece.append(pad, ' ');
-      piece += shown;
-      if (left_[c]) piece.append(pad, ' ');
-    }
-    if (table) {
-      const size_t end = piece.find_last_not_of(' ');
-      piece.resize(end == std::string::npos || end < begin ? begin : end + 1);
-    }
-    piece += '\n';
+    append_line(cells, false, &piece);
     ok = out->flush();
   };
   if (table || options_.header) {
     std::vector<std::string> header(names_.begin(), names_.end());
     line(header);
   }
-  for (const File& file : files_) for_each_line(file, table, line);
+  std::vector<std::string_view> cells;
+  for (size_t f = 0; f < files_.size() && ok; ++f) {
+    const File& file = *files_[f];
+    if (!file.rendered) {
+      for_each_line(file, table, line);
+    } else if (!table) {
+      piece += file.text;
+      ok = out->flush();
+    } else {
+      // Lines of cells, each cell ended by a NUL.
+      std::string_view rest = file.text;
+      while (!rest.empty() && ok) {
+        const size_t end = rest.find('\n');
+        std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        cells.clear();
+        for (size_t nul; (nul = text.find('\0')) != std::string_view::npos;) {
+          cells.push_back(text.substr(0, nul));
+          text.remove_prefix(nul + 1);
+        }
+        append_line(cells, true, &piece);
+        ok = out->flush();
+      }
+    }
+  }
   return ok;
 }
 

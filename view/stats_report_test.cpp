@@ -286,4 +286,46 @@ TEST(StatsReport, AwkwardTextInEveryFormat) {
   EXPECT_NE(text.find("\"node\": \"n\\u0000l\\n\""), std::string::npos) << text;
 }
 
+// A file rendered to text as it is prepared reads as one kept as rows until
+// the end, in every format and shape, among files of both kinds whose cells
+// widen the table's columns in turn (a later file's wider key, a key of
+// control bytes, a name that is not UTF-8), prepared by their own reports.
+TEST(StatsReport, RenderedFilesReadAsFilesKeptAsRows) {
+  const std::string control("n\0l\n", 4);
+  std::vector<StatsRow> wide = rows();
+  wide.push_back({"a much wider key", false, {2, 8, 0.25, 0, 0}});
+  wide.push_back({control, false, {1, 1, 1, 0, 0}});
+  const struct {
+    std::string name;
+    std::vector<StatsRow> rows;
+  } files[] = {{"s.json", rows()}, {"\xff.json", wide}, {"t.json", {}}};
+  const struct {
+    const char* name;
+    ReportFormat format;
+  } formats[] = {{"table", ReportFormat::kTable},
+                 {"csv", ReportFormat::kCsv},
+                 {"json", ReportFormat::kJson}};
+  for (const auto& [name, format] : formats) {
+    for (const bool summary : {false, true}) {
+      ReportOptions each = options(format, true, summary);
+      std::string texts[3];
+      const size_t rendered[3] = {0, 3, SIZE_MAX};  // rows at most
+      for (size_t r = 0; r < 3; ++r) {
+        each.rendered_rows = rendered[r];
+        StatsReport report(each);
+        const StatsReport preparer(each);
+        for (const auto& file : files) {
+          report.add(preparer.prepare(file.name, file.rows));
+        }
+        texts[r] = report.finish();
+      }
+      const std::string row =
+          std::string(name) + (summary ? " summary" : " rows");
+      EXPECT_EQ(texts[1], texts[0]) << row;
+      EXPECT_EQ(texts[2], texts[0]) << row;
+      EXPECT_EQ(texts[0].find('\0'), std::string::npos) << row;
+    }
+  }
+}
+
 }  // namespace

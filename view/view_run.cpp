@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -40,29 +40,32 @@ bool read_file(const std::string& path, std::FILE* standard_input, Read read,
 struct FileRead {
   std::string path;
   bool done = false;
-  std::vector<StatsRow> rows;
-  NodeKeys keys;
   std::string err;             // when !done: the file named, and what is wrong
   std::exception_ptr failure;  // memory that ran out while reading it
-  // With --summary: the file's summary, made where it was read, and no rows
-  // (their memory goes back in the thread that took it).
-  FileSummary summary;
+  // The file's part of the report, made where it was read (its summary and
+  // text, and the memory of its rows given back in the thread that took it).
+  StatsReport::Part part;
 };
 
 void read_stats(const ViewCommand& command, std::FILE* standard_input,
-                FileRead* file) {
+                const StatsReport& report, FileRead* file) {
   try {
+    std::vector<StatsRow> rows;
+    NodeKeys keys;
     file->done = read_file(
         file->path, standard_input,
         [&](std::FILE* in, std::string* why) {
-          return collect_stats(in, &file->rows, &file->keys, why,
-                               command.report.figures);
+          return collect_stats(in, &rows, &keys, why, command.report.figures);
         },
         &file->err);
-    if (file->done && command.report.summary) {
-      file->summary = summarize(file->rows, command.report.figures);
-      std::vector<StatsRow>().swap(file->rows);
-      NodeKeys().swap(file->keys);
+    if (!file->done) return;
+    if (command.report.summary) {
+      const FileSummary summary = summarize(rows, command.report.figures);
+      std::vector<StatsRow>().swap(rows);
+      NodeKeys().swap(keys);
+      file->part = report.prepare_summary(file->path, summary);
+    } else {
+      file->part = report.prepare(file->path, std::move(rows), std::move(keys));
     }
   } catch (...) {
     file->failure = std::current_exception();
@@ -72,10 +75,11 @@ void read_stats(const ViewCommand& command, std::FILE* standard_input,
 // Reads the files of `command`, command.jobs at a time (one after another
 // when standard input is named more than once), and hands each to use() in
 // the order given, as soon as it and those before it are read. Returns
-// false as soon as use() does. Throws what reading a file threw.
+// false as soon as use() does. Each file is prepared for `report` where it
+// was read. Throws what reading a file threw.
 template <typename Use>
 bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
-                        Use use) {
+                        const StatsReport& report, Use use) {
   const std::vector<std::string>& paths = command.paths;
   size_t jobs = std::min(command.jobs, paths.size());
   if (std::count(paths.begin(), paths.end(), "-") > 1) jobs = 1;
@@ -83,7 +87,7 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
     for (const std::string& path : paths) {
       FileRead file;
       file.path = path;
-      read_stats(command, standard_input, &file);
+      read_stats(command, standard_input, report, &file);
       if (file.failure) std::rethrow_exception(file.failure);
       if (!use(file)) return false;
     }
@@ -94,10 +98,11 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
   // ones read after it, under the lock, so that use() runs one file at a time
   // in the order given and no thread waits for another to read. Workers read
   // at most kAhead files a worker past the last one used, so that a slow
-  // file holds back little memory. A worker marks its file read before it
-  // takes the lock, and the one that uses files looks at the mark under it:
-  // no file is left unused.
-  constexpr size_t kAhead = 2;
+  // file holds back little memory; one that is that far ahead waits, without
+  // a turn of the processor, until files are used. A worker marks its file
+  // read before it takes the lock, and the one that uses files looks at the
+  // mark under it: no file is left unused.
+  constexpr size_t kAhead = 8;
   const size_t count = paths.size();
   std::vector<std::unique_ptr<FileRead>> files(count);
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
@@ -105,22 +110,27 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
   std::atomic<size_t> next{0};  // the next file to read
   std::atomic<size_t> used{0};  // the files handed to use()
   std::atomic<bool> stop{false};
-  std::mutex mutex;  // use(), `used` and the outcome
+  std::mutex mutex;                   // use(), `used` and the outcome
+  std::condition_variable used_more;  // `used` grew, or `stop` was set
   bool ok = true;
   std::exception_ptr failure;
   auto work = [&] {
     for (;;) {
       const size_t index = next.fetch_add(1);
       if (index >= count || stop) return;
-      while (index >= used + kAhead * jobs && !stop) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (index >= used + kAhead * jobs) {
+        std::unique_lock<std::mutex> lock(mutex);
+        used_more.wait(lock,
+                       [&] { return index < used + kAhead * jobs || stop; });
+        if (stop) return;
       }
       auto file = std::make_unique<FileRead>();
       file->path = paths[index];
-      read_stats(command, standard_input, file.get());
+      read_stats(command, standard_input, report, file.get());
       files[index] = std::move(file);
       done[index] = true;
       std::lock_guard<std::mutex> lock(mutex);
+      const size_t before = used;
       while (!stop && used < count && done[used]) {
         std::unique_ptr<FileRead> ready = std::move(files[used]);
         if (ready->failure) {
@@ -131,6 +141,7 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
         ++used;
         if (failure || !ok) stop = true;
       }
+      if (used != before || stop) used_more.notify_all();
     }
   };
   std::vector<std::thread> workers;
@@ -177,14 +188,9 @@ RunOutcome run_view_command(
   StatsReport report(options);
   bool skipped = false;
   const bool read =
-      for_each_file_read(command, standard_input, [&](FileRead& file) {
-        if (file.done && options.summary) {
-          report.add_summary(file.path, file.summary);
-          return true;
-        }
+      for_each_file_read(command, standard_input, report, [&](FileRead& file) {
         if (file.done) {
-          report.add_file(file.path, std::move(file.rows),
-                          std::move(file.keys));
+          report.add(std::move(file.part));
           return true;
         }
         if (!command.keep_going) {
