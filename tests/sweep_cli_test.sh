@@ -234,10 +234,15 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
       fail "run under ulimit -v, try $try: $(head -1 err.txt)"
   done
   # A thread that cannot start (its stack larger than the address space) says
-  # -j.
-  out=$( (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 tiny 2>&1 >/dev/null | head -1) )
+  # -j, where a document needs one: small ones are decompressed in the
+  # reader's own thread, large ones (over 256 KiB) in one of their own.
+  (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 tiny >/dev/null 2>err.txt) ||
+    fail "small documents need no thread of their own: $(head -1 err.txt)"
+  "$sweep" run --out bulky --grid grid.txt seed=1 simtime=50000 n_nodes=100 ||
+    fail "bulky"
+  out=$( (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 bulky 2>&1 >/dev/null | head -1) )
   case "$out" in
-    *"unreadable: seed-1.json.zst: cannot start a thread to read it ("*"); a smaller -j may fit") ;;
+    *"unreadable: scenario.json.zst: cannot start a thread to read it ("*"); a smaller -j may fit") ;;
     *) fail "a reading thread that cannot start: '$out'" ;;
   esac
   out=$( (ulimit -v 1600000 -s 2000000; "$sweep" run --out nothread -j 2 --grid grid.txt seed=1..3 2>&1 | head -1) )

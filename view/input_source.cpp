@@ -1,5 +1,7 @@
 #include "view/input_source.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -142,17 +144,30 @@ class GzipSource : public ByteSource {
 #endif
 
 #ifdef SCENARIOS_WITH_ZSTD
+// The decompression stream that the last zstd source a thread destroyed
+// left, with its window's memory, for the next one the thread makes: a
+// small document would otherwise cost more in allocating and faulting in a
+// window than in being decompressed.
+struct SpareStream {
+  ZSTD_DStream* stream = nullptr;
+  ~SpareStream() { ZSTD_freeDStream(stream); }
+};
+thread_local SpareStream spare_stream;
+
 // zstd frames one after another.
 class ZstdSource : public ByteSource {
  public:
   explicit ZstdSource(FileBytes bytes)
-      : bytes_(bytes),
-        input_(ZSTD_DStreamInSize()),
-        stream_(ZSTD_createDStream()) {
-    if (stream_ == nullptr) throw std::bad_alloc();
+      : bytes_(bytes), input_(ZSTD_DStreamInSize()), stream_(take_stream()) {
     in_ = {input_.data(), 0, 0};
   }
-  ~ZstdSource() override { ZSTD_freeDStream(stream_); }
+  ~ZstdSource() override {
+    if (spare_stream.stream == nullptr) {
+      spare_stream.stream = stream_;
+    } else {
+      ZSTD_freeDStream(stream_);
+    }
+  }
 
   size_t read(char* data, size_t size) override {
     ZSTD_outBuffer out = {data, size, 0};
@@ -180,6 +195,20 @@ class ZstdSource : public ByteSource {
   }
 
  private:
+  // The thread's spare stream, reset, or a new one.
+  static ZSTD_DStream* take_stream() {
+    ZSTD_DStream* stream = spare_stream.stream;
+    spare_stream.stream = nullptr;
+    if (stream != nullptr &&
+        ZSTD_isError(ZSTD_DCtx_reset(stream, ZSTD_reset_session_only))) {
+      ZSTD_freeDStream(stream);
+      stream = nullptr;
+    }
+    if (stream == nullptr) stream = ZSTD_createDStream();
+    if (stream == nullptr) throw std::bad_alloc();
+    return stream;
+  }
+
   FileBytes bytes_;
   std::vector<char> input_;
   ZSTD_DStream* stream_;
@@ -325,13 +354,34 @@ bool digest_rest(std::FILE* in, StreamDigest* digest, std::string* err) {
   return true;
 }
 
+namespace {
+
+// A compressed regular file of at most this many bytes left is decompressed
+// in the reader's own thread: a thread of its own would cost more than it
+// saves.
+constexpr off_t kPrefetchFrom = off_t{1} << 18;
+
+// The source, in a thread of its own unless `in` is a small regular file.
+std::unique_ptr<ByteSource> ahead_of_reader(std::FILE* in,
+                                            std::unique_ptr<ByteSource> inner) {
+  struct stat status;
+  const long at = std::ftell(in);
+  if (fstat(fileno(in), &status) == 0 && S_ISREG(status.st_mode) && at >= 0 &&
+      status.st_size - at <= kPrefetchFrom) {
+    return inner;
+  }
+  return make_prefetch_source(std::move(inner));
+}
+
+}  // namespace
+
 std::unique_ptr<ByteSource> open_byte_source(std::FILE* in,
                                              StreamDigest* digest) {
   static const unsigned char kGzip[] = {0x1F, 0x8B};
   FileBytes bytes(in, digest);
   if (bytes.starts_with(kGzip, sizeof kGzip)) {
 #ifdef SCENARIOS_WITH_ZLIB
-    return make_prefetch_source(std::make_unique<GzipSource>(bytes));
+    return ahead_of_reader(in, std::make_unique<GzipSource>(bytes));
 #else
     return std::make_unique<RefusedSource>(
         "gzip input, which this build cannot read (built without zlib)");
@@ -339,7 +389,7 @@ std::unique_ptr<ByteSource> open_byte_source(std::FILE* in,
   }
   if (bytes.starts_as_zstd()) {
 #ifdef SCENARIOS_WITH_ZSTD
-    return make_prefetch_source(std::make_unique<ZstdSource>(bytes));
+    return ahead_of_reader(in, std::make_unique<ZstdSource>(bytes));
 #else
     return std::make_unique<RefusedSource>(
         "zstd input, which this build cannot read (built without libzstd)");

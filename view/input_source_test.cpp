@@ -59,8 +59,10 @@ struct Read {
   std::string error;
 };
 
-Read read_all(const std::string& bytes) {
-  const DocumentStream in(bytes);
+// A regular file's small compressed stream is read in the caller's thread,
+// others in a thread of their own.
+Read read_all(const std::string& bytes, bool regular_file = false) {
+  const DocumentStream in(bytes, regular_file);
   std::unique_ptr<ByteSource> source = open_byte_source(in.get());
   Read result;
   char block[4096];
@@ -106,9 +108,12 @@ TEST(OpenByteSource, ReadsEveryKindOfStream) {
        a},
   };
   for (const auto& row : rows) {
-    const Read got = read_all(row.bytes);
-    EXPECT_EQ(got.error, "") << row.name;
-    EXPECT_TRUE(got.text == row.text) << row.name << ": " << got.text.size();
+    for (const bool regular_file : {false, true}) {
+      const Read got = read_all(row.bytes, regular_file);
+      EXPECT_EQ(got.error, "") << row.name << ", " << regular_file;
+      EXPECT_TRUE(got.text == row.text)
+          << row.name << ", " << regular_file << ": " << got.text.size();
+    }
   }
 }
 
@@ -134,10 +139,17 @@ TEST(OpenByteSource, CorruptAndCutStreamsSayWhy) {
       {"cut zstd", cut_zstd, "the zstd stream is cut short"},
       {"zstd, then other bytes", zstd(a) + "x", "not a valid zstd stream: "},
   };
+  // Each in a regular file too, where the thread that reads it keeps its
+  // zstd stream for the next document: that one reads whole all the same.
   for (const auto& row : rows) {
-    const Read got = read_all(row.bytes);
-    EXPECT_EQ(got.error.rfind(row.error_start, 0), 0u)
-        << row.name << ": " << got.error;
+    for (const bool regular_file : {false, true}) {
+      const Read got = read_all(row.bytes, regular_file);
+      EXPECT_EQ(got.error.rfind(row.error_start, 0), 0u)
+          << row.name << ", " << regular_file << ": " << got.error;
+      const Read next = read_all(zstd(a), true);
+      EXPECT_EQ(next.error, "") << row.name;
+      EXPECT_TRUE(next.text == a) << row.name;
+    }
   }
 }
 
