@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "sweeper/seed_derivation.h"
+
 namespace {
 
 // The example grid with `settings` added over it.
@@ -215,4 +217,89 @@ TEST(PlanSweep, UnsignedValuesAboveTheSignedRangeWrapAsTheGeneratorReads) {
   ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << err;
   EXPECT_EQ(generator_arguments(grid, tasks[0])[11], "-1");
   EXPECT_EQ(task_value(grid, tasks[0], 11), "4294967295");
+}
+
+// The plan of an awkward grid, pinned: a document's name, its generator seed
+// and arguments must not change from version to version, or a folder's
+// documents would be made again or read as other tasks. Negative and
+// largest seeds, reals as written, no nodes, a text with bytes that names
+// escape, an unsigned value that the generator reads wrapped, and a name
+// shortened to a digest.
+TEST(PlanSweep, AnAwkwardGridPlansAsItAlwaysHas) {
+  const std::string longer(230, 'x');
+  const SweepGrid grid =
+      grid_with({"seed=-7,0,2147483647", "simtime=2.50,1e1", "n_nodes=0,3",
+                 "bitrate=1 Mb/s,\xC3\xA9," + longer, "datasize=4294967295",
+                 "compress=gzip"});
+  const char* const kPlan[] = {
+      // name, then generator seed
+      "seed--7_simtime-2.50_n_nodes-0_bitrate-1%20Mb%2Fs.json.gz 2005909545",
+      "seed--7_simtime-2.50_n_nodes-0_bitrate-%C3%A9.json.gz 1508517635",
+      "seed--7_simtime-2.50_n_nodes-0~b4beb653bb654bb5.json.gz 628198186",
+      "seed--7_simtime-2.50_n_nodes-3_bitrate-1%20Mb%2Fs.json.gz 1974530925",
+      "seed--7_simtime-2.50_n_nodes-3_bitrate-%C3%A9.json.gz 2080433108",
+      "seed--7_simtime-2.50_n_nodes-3~81c67d17816998a1.json.gz 300288209",
+      "seed--7_simtime-1e1_n_nodes-0_bitrate-1%20Mb%2Fs.json.gz 1296919805",
+      "seed--7_simtime-1e1_n_nodes-0_bitrate-%C3%A9.json.gz 1574331002",
+      "seed--7_simtime-1e1_n_nodes-0~ea62b4e15b1852df.json.gz 831546464",
+      "seed--7_simtime-1e1_n_nodes-3_bitrate-1%20Mb%2Fs.json.gz 419204669",
+      "seed--7_simtime-1e1_n_nodes-3_bitrate-%C3%A9.json.gz 1844748505",
+      "seed--7_simtime-1e1_n_nodes-3~851bed77f30a17c2.json.gz 436739674",
+      "seed-0_simtime-2.50_n_nodes-0_bitrate-1%20Mb%2Fs.json.gz 210348170",
+      "seed-0_simtime-2.50_n_nodes-0_bitrate-%C3%A9.json.gz 295436294",
+      "seed-0_simtime-2.50_n_nodes-0~48e63e717ecaebc0.json.gz 698767660",
+      "seed-0_simtime-2.50_n_nodes-3_bitrate-1%20Mb%2Fs.json.gz 811849591",
+      "seed-0_simtime-2.50_n_nodes-3_bitrate-%C3%A9.json.gz 307338539",
+      "seed-0_simtime-2.50_n_nodes-3~57e5c170a01d5a76.json.gz 2031902110",
+      "seed-0_simtime-1e1_n_nodes-0_bitrate-1%20Mb%2Fs.json.gz 684517984",
+      "seed-0_simtime-1e1_n_nodes-0_bitrate-%C3%A9.json.gz 1521816585",
+      "seed-0_simtime-1e1_n_nodes-0~bbe2aeaf3ea8e717.json.gz 892993882",
+      "seed-0_simtime-1e1_n_nodes-3_bitrate-1%20Mb%2Fs.json.gz 1702592828",
+      "seed-0_simtime-1e1_n_nodes-3_bitrate-%C3%A9.json.gz 1714113633",
+      "seed-0_simtime-1e1_n_nodes-3~9b94da0d04e5bb6c.json.gz 1207014786",
+      "seed-2147483647_simtime-2.50_n_nodes-0_bitrate-1%20Mb%2Fs.json.gz "
+      "287963678",
+      "seed-2147483647_simtime-2.50_n_nodes-0_bitrate-%C3%A9.json.gz "
+      "1324522775",
+      "seed-2147483647_simtime-2.50_n_nodes-0~ca3f56319481ceb3.json.gz "
+      "1393743797",
+      "seed-2147483647_simtime-2.50_n_nodes-3_bitrate-1%20Mb%2Fs.json.gz "
+      "1771770297",
+      "seed-2147483647_simtime-2.50_n_nodes-3_bitrate-%C3%A9.json.gz "
+      "1098183730",
+      "seed-2147483647_simtime-2.50_n_nodes-3~45e7109bbfb45238.json.gz "
+      "1037759030",
+      "seed-2147483647_simtime-1e1_n_nodes-0_bitrate-1%20Mb%2Fs.json.gz "
+      "337855146",
+      "seed-2147483647_simtime-1e1_n_nodes-0_bitrate-%C3%A9.json.gz 1574046671",
+      "seed-2147483647_simtime-1e1_n_nodes-0~cd4d7636540d764a.json.gz "
+      "989439209",
+      "seed-2147483647_simtime-1e1_n_nodes-3_bitrate-1%20Mb%2Fs.json.gz "
+      "1888196933",
+      "seed-2147483647_simtime-1e1_n_nodes-3_bitrate-%C3%A9.json.gz 1004606176",
+      "seed-2147483647_simtime-1e1_n_nodes-3~abb4c22319cd9cf2.json.gz "
+      "172715543",
+  };
+  std::vector<SweepTask> tasks;
+  std::string err;
+  ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << err;
+  ASSERT_EQ(tasks.size(), sizeof kPlan / sizeof kPlan[0]);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    EXPECT_EQ(tasks[i].file + " " + std::to_string(tasks[i].seed), kPlan[i])
+        << "task " << i;
+  }
+  // The first seed as its documented derivation gives it.
+  EXPECT_EQ(tasks[0].seed,
+            derive_seed("simtime=2.50\nwakeupevery=10\nwakeupfor=4\nn_nodes=0\n"
+                        "extended=true\nhint=false\npoff=0\npon=2.5\n"
+                        "prx=0.00002\nptx=1.5e-7\ndatasize=4294967295\n"
+                        "bitrate=1 Mb/s\nhintsize=16\nlatency=0.5",
+                        -7, 0));
+  std::string args;
+  for (const std::string& arg : generator_arguments(grid, tasks[7])) {
+    args += arg + " ";
+  }
+  EXPECT_EQ(args,
+            "1574331002 1e1 10 4 0 true false 0 2.5 0.00002 1.5e-7 -1 "
+            "\xC3\xA9 16 0.5 ");
 }
