@@ -76,31 +76,67 @@ std::string digest_of(std::string_view text) {
   return digits;
 }
 
+// Each value's pieces of the texts that every task needs, made once a grid:
+// "name-part" of a document's name (for the parameters that vary) and
+// "name=value" of a point (for all but the seed).
+struct ValueTexts {
+  std::array<std::vector<std::string>, kParameterCount> name_parts;
+  std::array<std::vector<std::string>, kParameterCount> point_parts;
+};
+
+ValueTexts value_texts(const SweepGrid& grid) {
+  ValueTexts texts;
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    for (const ParameterValue& value : grid.values[p]) {
+      if (grid.values[p].size() >= 2) {
+        texts.name_parts[p].push_back(std::string(kParameters[p].name) + "-" +
+                                      name_part(value.text));
+      }
+      if (p != kSeed) {
+        texts.point_parts[p].push_back(std::string(kParameters[p].name) + "=" +
+                                       value.text);
+      }
+    }
+  }
+  return texts;
+}
+
 // The name of a task's document: "name-value" of each parameter that varies,
 // joined by '_', and `suffix`. One too long for a file keeps the leading
 // parts that fit ("scenario" when none does), then '~' and a digest of the
 // whole name; no other name has a '~', which name_part writes as %7E.
-std::string document_name(const SweepGrid& grid, const SweepTask& task,
+std::string document_name(const ValueTexts& texts, const SweepTask& task,
                           const char* suffix) {
   std::string name;
-  std::vector<size_t> ends;  // where each part ends
+  std::array<size_t, kParameterCount> ends;  // where each part ends
+  size_t parts = 0;
   for (size_t p = 0; p < kParameterCount; ++p) {
-    if (grid.values[p].size() < 2) continue;
+    if (texts.name_parts[p].empty()) continue;
     if (!name.empty()) name += '_';
-    name += kParameters[p].name;
-    name += '-';
-    name += name_part(grid.values[p][task.choice[p]].text);
-    ends.push_back(name.size());
+    name += texts.name_parts[p][task.choice[p]];
+    ends[parts++] = name.size();
   }
   if (name.empty()) name = "scenario";
   if (name.size() + std::strlen(suffix) <= kMostNameBytes) return name + suffix;
   const std::string tail = "~" + digest_of(name) + suffix;
   size_t keep = 0;
-  for (size_t end : ends) {
-    if (end + tail.size() > kMostNameBytes) break;
-    keep = end;
+  for (size_t i = 0; i < parts; ++i) {
+    if (ends[i] + tail.size() > kMostNameBytes) break;
+    keep = ends[i];
   }
   return (keep > 0 ? name.substr(0, keep) : "scenario") + tail;
+}
+
+// Sets *point to "name=value" of every parameter but the seed, a line each
+// but the last: the text that a task's seed is derived from.
+void seed_point(const ValueTexts& texts, const SweepTask& task,
+                std::string* point) {
+  point->clear();
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    if (p == kSeed) continue;
+    if (!point->empty()) *point += '\n';
+    *point += texts.point_parts[p][task.choice[p]];
+  }
 }
 
 // The parameters of a task as the generator's record.
@@ -357,28 +393,30 @@ void choose_values(const SweepGrid& grid, uint64_t i, SweepTask* task) {
 }
 
 // Sets task->seed: the grid's seed with "seeds = same", else one derived
-// from the task's point and not yet in *taken, which it joins.
-void choose_seed(const SweepGrid& grid, std::unordered_set<int32_t>* taken,
+// from the task's point and not yet in *taken, which it joins. *point is
+// room for the point's text.
+void choose_seed(const SweepGrid& grid, const ValueTexts& texts,
+                 std::unordered_set<int32_t>* taken, std::string* point,
                  SweepTask* task) {
   const ParameterValue& grid_seed = grid.values[kSeed][task->choice[kSeed]];
   if (grid.seeds == SeedMode::kSame) {
     task->seed = static_cast<int32_t>(grid_seed.number);
     return;
   }
-  const std::string point = point_text(grid, *task, true, false, "\n");
+  seed_point(texts, *task, point);
   for (uint32_t attempt = 0;; ++attempt) {
     task->seed =
-        derive_seed(point, static_cast<int32_t>(grid_seed.number), attempt);
+        derive_seed(*point, static_cast<int32_t>(grid_seed.number), attempt);
     if (taken->insert(task->seed).second) return;
   }
 }
 
 // Sets task->file to its document's name. Returns false and fills *err
 // when the name is shortened to a digest that *digested already holds.
-bool name_document(const SweepGrid& grid,
+bool name_document(const SweepGrid& grid, const ValueTexts& texts,
                    std::unordered_set<std::string>* digested, SweepTask* task,
                    std::string* err) {
-  task->file = document_name(grid, *task, document_suffix(grid.compression));
+  task->file = document_name(texts, *task, document_suffix(grid.compression));
   if (task->file.find('~') == std::string::npos ||
       digested->insert(task->file).second) {
     return true;
@@ -418,13 +456,16 @@ bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
   // The first parameter varies slowest: seeds outermost, so the tasks of the
   // first seed are every point once.
   const size_t points = count / grid.values[kSeed].size();
+  const ValueTexts texts = value_texts(grid);
   std::unordered_set<int32_t> taken;
+  if (grid.seeds == SeedMode::kIndependent) taken.reserve(count);
   std::unordered_set<std::string> digested;  // the names shortened
+  std::string point;
   for (uint64_t i = 0; i < count; ++i) {
     SweepTask& task = (*tasks)[i];
     choose_values(grid, i, &task);
-    choose_seed(grid, &taken, &task);
-    if (!name_document(grid, &digested, &task, err)) return false;
+    choose_seed(grid, texts, &taken, &point, &task);
+    if (!name_document(grid, texts, &digested, &task, err)) return false;
     if (i >= points) {
       task.peak_bytes = (*tasks)[i % points].peak_bytes;
       task.text_bytes = (*tasks)[i % points].text_bytes;
