@@ -475,8 +475,12 @@ void StatsReport::append_line(const Cells& cells, bool escaped,
       *out += cells[c];
       continue;
     }
-    const std::string shown =
-        escaped ? std::string(cells[c]) : escape_text(cells[c]);
+    std::string escaping;
+    std::string_view shown = cells[c];
+    if (!escaped) {
+      escaping = escape_text(shown);
+      shown = escaping;
+    }
     const size_t pad = widths_[c] - display_width(shown);
     if (c > 0) *out += "  ";
     if (!left_[c]) out->append(pad, ' ');
