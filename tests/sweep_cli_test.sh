@@ -233,18 +233,19 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
     (ulimit -v 600000; "$sweep" run --out "fitted-$try" --grid grid.txt seed=1..30 2>err.txt) ||
       fail "run under ulimit -v, try $try: $(head -1 err.txt)"
   done
-  # A thread that cannot start (its stack larger than the address space) says
-  # -j, where a document needs one: small ones are decompressed in the
-  # reader's own thread, large ones (over 256 KiB) in one of their own.
-  (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 tiny >/dev/null 2>err.txt) ||
-    fail "small documents need no thread of their own: $(head -1 err.txt)"
+  # A thread that cannot start (its stack larger than the address space):
+  # the documents are read all the same, a small one in its reader's thread
+  # as always, a large one (over 256 KiB) there too instead of in a thread
+  # of its own.
   "$sweep" run --out bulky --grid grid.txt seed=1 simtime=50000 n_nodes=100 ||
     fail "bulky"
-  out=$( (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 bulky 2>&1 >/dev/null | head -1) )
-  case "$out" in
-    *"unreadable: scenario.json.zst: cannot start a thread to read it ("*"); a smaller -j may fit") ;;
-    *) fail "a reading thread that cannot start: '$out'" ;;
-  esac
+  for folder in tiny bulky; do
+    "$sweep" summary --format csv "$folder" >"$folder.csv" || fail "summary of $folder"
+    (ulimit -v 1600000 -s 2000000; "$sweep" summary --format csv -j 2 "$folder" \
+      >"$folder-limited.csv" 2>err.txt) ||
+      fail "$folder without threads: $(head -1 err.txt)"
+    cmp -s "$folder.csv" "$folder-limited.csv" || fail "$folder without threads: another summary"
+  done
   out=$( (ulimit -v 1600000 -s 2000000; "$sweep" run --out nothread -j 2 --grid grid.txt seed=1..3 2>&1 | head -1) )
   case "$out" in
     "scenario-sweep: cannot start a worker thread ("*") of -j 2; a smaller -j may fit") ;;

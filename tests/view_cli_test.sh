@@ -109,6 +109,16 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
   check "out of memory: status" test $? = 3
   check "out of memory: message" test "$(cat "$work/err")" = "scenario-view: out of memory"
   check "out of memory: nothing on standard output" test ! -s "$work/out"
+  # Threads that cannot start (a stack larger than the address space): -j
+  # reads in the one thread, and a large compressed document is decompressed
+  # there too; the same report.
+  zstd -q -c "$work/nosender.json" >"$work/large.json.zst"
+  files=("$work/large.json.zst" "$fixtures/view_small.json" "$work/large.json.zst")
+  "$view" stats --summary --format csv "${files[@]}" >"$work/threads.csv"
+  (ulimit -v 1600000 -s 2000000
+   "$view" stats --summary --format csv -j 3 "${files[@]}" >"$work/nothreads.csv" 2>"$work/err")
+  check "no thread can start: status" test $? = 0
+  check "no thread can start: the same report" cmp -s "$work/threads.csv" "$work/nothreads.csv"
 fi
 
 # Several files, compressed ones among them: a file column, a row per file

@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -219,12 +220,19 @@ class ZstdSource : public ByteSource {
 #endif
 
 // Runs another source in a thread of its own, a few blocks ahead of the
-// reader, so that decompressing and parsing overlap.
+// reader, so that decompressing and parsing overlap; in the reader's thread
+// when no thread can start (under an address-space limit, say).
 class PrefetchSource : public ByteSource {
  public:
   explicit PrefetchSource(std::unique_ptr<ByteSource> inner)
-      : inner_(std::move(inner)), thread_([this] { run(); }) {}
+      : inner_(std::move(inner)) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+    }
+  }
   ~PrefetchSource() override {
+    if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -234,6 +242,11 @@ class PrefetchSource : public ByteSource {
   }
 
   size_t read(char* data, size_t size) override {
+    if (!thread_.joinable()) {
+      const size_t n = inner_->read(data, size);
+      if (n == 0) error_ = inner_->error();
+      return n;
+    }
     while (used_ == current_.size) {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!current_.data.empty()) spare_.push_back(std::move(current_.data));
@@ -309,7 +322,7 @@ class PrefetchSource : public ByteSource {
   std::exception_ptr failure_;
   Block current_;  // the reader's, outside the lock
   size_t used_ = 0;
-  std::thread thread_;  // last: it starts once the rest is made
+  std::thread thread_;  // started once the rest is made
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -144,8 +145,14 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
       if (used != before || stop) used_more.notify_all();
     }
   };
+  // This thread reads too; fewer threads read when no more can start (under
+  // an address-space limit, say).
   std::vector<std::thread> workers;
-  for (size_t k = 0; k < jobs; ++k) workers.emplace_back(work);
+  try {
+    for (size_t k = 1; k < jobs; ++k) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
+  work();
   for (std::thread& worker : workers) worker.join();
   if (failure) std::rethrow_exception(failure);
   return ok;
