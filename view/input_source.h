@@ -48,9 +48,11 @@ bool digest_rest(std::FILE* in, StreamDigest* digest, std::string* err);
 // Returns the source of `in`, recognised by its first bytes: gzip (1F 8B),
 // zstd (a frame, 28 B5 2F FD, or a skippable frame, 5X 2A 4D 18, as pzstd
 // begins its files), or plain text. A compressed stream in a build without
-// its library is refused by the source's first read.
-// Every byte taken from `in` is added to *digest when it is given; read it
-// once the source is destroyed.
+// its library is refused by the source's first read. A compressed stream is
+// decompressed a few blocks ahead of its reader by make_prefetch_source,
+// but in the reader's thread when `in` is a regular file with at most
+// 256 KiB left. Every byte taken from `in` is added to *digest when it is
+// given; read it once the source is destroyed.
 std::unique_ptr<ByteSource> open_byte_source(std::FILE* in,
                                              StreamDigest* digest = nullptr);
 
@@ -58,7 +60,8 @@ std::unique_ptr<ByteSource> open_byte_source(std::FILE* in,
 // 1 MiB ahead of its reader, so that decompressing and parsing overlap. Its
 // error() is the inner source's once the end is read; an exception thrown
 // by the inner source (std::bad_alloc) is thrown again by read(). Destroying
-// it before the end stops the thread.
+// it before the end stops the thread. When no thread can start, it reads
+// `inner` in the reader's thread.
 std::unique_ptr<ByteSource> make_prefetch_source(
     std::unique_ptr<ByteSource> inner);
 
