@@ -65,10 +65,11 @@ void make_node_slots(const ScenarioParameters& p, ScenarioDocument* scratch,
 }
 
 // Makes *node node `i`: its members in kNodeMembers' order, built by
-// `scratch`'s handler, then its schedule from one make_wake_schedule call.
+// `scratch`'s handler, then its schedule from one make_wake_schedule call,
+// left empty once *stop is true.
 void fill_node(const ScenarioParameters& p, uint32_t i, RandomSource* random,
-               ScenarioDocument* scratch, ScenarioValue* node,
-               DocumentAllocator& allocator) {
+               const std::atomic<bool>* stop, ScenarioDocument* scratch,
+               ScenarioValue* node, DocumentAllocator& allocator) {
   // The two schedules empty for now.
   auto node_members = [&p, i](ScenarioDocument& d) {
     auto key = [&d](size_t member) {
@@ -102,7 +103,8 @@ void fill_node(const ScenarioParameters& p, uint32_t i, RandomSource* random,
   *node = static_cast<ScenarioValue&>(*scratch);
 
   const WakeSchedule schedule =
-      make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor, random);
+      make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor, random, stop);
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
   ScenarioValue& wake_ts = node->MemberBegin()[kWakeTsMember].value;
   append_reals(schedule.wake_ts, &wake_ts, allocator);
   ScenarioValue& wake_duration = node->MemberBegin()[kWakeDurationMember].value;
@@ -135,7 +137,7 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
   ScenarioValue::MemberIterator slot = nodes.MemberBegin();
   for (uint32_t i = 0; i < p.n_nodes; ++i, ++slot) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
-    fill_node(p, i, random, &scratch, &slot->value, allocator);
+    fill_node(p, i, random, stop, &scratch, &slot->value, allocator);
     if (progress != nullptr && progress->enabled()) {
       progress->nodes_built(i + 1, p.n_nodes);
     }

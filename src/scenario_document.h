@@ -21,8 +21,9 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& params,
                                          ProgressLine* progress = nullptr);
 
 // The same with the schedules drawn from `random`, which needs no srand.
-// Once *stop (when given) is true it builds no further node: the document
-// is then partial, and the caller, who looks at *stop, drops it.
+// Once *stop (when given) is true it builds no further node nor schedule
+// (looked at between nodes and every 65,536 periods): the document is then
+// partial, and the caller, who looks at *stop, drops it.
 ScenarioDocument build_scenario_document(const ScenarioParameters& params,
                                          RandomSource* random,
                                          const std::atomic<bool>* stop,

@@ -46,7 +46,8 @@ uint64_t count_periods(double simtime, uint32_t wakeupevery, uint64_t limit) {
 }
 
 WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
-                                uint32_t wakeupfor, RandomSource* random) {
+                                uint32_t wakeupfor, RandomSource* random,
+                                const std::atomic<bool>* stop) {
   WakeSchedule schedule;
   const uint64_t periods = count_periods(simtime, wakeupevery, UINT64_MAX - 1);
   schedule.wake_ts.reserve(periods);
@@ -60,6 +61,10 @@ WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
     schedule.wake_ts.push_back(static_cast<double>(start));
     schedule.wake_duration.push_back(length);
     t += wakeupevery;
+    if (stop != nullptr && (schedule.wake_ts.size() & 0xFFFF) == 0 &&
+        stop->load(std::memory_order_relaxed)) {
+      break;
+    }
   }
   return schedule;
 }

@@ -4,6 +4,7 @@
 #ifndef SCENARIOS_SRC_WAKE_SCHEDULE_H_
 #define SCENARIOS_SRC_WAKE_SCHEDULE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -34,11 +35,14 @@ bool schedule_is_endless(double simtime, uint32_t wakeupevery);
 uint64_t count_periods(double simtime, uint32_t wakeupevery, uint64_t limit);
 
 // Returns the schedule covering [0, simtime), taking exactly one draw of
-// `random` per period and touching no other state.
+// `random` per period and touching no other state. Once *stop (when given)
+// is true, which it looks at every 65,536 periods, it returns the schedule
+// cut short.
 // REQUIRES: !schedule_is_endless(simtime, wakeupevery), and
 // offset_range(wakeupevery, wakeupfor) != 0 unless there is no period.
 WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
-                                uint32_t wakeupfor, RandomSource* random);
+                                uint32_t wakeupfor, RandomSource* random,
+                                const std::atomic<bool>* stop = nullptr);
 
 // The same, drawing from rand() itself.
 WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
