@@ -14,6 +14,7 @@
 #include "common/memory_limit.h"
 #include "common/write_all.h"
 #include "sweeper/command_grid.h"
+#include "sweeper/generator_in_process.h"
 #include "sweeper/generator_lookup.h"
 #include "sweeper/generator_process.h"
 #include "sweeper/grid_init.h"
@@ -61,15 +62,17 @@ int run_init(const SweepCommand& command) {
   return fail(err, exists ? 2 : 3);
 }
 
-// run and slurm: the grid checked, the generator found, the tasks run here
-// or the array job written.
+// run and slurm: the grid checked, the generator found (the built-in one,
+// path "", unless --generator names a program), the tasks run here or the
+// array job written.
 SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   std::string err, path;
   if (!load_command_grid(command, memory_limit(), &grid, &tasks, &err) ||
-      !find_generator(command.generator, this_program(), std::getenv("PATH"),
-                      &path, &err)) {
+      (!command.generator.empty() &&
+       !find_generator(command.generator, this_program(), std::getenv("PATH"),
+                       &path, &err))) {
     console->message(err);
     return {2, 0};
   }
@@ -84,7 +87,12 @@ SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
                       ? command.jobs
                       : fit_to_tasks(default_jobs(kRunWorker), tasks,
                                      settings.memory_budget);
-  GeneratorProcess generator(path);
+  if (!path.empty()) {
+    GeneratorProcess generator(path);
+    return run_sweep(grid, tasks, settings, &generator, console);
+  }
+  // The scheduler keeps the running tasks' memory within the budget.
+  GeneratorInProcess generator({settings.memory_budget, memory_limit().source});
   return run_sweep(grid, tasks, settings, &generator, console);
 }
 

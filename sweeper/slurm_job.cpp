@@ -32,6 +32,7 @@ bool plan_slurm_job(const SweepCommand& command,
   settings->time_minutes = command.time_minutes;
   for (const std::string* path : {&settings->sweep, &settings->generator,
                                   &settings->out_dir, &settings->job_name}) {
+    if (path == &settings->generator && path->empty()) continue;  // built-in
     if (!is_plain_path(*path, err)) return false;
   }
   if (!settings->partition.empty() &&

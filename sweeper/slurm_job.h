@@ -17,7 +17,8 @@
 // `generator` as they are, the output folder absolute, the job named
 // "sweep-" and the folder's last name ("sweep-root" for /), the requests
 // sized by size_requests. Returns false and fills *err when a path or the
-// partition may not stand in a script.
+// partition may not stand in a script. An empty `generator` is the
+// built-in one.
 bool plan_slurm_job(const SweepCommand& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,

@@ -103,7 +103,7 @@ std::string slurm_script(const SlurmSettings& s) {
       "fi\n"
       "exec " +
       s.sweep + " run --grid " + s.out_dir + "/sweep.txt --out " + s.out_dir +
-      " --generator " + s.generator +
+      (s.generator.empty() ? "" : " --generator " + s.generator) +
       " \\\n  --slice \"$((SLURM_ARRAY_TASK_ID + 1))/" + slices + "\" -j " +
       cpus + "\n";
   return text;

@@ -12,7 +12,7 @@
 
 struct SlurmSettings {
   std::string sweep;      // scenario-sweep itself, an absolute path
-  std::string generator;  // the generator, an absolute path
+  std::string generator;  // the generator, an absolute path; "": built-in
   std::string out_dir;    // the output folder, an absolute path
   std::string job_name;
   std::string partition;  // empty: the cluster's default

@@ -51,6 +51,13 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(text.find("--partition"), std::string::npos);
+  // Without a generator's path the tasks run the built-in one.
+  s.generator = "";
+  EXPECT_NE(slurm_script(s).find("exec /usr/bin/scenario-sweep run --grid "
+                                 "/data/sweep/sweep.txt --out /data/sweep \\\n"
+                                 "  --slice "),
+            std::string::npos);
+  EXPECT_EQ(slurm_script(s).find("--generator"), std::string::npos);
 }
 
 TEST(SlurmScript, OnlyPlainPathsStandInTheScript) {

@@ -64,7 +64,8 @@ const SweepOption kCompress = {
 
 const SweepOption kGenerator = {
     valued_option("--generator", OptionKind::kPath, "PATH",
-                  "the generator to run (beside this program, or on PATH)"),
+                  "an outside generator program to run in place of the "
+                  "built-in one"),
     set_text<&SweepCommand::generator>};
 
 const SweepOption kJobs = {

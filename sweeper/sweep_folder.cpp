@@ -112,6 +112,22 @@ std::string generator_identity(const std::string& path) {
   return "crc32:" + crc32_text(crc);
 }
 
+namespace {
+
+// How to go on with the generator that made a folder's documents, when one
+// of `theirs` and `mine` is a program ("crc32:...") and the other the
+// built-in generator; "" otherwise.
+std::string switch_hint(const std::string& theirs, const std::string& mine) {
+  const bool their_program = theirs.rfind("crc32:", 0) == 0;
+  const bool my_program = mine.rfind("crc32:", 0) == 0;
+  if (their_program == my_program) return "";
+  return their_program
+             ? ", or name the program that made them with --generator PATH"
+             : ", or leave out --generator to run the built-in generator";
+}
+
+}  // namespace
+
 bool check_generator(const std::string& dir,
                      const std::vector<const SweepTask*>& tasks,
                      const std::unordered_map<std::string, TaskRecord>& records,
@@ -122,7 +138,8 @@ bool check_generator(const std::string& dir,
         found->second.generator != identity) {
       *err = quote_text(dir) + " holds documents of another generator (" +
              found->second.generator + ", " + quote_text(task->file) +
-             "); this one is " + identity + "; use another folder";
+             "); this one is " + identity + "; use another folder" +
+             switch_hint(found->second.generator, identity);
       return false;
     }
   }

@@ -156,5 +156,18 @@ grep -q "^scenario-sweep: 12 of 24 tasks done, 12 failed, 0 missing" cluster/log
 rm -r cluster/logs cluster/sweep.sbatch
 diff -r local cluster || fail "the cluster's files and manifest differ from the local run's"
 
+# Without --generator the array tasks run the built-in generator, as a
+# local run does.
+builtin=(--grid grid.txt simtime=10000 seed=1..4 n_nodes=5,20)
+"$sweep" slurm --out "$work/builtin" --slices 2 "${builtin[@]}" --submit ||
+  fail "slurm --submit with the built-in generator"
+wait_for_queue
+grep -q -e '--generator' builtin/sweep.sbatch && fail "the script names a generator"
+grep -q "^scenario-sweep: 8 of 8 tasks done, 0 failed, 0 missing" builtin/logs/merge.log ||
+  fail "the built-in generator's merge: $(cat builtin/logs/merge.log 2>&1)"
+"$sweep" run --out builtin-local "${builtin[@]}" || fail "the local run, built in"
+rm -r builtin/logs builtin/sweep.sbatch
+diff -r builtin-local builtin || fail "the built-in generator's files differ from the local run's"
+
 [ "$failures" = 0 ] && echo "the sweep ran on Slurm as it runs here"
 exit "$((failures > 0))"

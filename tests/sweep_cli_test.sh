@@ -123,6 +123,23 @@ rm fail-now
 "$sweep" run --out flaky --generator ./flaky.sh "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 ||
   fail "the failed task again"
 [ "$(grep -c ',ok,' flaky/manifest.csv)" = 2 ] || fail "the failed task was not made"
+# The documents of a program and of the built-in generator do not mix; the
+# refusal says how to go on with the one that made them.
+version=$("$sweep" --version | cut -d' ' -f2)
+[ "$(echo "$row" | cut -d, -f5)" = "scenarios $version" ] ||
+  fail "the built-in generator's identity: '$row'"
+out=$("$sweep" run --out flaky "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 2>&1)
+[ $? = 2 ] || fail "the built-in generator into a program's folder: status"
+case "$out" in
+  "scenario-sweep: 'flaky' holds documents of another generator (crc32:"*", 'n_nodes-"?".json.zst'); this one is scenarios $version; use another folder, or name the program that made them with --generator PATH") ;;
+  *) fail "the built-in generator into a program's folder: '$out'" ;;
+esac
+out=$("$sweep" run --out whole --generator "$generator" "${small[@]}" 2>&1)
+[ $? = 2 ] || fail "a program into the built-in generator's folder: status"
+case "$out" in
+  "scenario-sweep: 'whole' holds documents of another generator (scenarios $version, "*"); this one is crc32:"*"; use another folder, or leave out --generator to run the built-in generator") ;;
+  *) fail "a program into the built-in generator's folder: '$out'" ;;
+esac
 
 # Interrupted by SIGINT, and killed: no partial file; run again, the same
 # files and manifest as an uninterrupted run.
