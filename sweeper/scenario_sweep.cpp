@@ -4,6 +4,7 @@
 // 3 an output error, 128 + N stopped by signal N.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,16 @@ int run_init(const SweepCommand& command) {
   return fail(err, exists ? 2 : 3);
 }
 
+// What the built-in generator's documents may take together beside `jobs`
+// workers (0: before they are counted, the fewest, one).
+uint64_t built_in_budget(const MemoryLimit& limit, size_t jobs) {
+  const bool address_space =
+      std::strcmp(limit.source, "address-space limit") == 0;
+  return shared_task_budget(limit.bytes, address_space ? limit.bytes : 0,
+                            limit.in_use, std::max<size_t>(jobs, 1), kRunWorker,
+                            thread_reservation());
+}
+
 // run and slurm: the grid checked, the generator found (the built-in one,
 // path "", unless --generator names a program), the tasks run here or the
 // array job written.
@@ -82,7 +93,9 @@ SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
   RunSettings settings;
   settings.out_dir = command.out_dir;
   settings.slice = command.slice;
-  settings.memory_budget = memory_limit().bytes;
+  const MemoryLimit limit = memory_limit();
+  settings.memory_budget = limit.bytes;
+  if (path.empty()) settings.memory_budget = built_in_budget(limit, 0);
   settings.jobs = command.jobs != 0
                       ? command.jobs
                       : fit_to_tasks(default_jobs(kRunWorker), tasks,
@@ -91,8 +104,10 @@ SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
     GeneratorProcess generator(path);
     return run_sweep(grid, tasks, settings, &generator, console);
   }
-  // The scheduler keeps the running tasks' memory within the budget.
-  GeneratorInProcess generator({settings.memory_budget, memory_limit().source});
+  // The documents share this process's memory with its workers; each is
+  // admitted as the program admits it within the whole.
+  settings.memory_budget = built_in_budget(limit, settings.jobs);
+  GeneratorInProcess generator({limit.bytes, limit.source});
   return run_sweep(grid, tasks, settings, &generator, console);
 }
 

@@ -250,6 +250,11 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
     (ulimit -v 600000; "$sweep" run --out "fitted-$try" --grid grid.txt seed=1..30 2>err.txt) ||
       fail "run under ulimit -v, try $try: $(head -1 err.txt)"
   done
+  # The built-in generator's documents share the address space: tasks that
+  # fit it one at a time run so, not together, even with -j 4.
+  (ulimit -v 1500000; "$sweep" run --out shared -j 4 --grid grid.txt seed=1..4 \
+    simtime=2000000 n_nodes=20 2>err.txt) ||
+    fail "large tasks under ulimit -v: $(head -1 err.txt)"
   # A thread that cannot start (its stack larger than the address space) says
   # -j.
   out=$( (ulimit -v 1600000 -s 2000000; "$sweep" summary -j 2 tiny 2>&1 >/dev/null | head -1) )
