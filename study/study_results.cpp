@@ -1,5 +1,7 @@
 #include "study/study_results.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -10,9 +12,10 @@
 #include <unordered_map>
 
 #include "common/file_text.h"
+#include "sweeper/figure_records.h"
 #include "sweeper/sweep_manifest.h"
 #include "sweeper/sweep_run.h"
-#include "view/node_collection.h"
+#include "sweeper/task_figures.h"
 
 namespace {
 
@@ -55,47 +58,26 @@ void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
     result->message = result->task->file + ": " + std::strerror(errno);
     return;
   }
-  FigureOptions options;
-  options.min_overlap = min_overlap;
-  options.has_span = true;
-  options.span = grid.values[kSimtime][result->task->choice[kSimtime]].number;
-  std::vector<StatsRow> rows;
-  NodeKeys keys;
+  const double span =
+      grid.values[kSimtime][result->task->choice[kSimtime]].number;
   std::string err;
-  bool done = false;
-  try {
-    done = collect_stats(in, &rows, &keys, &err, options);
-  } catch (const std::bad_alloc&) {
-    err = "out of memory";
-  }
+  const bool done = read_task_figures(in, min_overlap, span, result, &err);
   std::fclose(in);
   if (!done) {
     result->status = "unreadable";
     result->message = result->task->file + ": " + err;
-    return;
-  }
-  result->summary = summarize(rows, options);
-  result->figures = summary_figures(result->summary);
-  result->span = options.span;
-  for (const StatsRow& row : rows) {
-    if (row.sender) continue;
-    ++result->receivers;
-    // A first meeting after the span counts as not met by its end.
-    if (!row.stats.met || row.stats.first_meeting > options.span) {
-      ++result->undiscovered;
-    }
-    if (!row.stats.met) continue;
-    result->first_meetings.push_back(row.stats.first_meeting);
-    result->longest_waits.push_back(row.stats.longest_wait);
   }
 }
 
 }  // namespace
 
-bool read_results(const std::string& dir, const SweepGrid& grid,
-                  const std::vector<SweepTask>& tasks, double min_overlap,
-                  size_t jobs, std::vector<TaskResult>* results,
-                  std::string* err) {
+namespace {
+
+// Fills *results with a result for each of `tasks`, its status and message
+// from the manifest of `dir`. Returns false and fills *err when the
+// manifest cannot be read.
+bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
+                   std::vector<TaskResult>* results, std::string* err) {
   std::string text;
   std::unordered_map<std::string, TaskRecord> records;
   const std::string manifest = dir + "/" + kManifestFile;
@@ -112,6 +94,16 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
     result.status = found == records.end() ? "missing" : found->second.status;
     if (found != records.end()) result.message = found->second.message;
   }
+  return true;
+}
+
+}  // namespace
+
+bool read_results(const std::string& dir, const SweepGrid& grid,
+                  const std::vector<SweepTask>& tasks, double min_overlap,
+                  size_t jobs, std::vector<TaskResult>* results,
+                  std::string* err) {
+  if (!start_results(dir, tasks, results, err)) return false;
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i = next++; i < results->size(); i = next++) {
@@ -130,5 +122,43 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
   }
   work();
   for (std::thread& worker : workers) worker.join();
+  return true;
+}
+
+bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           double min_overlap, std::vector<TaskResult>* results,
+                           bool* held, std::string* err) {
+  *held = false;
+  if (!start_results(dir, tasks, results, err)) return false;
+  const std::string path = dir + "/" + kFigureRecordsFile;
+  std::string text;
+  std::vector<FigureRecord> records;
+  double made_with = 0;
+  size_t whole = 0;
+  if (::access(path.c_str(), F_OK) != 0) return true;  // none recorded
+  if (!read_file_text(path, size_t{1} << 34, &text, err) ||
+      !read_figure_records(text, path, &made_with, &records, &whole, err)) {
+    return false;
+  }
+  if (made_with != min_overlap) return true;
+  std::vector<const FigureRecord*> of_task(tasks.size(), nullptr);
+  for (const FigureRecord& record : records) {
+    if (record.index < of_task.size()) of_task[record.index] = &record;
+  }
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    TaskResult& result = (*results)[i];
+    if (result.status != "ok") continue;
+    const FigureRecord* record = of_task[tasks[i].index];
+    if (record == nullptr ||
+        record->parameters != task_parameters(grid, tasks[i])) {
+      return true;  // a done task without its figures
+    }
+    if (!decode_figure_record(*record, &result, err)) {
+      *err = path + ": " + *err;
+      return false;
+    }
+  }
+  *held = true;
   return true;
 }

@@ -34,4 +34,15 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
                   size_t jobs, std::vector<TaskResult>* results,
                   std::string* err);
 
+// Reads the results of `tasks` as read_results does, each done task's
+// figures from the folder's figure records (figures.rec) instead of its
+// document, and sets *held. Returns false and fills *err when the manifest
+// or the records cannot be read or a record is damaged; *held is false,
+// and *results not all filled, when there are no records, they were made
+// with another `min_overlap`, or a done task has no record.
+bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           double min_overlap, std::vector<TaskResult>* results,
+                           bool* held, std::string* err);
+
 #endif  // SCENARIOS_STUDY_STUDY_RESULTS_H_

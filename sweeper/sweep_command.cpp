@@ -62,6 +62,20 @@ const SweepOption kCompress = {
       return true;
     }};
 
+const SweepOption kNoDocuments = {
+    flag_option("--no-documents",
+                "keep each task's figures and no document (documents = none)"),
+    [](const OptionValue&, SweepCommand* command, std::string*) {
+      command->settings.keep_documents = false;
+      command->settings.documents_given = true;
+      return true;
+    }};
+
+const SweepOption kFromDocuments = {
+    flag_option("--from-documents",
+                "read the documents again, not the recorded figures"),
+    set_flag<&SweepCommand::from_documents>};
+
 const SweepOption kGenerator = {
     valued_option("--generator", OptionKind::kPath, "PATH",
                   "the generator to run (beside this program, or on PATH)"),
@@ -106,6 +120,7 @@ const std::vector<SweepOption> kRunOptions = {
     kJobs,
     kSameSeeds,
     kCompress,
+    kNoDocuments,
     kGenerator,
     {valued_option("--slice", OptionKind::kWord, "K/M",
                    "run the tasks whose index modulo M is K-1"),
@@ -117,6 +132,7 @@ const std::vector<SweepOption> kSlurmOptions = {
     kOut,
     kSameSeeds,
     kCompress,
+    kNoDocuments,
     kGenerator,
     {count_option("--slices", "M", 1, 100000,
                   "array tasks (as many as tasks, at most 100)"),
@@ -158,6 +174,7 @@ const std::vector<SweepOption> kSummaryOptions = {
        return true;
      }},
     kMinOverlap,
+    kFromDocuments,
     kJobs,
     kFolder,
 };
@@ -189,6 +206,7 @@ const std::vector<SweepOption> kPlotOptions = {
     {flag_option("--log-y", "a logarithmic y axis"),
      set_flag<&SweepCommand::log_y>},
     kMinOverlap,
+    kFromDocuments,
     kJobs,
     kFolder,
 };

@@ -27,7 +27,7 @@ struct SweepCommand {
   std::string help_topic;  // kHelp: the command asked about; empty for all
   std::string init_file;   // kInit: where to write; empty for standard output
   std::string grid_file;   // --grid
-  SweepGrid settings;      // --same-seeds, --compress
+  SweepGrid settings;      // --same-seeds, --compress, --no-documents
   std::vector<std::string> words;  // NAME=VALUES, read by read_setting
   std::string out_dir = "sweep";
   bool out_given = false;  // --out: merge, summary and plot take no DIR then
@@ -51,6 +51,7 @@ struct SweepCommand {
   std::string x, y, by, cdf;  // plot
   bool log_x = false, log_y = false;
   bool weigh_documents = false;  // --weigh documents: --cdf's weights
+  bool from_documents = false;   // --from-documents: not the figure records
 };
 
 // Returns the commands, run, init, slurm, merge, summary and plot, each

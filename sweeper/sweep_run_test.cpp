@@ -32,7 +32,8 @@ class Fake : public FakeGenerator {
 // The text the fake writes for the task of generator seed `seed`.
 std::string document(const std::string& seed) {
   return "{\"seed\": " + seed + ", \"filler\": \"" + std::string(50, 'x') +
-         "\"}\n";
+         "\", \"nodes\": {\"on0\": {\"is_sender\": true, \"wake_ts\": [0], "
+         "\"wake_duration\": [1]}}}\n";
 }
 
 // A sweep of `settings` over the example grid, stored as it is, run by

@@ -1,14 +1,50 @@
 #include "sweeper/sweep_study.h"
 
 #include "common/memory_limit.h"
+#include "common/shortest_real.h"
+#include "common/text_escape.h"
 #include "common/write_all.h"
 #include "study/study_results.h"
 #include "study/study_views.h"
+#include "sweeper/figure_records.h"
 #include "sweeper/sweep_folder.h"
 
 std::string study_usage(const std::string& topic) {
   return sweep_usage(topic) + (topic == "plot" ? plot_figures_help() : "");
 }
+
+namespace {
+
+// Fills *results with the figures of `tasks` from the folder's figure
+// records when they hold what `command` asks, else from its documents.
+// Returns false and fills *err when neither can be read.
+bool read_figures(const SweepCommand& command, const SweepGrid& grid,
+                  const std::vector<SweepTask>& tasks, size_t jobs,
+                  std::vector<TaskResult>* results, std::string* err) {
+  const std::string& dir = command.out_dir;
+  if (!grid.keep_documents && command.from_documents) {
+    *err = quote_text(dir) + " keeps no documents (documents = none)";
+    return false;
+  }
+  bool held = false;
+  if (!command.from_documents &&
+      !read_recorded_results(dir, grid, tasks, command.min_overlap, results,
+                             &held, err)) {
+    return false;
+  }
+  if (held) return true;
+  if (!grid.keep_documents) {
+    *err = quote_text(dir) +
+           " keeps no documents, and its recorded figures are those of "
+           "--min-overlap " +
+           shortest_real(kRecordedMinOverlap) + " alone";
+    return false;
+  }
+  return read_results(dir, grid, tasks, command.min_overlap, jobs, results,
+                      err);
+}
+
+}  // namespace
 
 SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
                          SweepConsole* console) {
@@ -20,8 +56,7 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
   const bool made =
       read_sweep_folder(command.out_dir, &grid, &err) &&
       plan_sweep(grid, memory_limit(), &tasks, &err) &&
-      read_results(command.out_dir, grid, tasks, command.min_overlap, jobs,
-                   &results, &err) &&
+      read_figures(command, grid, tasks, jobs, &results, &err) &&
       (command.action == SweepAction::kSummary
            ? make_summary(command, grid, results, &text, &notes, &err)
            : make_plot(command, grid, results, &text, &err));

@@ -4,8 +4,9 @@
 # 127.0.0.1 with this machine's CPUs and memory, no accounting), submits a
 # small sweep with one task made to fail, checks that the merge ran and
 # named it, submits the same script again once the task can work, compares
-# files and manifest with a local run of the same grid byte for byte, and
-# stops every daemon it started, by its pid.
+# files and manifest with a local run of the same grid byte for byte, does
+# so again for a study without documents, and stops every daemon it
+# started, by its pid.
 # Usage: slurm_test.sh SCENARIO-SWEEP SCENARIOS (as root; status 77 skips)
 set -u
 sweep=$1
@@ -155,6 +156,19 @@ grep -q "^scenario-sweep: 12 of 24 tasks done, 12 failed, 0 missing" cluster/log
 "$sweep" run --out local "${grid[@]}" || fail "the local run"
 rm -r cluster/logs cluster/sweep.sbatch
 diff -r local cluster || fail "the cluster's files and manifest differ from the local run's"
+
+# A study without documents: the array's records, merged, are the local
+# run's, and so are its manifest and summary.
+nodocs=(--grid grid.txt simtime=1000 seed=1..5 wakeupfor=1,4 n_nodes=1,7,30 --no-documents)
+"$sweep" slurm --out "$work/nodoc-cluster" --slices 3 "${nodocs[@]}" --submit ||
+  fail "slurm --no-documents --submit"
+wait_for_queue
+"$sweep" run --out nodoc-local "${nodocs[@]}" || fail "the local run without documents"
+rm -r nodoc-cluster/logs nodoc-cluster/sweep.sbatch
+diff -r nodoc-local nodoc-cluster || fail "without documents: the cluster's files differ from the local run's"
+[ "$("$sweep" summary --group-by nodoc-cluster)" = "$("$sweep" summary --group-by nodoc-local)" ] ||
+  fail "without documents: the summaries differ"
+ls nodoc-cluster | grep -q '\.json' && fail "without documents: the cluster kept a document"
 
 [ "$failures" = 0 ] && echo "the sweep ran on Slurm as it runs here"
 exit "$((failures > 0))"
