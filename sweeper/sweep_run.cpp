@@ -19,9 +19,17 @@
 namespace {
 
 // The figures of a task's text are made from memory up to this size; a
-// longer text is read back from its file. Each running task holds at most
-// this much beside the generator's own memory.
+// longer text is read back from its file. What the running tasks may hold
+// so is set aside from the memory the scheduler shares among them.
 constexpr size_t kMostTextInMemory = size_t{4} << 20;
+
+// Returns the bytes of text each of `jobs` running tasks may hold in
+// memory: kMostTextInMemory, or less so that all of it takes at most half
+// of `budget`.
+size_t text_in_memory(uint64_t budget, size_t jobs) {
+  return static_cast<size_t>(std::min<uint64_t>(
+      kMostTextInMemory, budget / 2 / std::max<size_t>(1, jobs)));
+}
 constexpr size_t kSimtimeParameter = 1;
 
 // What the folder held as the run began: the rows, and the figures.
@@ -43,7 +51,8 @@ class SweepEngine {
   SweepEngine(const SweepGrid& grid, const RunSettings& settings,
               const std::string& identity, const FolderRecords& records,
               Generator* generator, const SliceFiles& files,
-              TaskScheduler* scheduler, SweepConsole* console)
+              TaskScheduler* scheduler, size_t text_bytes,
+              SweepConsole* console)
       : grid_(grid),
         settings_(settings),
         identity_(identity),
@@ -51,6 +60,7 @@ class SweepEngine {
         generator_(generator),
         files_(files),
         scheduler_(scheduler),
+        text_bytes_(text_bytes),
         console_(console) {}
 
   // A worker: runs tasks until none is left or the run stops.
@@ -77,6 +87,7 @@ class SweepEngine {
   Generator* generator_;
   const SliceFiles& files_;
   TaskScheduler* scheduler_;
+  size_t text_bytes_;  // the most text of a task held in memory
   SweepConsole* console_;
   std::atomic<uint64_t> done_{0}, skipped_{0}, failed_{0}, output_errors_{0},
       worker_errors_{0}, finished_{0};
@@ -95,7 +106,7 @@ void SweepEngine::run_one(const SweepTask& task) {
   store.file = task.file;
   store.compression = grid_.compression;
   store.keep_document = grid_.keep_documents;
-  store.most_text_in_memory = kMostTextInMemory;
+  store.most_text_in_memory = text_bytes_;
   store.min_overlap = kRecordedMinOverlap;
   store.span =
       grid_.values[kSimtimeParameter][task.choice[kSimtimeParameter]].number;
@@ -183,12 +194,15 @@ RunCounts run_tasks(const std::vector<const SweepTask*>& mine,
                     const std::string& identity, const FolderRecords& records,
                     Generator* generator, const SliceFiles& files,
                     StopSignals* signals, SweepConsole* console) {
-  TaskScheduler scheduler(mine, settings.memory_budget);
+  const size_t workers =
+      std::max<size_t>(1, std::min(settings.jobs, mine.size()));
+  const size_t text_bytes = text_in_memory(settings.memory_budget, workers);
+  TaskScheduler scheduler(mine, settings.memory_budget - text_bytes * workers);
   SweepEngine engine(grid, settings, identity, records, generator, files,
-                     &scheduler, console);
+                     &scheduler, text_bytes, console);
   WorkerPool pool([&engine](const char* why) { engine.stop_for(why); });
   const std::function<void()> work = [&engine] { engine.work(); };
-  pool.start(std::max<size_t>(1, std::min(settings.jobs, mine.size())), work);
+  pool.start(workers, work);
   int signal = 0;
   try {
     signal = engine.watch(signals, mine.size());

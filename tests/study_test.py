@@ -339,6 +339,37 @@ refused = subprocess.run([SWEEP, "plot", "study", "--x", "n_nodes", "--y", "firs
                          capture_output=True, text=True)
 check(refused.returncode == 2 and "wakeupfor varies too" in refused.stderr, "a mixed line is refused")
 
+# The figures each task recorded as it ran (--min-overlap 0): summary and
+# the groups from them against scenario-view's per-node rows, the same bytes
+# as from the documents read again, and from a run that kept no documents.
+plain = [GENERATOR if word == "./flaky.sh" else word for word in grid]
+subprocess.run([SWEEP, "run", "--out", "kept"] + plain, check=True, capture_output=True)
+subprocess.run([SWEEP, "run", "--out", "unkept", "--no-documents"] + plain, check=True,
+               capture_output=True)
+check(not any(name.endswith((".zst", ".json")) for name in os.listdir("unkept")),
+      "--no-documents kept a document")
+for asked in (["--format", "csv"], ["--group-by", "--by-time", str(BY_TIME), "--format", "csv"]):
+    said = {}
+    for folder, extra in (("kept", []), ("kept", ["--from-documents"]), ("unkept", [])):
+        said[folder + " ".join(extra)] = subprocess.run(
+            [SWEEP, "summary"] + asked + extra + [folder], capture_output=True, check=True).stdout
+    check(len(set(said.values())) == 1, "%s: records, documents and no documents differ" % asked)
+unkept = subprocess.run([SWEEP, "summary", "--format", "csv", "unkept"], capture_output=True,
+                        text=True, check=True).stdout
+for task in csv.DictReader(io.StringIO(unkept)):
+    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", task["simtime"],
+                           "kept/" + task["file"]], capture_output=True, text=True,
+                          check=True).stdout
+    receivers = [r for r in csv.DictReader(io.StringIO(rows)) if r["sender"] == "false"]
+    met = [r for r in receivers if r["first_meeting"] != ""]
+    mean = statistics.fmean(float(r["first_meeting"]) for r in met) if met else None
+    waits = [float(r["longest_wait"]) for r in met]
+    check(number(task["receivers_met"]) == len(met), "unkept %s: receivers_met" % task["file"])
+    check(close(number(task["first_meeting_mean"]), mean),
+          "unkept %s: first_meeting_mean %s, not %s" % (task["file"], task["first_meeting_mean"], mean))
+    check(close(number(task["longest_wait_max"]), max(waits) if waits else None),
+          "unkept %s: longest_wait_max" % task["file"])
+
 if failures:
     print("\n".join("FAIL: " + f for f in failures))
     sys.exit(1)
