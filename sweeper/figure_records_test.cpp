@@ -1,8 +1,10 @@
 #include "sweeper/figure_records.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -230,4 +232,28 @@ TEST(FigureRecords, ASlicesFileIsMendedAndKeepsItsMinOverlap) {
   std::string err;
   EXPECT_FALSE(other.open(path, 2, &err));
   EXPECT_EQ(err, "'" + path + "': figures of another --min-overlap");
+}
+
+// A record that cannot be written whole (past a file-size limit) leaves
+// none of itself: the next one, once there is room, follows a whole one.
+TEST(FigureRecords, ARecordWrittenInPartIsCutBack) {
+  TempFolder temp;
+  const std::string path = temp.path + "/1-of-1.rec";
+  std::string one;
+  encode_figure_record(3, 33, result_of(1, 2, 5, 0), &one);
+  const size_t room = figure_records_header(0).size() + one.size() * 3 / 2;
+  const Outcome limited = run_in_child([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit size = {room, room};
+    setrlimit(RLIMIT_FSIZE, &size);
+    FigureRecordsFile file;
+    std::string err;
+    if (!file.open(path, 0, &err) || !file.append(one, &err)) return 1;
+    if (file.append(one, &err)) return 2;
+    std::fprintf(stderr, "%s", err.c_str());
+    return 0;
+  });
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_EQ(limited.err, "cannot write '" + path + "': File too large");
+  EXPECT_EQ(read_file(path), figure_records_header(0) + one);
 }
