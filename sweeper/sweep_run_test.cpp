@@ -6,6 +6,7 @@
 #include <csignal>
 #include <map>
 
+#include "sweeper/figure_records.h"
 #include "sweeper/sweep_journal.h"
 #include "tests/fake_generator.h"
 #include "tests/sweep_fixture.h"
@@ -418,4 +419,30 @@ TEST(SweepRun, RefusesAFolderOfAnotherSweepOrGenerator) {
     EXPECT_EQ(read_file(second.path(kManifestFile)), manifest);
     second.folder.path.swap(first.folder.path);
   }
+}
+
+// Without documents a task is done when its row and its figures say so:
+// none is made again while both are there, and each whose figures are gone
+// is, its row of no file kept all the same.
+TEST(SweepRun, WithoutDocumentsATaskIsDoneByItsRowAndFigures) {
+  Sweep sweep({"seed=1..3", "documents=none"});
+  Fake first(plain);
+  EXPECT_EQ(sweep.run(&first).status, 0);
+  for (const SweepTask& task : sweep.tasks) {
+    EXPECT_FALSE(exists(sweep.path(task.file))) << task.index;
+  }
+  const std::string figures = read_file(sweep.path(kFigureRecordsFile));
+  // A record of no receiver: 8 bytes of length and checksum, 12 of index
+  // and hash, 25 figures of 8 and two empty lists' counts.
+  EXPECT_EQ(figures.size(), figure_records_header(0).size() + 3 * 236u);
+  Fake again(plain);
+  EXPECT_EQ(sweep.run(&again).status, 0);
+  EXPECT_TRUE(again.started().empty());
+  EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)), figures);
+  // The figures lost: every task is made again, to the same records.
+  ASSERT_EQ(::unlink(sweep.path(kFigureRecordsFile).c_str()), 0);
+  Fake remade(plain);
+  EXPECT_EQ(sweep.run(&remade).status, 0);
+  EXPECT_EQ(sweep.tasks_of(remade.started()), range(0, 3));
+  EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)), figures);
 }
