@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 
@@ -443,6 +444,40 @@ TEST(SweepRun, WithoutDocumentsATaskIsDoneByItsRowAndFigures) {
   ASSERT_EQ(::unlink(sweep.path(kFigureRecordsFile).c_str()), 0);
   Fake remade(plain);
   EXPECT_EQ(sweep.run(&remade).status, 0);
-  EXPECT_EQ(sweep.tasks_of(remade.started()), range(0, 3));
+  std::vector<size_t> made = sweep.tasks_of(remade.started());
+  std::sort(made.begin(), made.end());  // in whatever order they started
+  EXPECT_EQ(made, range(0, 3));
   EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)), figures);
+}
+
+// A generator that exits 0 after half a document fails its task at once,
+// the reader's message in its row, with or without documents; the others'
+// figures are recorded, and once it writes the whole it is made alone.
+TEST(SweepRun, HalfADocumentThatExited0FailsItsTask) {
+  for (const char* documents : {"documents=keep", "documents=none"}) {
+    Sweep sweep({"seed=1..3", documents});
+    const std::string why =
+        "not a whole scenario: not JSON at byte 30 (/filler): Invalid "
+        "value.";
+    Fake halving([&](const std::vector<std::string>& args) {
+      FakeRun run = plain(args);
+      if (sweep.task_of(args) == 1) run.text.resize(30);
+      return run;
+    });
+    EXPECT_EQ(sweep.run(&halving, 1).status, 2) << documents;
+    EXPECT_EQ(sweep.console.text(),
+              "scenario-sweep: failed: " +
+                  describe_task(sweep.grid, sweep.tasks[1]) + ": " + why +
+                  "\nscenario-sweep: 1 of 3 tasks failed and left no "
+                  "document; run the same command again to make them\n")
+        << documents;
+    EXPECT_FALSE(exists(sweep.path(sweep.tasks[1].file))) << documents;
+    EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)).size(),
+              figure_records_header(0).size() + 2 * 236u)
+        << documents;
+    Fake whole(plain);
+    EXPECT_EQ(sweep.run(&whole).status, 0) << documents;
+    EXPECT_EQ(sweep.tasks_of(whole.started()), std::vector<size_t>{1})
+        << documents;
+  }
 }
