@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "common/file_text.h"
+#include "common/shortest_real.h"
 #include "sweeper/figure_records.h"
 #include "sweeper/sweep_manifest.h"
 #include "sweeper/sweep_run.h"
@@ -136,12 +137,19 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
   std::vector<FigureRecord> records;
   double made_with = 0;
   size_t whole = 0;
-  if (::access(path.c_str(), F_OK) != 0) return true;  // none recorded
+  if (::access(path.c_str(), F_OK) != 0) {
+    *err = "it has no " + std::string(kFigureRecordsFile);
+    return true;
+  }
   if (!read_file_text(path, size_t{1} << 34, &text, err) ||
       !read_figure_records(text, path, &made_with, &records, &whole, err)) {
     return false;
   }
-  if (made_with != min_overlap) return true;
+  if (made_with != min_overlap) {
+    *err = "its recorded figures are those of --min-overlap " +
+           shortest_real(made_with) + " alone";
+    return true;
+  }
   std::vector<const FigureRecord*> of_task(tasks.size(), nullptr);
   for (const FigureRecord& record : records) {
     if (record.index < of_task.size()) of_task[record.index] = &record;
@@ -152,7 +160,9 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
     const FigureRecord* record = of_task[tasks[i].index];
     if (record == nullptr ||
         record->parameters != task_parameters(grid, tasks[i])) {
-      return true;  // a done task without its figures
+      *err = std::string(kFigureRecordsFile) + " has no figures of " +
+             tasks[i].file;
+      return true;
     }
     if (!decode_figure_record(*record, &result, err)) {
       *err = path + ": " + *err;

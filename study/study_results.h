@@ -38,8 +38,9 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
 // figures from the folder's figure records (figures.rec) instead of its
 // document, and sets *held. Returns false and fills *err when the manifest
 // or the records cannot be read or a record is damaged; *held is false,
-// and *results not all filled, when there are no records, they were made
-// with another `min_overlap`, or a done task has no record.
+// *results not all filled and *err says why ("its recorded figures are
+// those of --min-overlap 0 alone") when there are no records, they were
+// made with another `min_overlap`, or a done task has no record.
 bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
                            const std::vector<SweepTask>& tasks,
                            double min_overlap, std::vector<TaskResult>* results,

@@ -1,12 +1,10 @@
 #include "sweeper/sweep_study.h"
 
 #include "common/memory_limit.h"
-#include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "common/write_all.h"
 #include "study/study_results.h"
 #include "study/study_views.h"
-#include "sweeper/figure_records.h"
 #include "sweeper/sweep_folder.h"
 
 std::string study_usage(const std::string& topic) {
@@ -34,10 +32,7 @@ bool read_figures(const SweepCommand& command, const SweepGrid& grid,
   }
   if (held) return true;
   if (!grid.keep_documents) {
-    *err = quote_text(dir) +
-           " keeps no documents, and its recorded figures are those of "
-           "--min-overlap " +
-           shortest_real(kRecordedMinOverlap) + " alone";
+    *err = quote_text(dir) + " keeps no documents, and " + *err;
     return false;
   }
   return read_results(dir, grid, tasks, command.min_overlap, jobs, results,
