@@ -184,6 +184,6 @@ TEST(StudyPlot, AShareAxisReachesOneWhateverTheData) {
     std::string err;
     const std::string svg = plot_svg({line}, settings, &err);
     ASSERT_TRUE(well_formed(svg)) << err;
-    EXPECT_EQ(svg.find(">1</text>") != std::string::npos, to_one) << to_one;
+    EXPECT_EQ(svg.find(">1.0</text>") != std::string::npos, to_one) << to_one;
   }
 }

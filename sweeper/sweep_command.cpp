@@ -30,6 +30,33 @@ bool set_flag(const OptionValue&, SweepCommand* command, std::string*) {
   return true;
 }
 
+// Reads --size: a column (3.5 inches), a page (7) or WxH points (each 50
+// to 5000), into look->width and ->height (0: from the width).
+bool read_picture_size(const std::string& text, PlotLook* look,
+                       std::string* err) {
+  if (text == "column" || text == "page") {
+    look->width = text == "column" ? 252 : 504;
+    look->height = 0;
+    return true;
+  }
+  const size_t by = text.find('x');
+  const auto points = [](const std::string& part, double* value) {
+    if (part.empty() || part.size() > 4 ||
+        part.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    *value = std::stod(part);
+    return *value >= 50 && *value <= 5000;
+  };
+  if (by == std::string::npos || !points(text.substr(0, by), &look->width) ||
+      !points(text.substr(by + 1), &look->height)) {
+    *err = "--size takes column, page or WxH points (each 50 to 5000): " +
+           quote_text(text);
+    return false;
+  }
+  return true;
+}
+
 const SweepOption kGrid = {valued_option("--grid", OptionKind::kPath, "FILE",
                                          "read the grid from a grid file"),
                            set_text<&SweepCommand::grid_file>};
@@ -188,6 +215,60 @@ const std::vector<SweepOption> kPlotOptions = {
      set_flag<&SweepCommand::log_x>},
     {flag_option("--log-y", "a logarithmic y axis"),
      set_flag<&SweepCommand::log_y>},
+    {valued_option("--title", OptionKind::kWord, "TEXT",
+                   "the picture's title ('' for none)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.title = value.text;
+       command->look.title_given = true;
+       return true;
+     }},
+    {valued_option("--x-label", OptionKind::kWord, "TEXT",
+                   "the x axis's name and unit"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.x_label = value.text;
+       command->look.x_label_given = true;
+       return true;
+     }},
+    {valued_option("--y-label", OptionKind::kWord, "TEXT",
+                   "the y axis's name and unit"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.y_label = value.text;
+       command->look.y_label_given = true;
+       return true;
+     }},
+    {valued_option("--legend", OptionKind::kPath, "KEY:NAME,...",
+                   "a line's name: KEY as in wakeupfor=2"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.legend = value.text;
+       return true;
+     }},
+    {valued_option("--reference", OptionKind::kPath, "FILE.csv",
+                   "a curve x,y[,name] drawn over the plot"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.reference = value.text;
+       return true;
+     }},
+    {valued_option("--size", OptionKind::kPath, "column|page|WxH",
+                   "3.5 or 7 inches wide, or W by H points (page)"),
+     [](const OptionValue& value, SweepCommand* command, std::string* err) {
+       return read_picture_size(value.text, &command->look, err);
+     }},
+    {count_option("--font-size", "PT", 4, 72, "the text's size (9)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.font_size = static_cast<double>(value.count);
+       return true;
+     }},
+    {valued_option("--picture", OptionKind::kChoice, "svg|pdf|png",
+                   "what is written (svg)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.picture = value.text;
+       return true;
+     }},
+    {count_option("--dpi", "N", 10, 2400, "a PNG's pixels to the inch (300)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.dpi = static_cast<unsigned>(value.count);
+       return true;
+     }},
     kMinOverlap,
     kJobs,
     kFolder,

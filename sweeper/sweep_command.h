@@ -22,6 +22,18 @@ enum class SweepAction {
   kPlot
 };
 
+// What plot's picture says and how it is made, beyond what it shows.
+struct PlotLook {
+  bool title_given = false, x_label_given = false, y_label_given = false;
+  std::string title, x_label, y_label;  // --title, --x-label, --y-label
+  std::string legend;                   // --legend KEY:NAME,...
+  std::string reference;                // --reference FILE.csv
+  double width = 504, height = 0;       // --size, pixels of 1/72 inch
+  double font_size = 9;                 // --font-size, points
+  std::string picture = "svg";          // --picture svg|pdf|png
+  unsigned dpi = 300;                   // --dpi, for png
+};
+
 struct SweepCommand {
   SweepAction action = SweepAction::kHelp;
   std::string help_topic;  // kHelp: the command asked about; empty for all
@@ -51,6 +63,7 @@ struct SweepCommand {
   std::string x, y, by, cdf;  // plot
   bool log_x = false, log_y = false;
   bool weigh_documents = false;  // --weigh documents: --cdf's weights
+  PlotLook look;                 // plot: what it says and how it is drawn
 };
 
 // Returns the commands, run, init, slurm, merge, summary and plot, each

@@ -1,7 +1,10 @@
 #include "sweeper/sweep_study.h"
 
+#include <unistd.h>
+
 #include "common/memory_limit.h"
 #include "common/write_all.h"
+#include "study/picture_render.h"
 #include "study/study_results.h"
 #include "study/study_views.h"
 #include "sweeper/sweep_folder.h"
@@ -12,6 +15,20 @@ std::string study_usage(const std::string& topic) {
 
 SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
                          SweepConsole* console) {
+  if (command.action == SweepAction::kPlot) {
+    // Checked before the documents are read, which may take long.
+    std::string refusal;
+    const bool binary = command.look.picture != "svg";
+    if (renders_format(command.look.picture, &refusal) && binary &&
+        isatty(out) == 1) {
+      refusal = "a " + command.look.picture +
+                " picture is not for a terminal: send it to a file";
+    }
+    if (!refusal.empty()) {
+      console->message(refusal);
+      return {2, 0};
+    }
+  }
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   std::vector<TaskResult> results;
@@ -24,7 +41,9 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
                    &results, &err) &&
       (command.action == SweepAction::kSummary
            ? make_summary(command, grid, results, &text, &notes, &err)
-           : make_plot(command, grid, results, &text, &err));
+           : make_plot(command, grid, results, &text, &err) &&
+                 render_picture(text, command.look.picture, command.look.dpi,
+                                &text, &err));
   if (!made) {
     console->message(err);
     return {2, 0};

@@ -253,6 +253,16 @@ for row in json.loads(formats["json"]):
 table = subprocess.run([SWEEP, "summary", "forms"], capture_output=True, text=True, check=True).stdout
 check(" 1e0  2.50  +2.  1.5e-7 " in table, "forms: the table: %r" % table[:600])
 
+
+
+def picture_words(svg):
+    """The words of a picture's texts, in order, lines joined."""
+    svg = xml.dom.minidom.parseString(svg)
+    return " ".join(" ".join(t.firstChild.data for t in
+                             svg.getElementsByTagName("text") + svg.getElementsByTagName("tspan")
+                             if t.firstChild and t.firstChild.nodeType == t.TEXT_NODE).split())
+
+
 # The pictures.
 for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", "--by", "n_nodes"]),
                    ("cdf", ["--cdf", "first_meeting", "--by", "wakeupfor"])):
@@ -265,14 +275,11 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
     text = picture.stdout.decode()
     check("nan" not in text and "inf" not in text, "%s: a coordinate is not finite" % name)
     if name == "cdf":
-        svg = xml.dom.minidom.parseString(picture.stdout)
-        words = " ".join(t.firstChild.data for t in
-                         svg.getElementsByTagName("text") + svg.getElementsByTagName("tspan")
-                         if t.firstChild and t.firstChild.nodeType == t.TEXT_NODE)
+        words = picture_words(picture.stdout)
         check("Kaplan-Meier" in words and "stays below 1 while some are undiscovered" in words and
               "share of all the receivers discovered" in words, "cdf: the caption: %r" % words)
     if name == "lines":
-        check(text.count(">n_nodes=") == (3 if LARGE else 2), "the line plot's legend")
+        check(text.count(">nodes = ") == (3 if LARGE else 2), "the line plot's legend")
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "lines.svg"), "wb").write(picture.stdout)
     else:
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "cdf.svg"), "wb").write(picture.stdout)
@@ -283,15 +290,19 @@ trade = subprocess.run([SWEEP, "plot", "study", "--x", "first_meeting_mean", "--
 try:
     trade_svg = xml.dom.minidom.parseString(trade.stdout)
     point_labels = [t.firstChild.data for t in trade_svg.getElementsByTagName("text")
-                    if t.getAttribute("font-size") == "10"]
-    expected = sorted("wakeupfor=" + g["wakeupfor"] for g in groups if g["first_meeting_mean_mean"])
+                    if t.getAttribute("class") == "point-label"]
+    # Labelled by the duty cycle, as a percentage of the wake-up period.
+    expected = sorted("%g%%" % (100 * int(g["wakeupfor"]) / int(g["wakeupevery"]))
+                      for g in groups if g["first_meeting_mean_mean"])
     check(sorted(point_labels) == expected, "trade-off labels %r, not %r" % (point_labels, expected))
-    check(len(trade_svg.getElementsByTagName("circle")) == len(expected), "a point per setting")
+    marks = [e for g in trade_svg.getElementsByTagName("g") if g.getAttribute("class") == "points"
+             for e in g.childNodes if e.nodeType == e.ELEMENT_NODE and e.tagName != "text"]
+    check(len(marks) == len(expected), "a point per setting")
 except xml.parsers.expat.ExpatError as e:
     check(False, "trade-off: not a picture (%s): %r" % (e, trade.stderr))
 weighed = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--weigh", "documents"],
                          capture_output=True, text=True)
-check("each document weighing alike" in " ".join(weighed.stdout.split()),
+check("each document weighing alike" in picture_words(weighed.stdout.encode()),
       "--weigh documents: %r" % weighed.stderr)
 refused = subprocess.run([SWEEP, "plot", "study", "--x", "wakeupfor", "--y", "meetings",
                           "--weigh", "documents"], capture_output=True, text=True)
@@ -302,7 +313,7 @@ for args in (["--cdf", "first_meeting"], ["--x", "n_nodes", "--y", "mean_energy"
              ["--x", "first_meeting_mean", "--y", "mean_energy"]):
     by_duty = subprocess.run([SWEEP, "plot", "study", "--by", "duty_cycle"] + args,
                              capture_output=True, text=True)
-    check(">duty_cycle=0.1<" in by_duty.stdout and ">duty_cycle=0.3<" in by_duty.stdout,
+    check(">duty cycle 10%<" in by_duty.stdout and ">duty cycle 30%<" in by_duty.stdout,
           "--by duty_cycle %r: %r" % (args, by_duty.stderr))
 # The conditional reading by name: over the receivers that met, to 1.
 among = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting_among_met", "--by",
@@ -328,9 +339,10 @@ try:
     texts = xml.dom.minidom.parseString(ulp.stdout).getElementsByTagName("text")
     labels = [t.firstChild.data for t in texts if t.getAttribute("text-anchor") == "middle" and
               t.firstChild and t.firstChild.nodeType == t.TEXT_NODE]
-    ticks = [x for x in labels if x not in ("poff", "meetings")]
+    ticks = [x for x in labels if x[0].isdigit()]
     check(ulp.returncode == 0 and 2 <= len(ticks) <= 14 and len(set(ticks)) == len(ticks) and
-          "1" in ticks and "1.0000000000000002" in ticks, "ulp: %d %r" % (ulp.returncode, ticks))
+          1.0 in map(float, ticks) and 1.0000000000000002 in map(float, ticks),
+          "ulp: %d %r" % (ulp.returncode, ticks))
 except subprocess.TimeoutExpired:
     check(False, "ulp: plot did not end in 20 s")
 except xml.parsers.expat.ExpatError as e:
