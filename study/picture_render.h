@@ -17,7 +17,7 @@ bool renders_format(const std::string& format, std::string* err);
 // the inch, on white. Returns false and fills *err for another format, a
 // build without librsvg ("this scenario-sweep was built without librsvg
 // and cairo: it writes svg alone"), or a picture they cannot draw.
-// REQUIRES: dpi > 0.
+// REQUIRES: dpi > 0, out != &svg.
 bool render_picture(const std::string& svg, const std::string& format,
                     unsigned dpi, std::string* out, std::string* err);
 

@@ -52,7 +52,7 @@ const NameLabel kLabels[] = {
     {"duty_cycle", "duty cycle", "%"},
     {"simtime", "simulated time", kTime},
     {"wakeupevery", "wake-up period", kTime},
-    {"wakeupfor", "time awake per period", kTime},
+    {"wakeupfor", "wake-up length", kTime},
     {"n_nodes", "nodes", ""},
     {"poff", "power asleep", kPower},
     {"pon", "power awake", kPower},

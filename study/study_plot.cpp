@@ -306,8 +306,10 @@ struct Frame {
   Legend legend;
 };
 
-Frame frame_of(const std::vector<PlotSeries>& series,
-               const PlotSettings& settings, const Ticks& x, const Ticks& y) {
+// The frame with the y axis's name wrapped to `y_room` pixels.
+Frame frame_with(const std::vector<PlotSeries>& series,
+                 const PlotSettings& settings, const Ticks& x, const Ticks& y,
+                 double y_room) {
   Frame f;
   f.type.size = settings.font_size;
   const Type& type = f.type;
@@ -327,9 +329,8 @@ Frame frame_of(const std::vector<PlotSeries>& series,
       x.text.labels.empty() ? 0 : type.width(x.text.labels.front()) / 2;
   const double half_last =
       x.text.labels.empty() ? 0 : type.width(x.text.labels.back()) / 2;
-  const double plot_height_guess = 0.5 * f.width;
-  f.y_label = type.wrap(label_with_factor(settings.y_label, y.text.factor),
-                        plot_height_guess);
+  f.y_label =
+      type.wrap(label_with_factor(settings.y_label, y.text.factor), y_room);
   f.left =
       std::max(f.margin + type.line() * static_cast<double>(f.y_label.size()) +
                    0.4 * type.size + widest_y + 0.5 * type.size,
@@ -346,11 +347,19 @@ Frame frame_of(const std::vector<PlotSeries>& series,
       f.legend.beside ? 0 : f.legend.height + 0.3 * type.size;
   const double asked = settings.height > 0 ? settings.height : 0.62 * f.width;
   double plot_height = asked - f.top - below_plot - below_legend;
-  plot_height = std::max(plot_height, std::max(60.0, 0.3 * f.width));
+  plot_height = std::max(plot_height, std::max(60.0, 0.45 * f.width));
   if (f.legend.beside) plot_height = std::max(plot_height, f.legend.height);
   f.bottom = f.top + plot_height;
   f.height = std::max(asked, f.bottom + below_plot + below_legend);
   return f;
+}
+
+// The frame, the y axis's name wrapped to the plot's height (which its
+// lines change in turn: the second reckoning stands).
+Frame frame_of(const std::vector<PlotSeries>& series,
+               const PlotSettings& settings, const Ticks& x, const Ticks& y) {
+  const Frame first = frame_with(series, settings, x, y, 0.45 * settings.width);
+  return frame_with(series, settings, x, y, first.bottom - first.top);
 }
 
 struct Axis {
@@ -415,19 +424,67 @@ void append_axes(const Frame& f, const Axis& x, const Axis& y,
   }
 }
 
-// A point's label beside it, on whichever side keeps it within the plot.
+// A text's box in pixels.
+struct Box {
+  double x0, y0, x1, y1;
+  bool meets(const Box& o) const {
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+};
+
+// A label placed beside a point: its box and text.
+struct PlacedLabel {
+  Box box;
+  std::string text;
+};
+
+// A point's label at a corner beside it: line `side`'s first try above and
+// right, the next line's below and left, and so on round, so that two
+// lines' labels of points close together fall apart; the first corner
+// within the plot that meets no label placed before is taken. Where none
+// is free, a label that says what one it meets says is left out, and any
+// other takes the first corner within the plot.
 void append_point_label(const Frame& f, const std::string& label, double px,
-                        double py, const char* color, std::string* svg) {
+                        double py, const char* color, size_t side,
+                        std::vector<PlacedLabel>* placed, std::string* svg) {
   const Type small{0.85 * f.type.size};
   const std::string text = small.fit(label, (f.right - f.left) / 2);
   const double w = small.width(text);
-  const bool left = px + 4 + w > f.right - 2;
-  const double tx = left ? std::max(f.left + 2 + w, px - 4) : px + 4;
-  const double ty = py - 4 - small.size < f.top ? py + 4 + small.size : py - 4;
-  *svg += "<text class=\"point-label\" x=\"" + coordinate(tx) + "\" y=\"" +
-          coordinate(ty) + "\" font-size=\"" + coordinate(small.size) +
-          "\" fill=\"" + color + "\"" + (left ? " text-anchor=\"end\"" : "") +
-          ">" + xml_text(text) + "</text>\n";
+  const Box plot{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1};
+  int chosen = -1, inside = -1;
+  bool repeated = false;
+  Box boxes[4];
+  for (int k = 0; k < 4 && chosen < 0; ++k) {
+    const size_t corner = (side + static_cast<size_t>(k)) % 4;
+    const bool above = corner == 0 || corner == 3, left = corner % 2 == 1;
+    const double x0 = left ? px - 5 - w : px + 5;
+    const double y1 = above ? py - 5 : py + 4 + small.size;
+    boxes[k] = {x0, y1 - small.size, x0 + w, y1 + 0.25 * small.size};
+    const Box& b = boxes[k];
+    if (b.x0 < plot.x0 || b.x1 > plot.x1 || b.y0 < plot.y0 || b.y1 > plot.y1) {
+      continue;
+    }
+    if (inside < 0) inside = k;
+    bool free = true;
+    for (const PlacedLabel& other : *placed) {
+      if (!b.meets(other.box)) continue;
+      free = false;
+      repeated = repeated || other.text == text;
+    }
+    if (free) chosen = k;
+  }
+  if (chosen < 0 && repeated) return;
+  if (chosen < 0) chosen = inside >= 0 ? inside : 0;
+  Box b = boxes[chosen];
+  // Within the plot across, whatever its corner.
+  const double shift = std::max(plot.x0 - b.x0, std::min(0.0, plot.x1 - b.x1));
+  b.x0 += shift;
+  b.x1 += shift;
+  placed->push_back({b, text});
+  *svg += "<text class=\"point-label\" x=\"" + coordinate(b.x0) + "\" y=\"" +
+          coordinate(b.y1 - 0.25 * small.size) + "\" font-size=\"" +
+          coordinate(small.size) + "\" fill=\"" + color + "\">" +
+          xml_text(text) + "</text>\n";
 }
 
 // The path of an interval: its line and the bars at its ends, across
@@ -456,8 +513,8 @@ std::string stroke(const LineStyle& style, double width) {
 
 // A line of means through its points, their intervals, markers and labels.
 void append_points(const Frame& f, const Axis& x, const Axis& y,
-                   const PlotSeries& line, const LineStyle& style,
-                   std::string* svg) {
+                   const PlotSeries& line, const LineStyle& style, size_t side,
+                   std::vector<PlacedLabel>* placed, std::string* svg) {
   std::string path, marks;
   for (const PlotPoint& p : line.points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
@@ -477,7 +534,7 @@ void append_points(const Frame& f, const Axis& x, const Axis& y,
     }
     marks += marker_svg(style.marker, px, py, 0.7 * f.type.size, style.color);
     if (!p.label.empty()) {
-      append_point_label(f, p.label, px, py, style.color, &marks);
+      append_point_label(f, p.label, px, py, style.color, side, placed, &marks);
     }
   }
   if (!path.empty()) {
@@ -578,11 +635,12 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
                         coordinate(title_type.size) + "\"");
   append_axes(f, x, y, x_ticks, y_ticks, &svg);
   size_t line_index = 0;
+  std::vector<PlacedLabel> placed;
   for (size_t i = 0; i < series.size(); ++i) {
     const LineStyle style =
         series[i].reference ? reference_style() : line_style(line_index++);
     if (settings.error_bars || series[i].reference) {
-      append_points(f, x, y, series[i], style, &svg);
+      append_points(f, x, y, series[i], style, i, &placed, &svg);
     } else {
       append_steps(f, x, y, settings, series[i], style, i, series.size(), &svg);
     }

@@ -471,7 +471,7 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
 }
 
 // Returns the title of --y against --x: "First meeting, mean against duty
-// cycle, a line per nodes".
+// cycle, by nodes".
 std::string title_of(const SweepCommand& command) {
   std::string title =
       short_label(command.y) + " against " + short_label(command.x);
@@ -485,7 +485,7 @@ std::string title_of(const SweepCommand& command) {
             short_label(command.by.substr(at, comma - at));
       at = comma + 1;
     }
-    title += ", a line per " + by;
+    title += ", by " + by;
   }
   title[0] =
       static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));

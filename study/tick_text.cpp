@@ -78,7 +78,7 @@ TickText tick_text(const std::vector<double>& ticks, bool log) {
   double largest = 0;
   for (double t : ticks) largest = std::max(largest, std::fabs(t));
   TickText text;
-  if (largest == 0 || (largest >= 0.01 && largest < 10000)) {
+  if (largest == 0 || (largest >= 0.01 && largest < 100000)) {
     text.labels = decimals_of(ticks, 1);
   } else if (log) {
     text.labels = powers_of_ten(ticks);

@@ -11,8 +11,8 @@ struct TickText {
 };
 
 // Returns the labels of increasing `ticks`, no two alike. On a linear axis
-// plain decimals ("0.25", "1500") where the largest is within 0.01 and
-// 10,000, otherwise times a common power of ten in `factor` ("0.5", "1"
+// plain decimals ("0.25", "1500") where the largest is from 0.01 to below
+// 100,000, otherwise times a common power of ten in `factor` ("0.5", "1"
 // and "×10⁶"); on a logarithmic axis plain decimals within that range,
 // otherwise each as a power of ten ("10⁻⁶", "2×10⁻⁶"). Ticks that such a
 // notation cannot tell apart have 17 significant digits each.

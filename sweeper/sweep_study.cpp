@@ -32,7 +32,7 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   std::vector<TaskResult> results;
-  std::string err, text;
+  std::string err, text, svg;
   std::vector<std::string> notes;  // numbers that JSON has as null
   const bool made =
       read_sweep_folder(command.out_dir, &grid, &err) &&
@@ -41,8 +41,8 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
                    &results, &err) &&
       (command.action == SweepAction::kSummary
            ? make_summary(command, grid, results, &text, &notes, &err)
-           : make_plot(command, grid, results, &text, &err) &&
-                 render_picture(text, command.look.picture, command.look.dpi,
+           : make_plot(command, grid, results, &svg, &err) &&
+                 render_picture(svg, command.look.picture, command.look.dpi,
                                 &text, &err));
   if (!made) {
     console->message(err);

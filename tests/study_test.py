@@ -16,6 +16,7 @@ import json
 import math
 import os
 import resource
+import shutil
 import statistics
 import subprocess
 import sys
@@ -294,7 +295,9 @@ try:
     # Labelled by the duty cycle, as a percentage of the wake-up period.
     expected = sorted("%g%%" % (100 * int(g["wakeupfor"]) / int(g["wakeupevery"]))
                       for g in groups if g["first_meeting_mean_mean"])
-    check(sorted(point_labels) == expected, "trade-off labels %r, not %r" % (point_labels, expected))
+    # A label that would cover one saying the same is left out.
+    check(set(point_labels) == set(expected) and len(point_labels) <= len(expected),
+          "trade-off labels %r, not %r" % (point_labels, expected))
     marks = [e for g in trade_svg.getElementsByTagName("g") if g.getAttribute("class") == "points"
              for e in g.childNodes if e.nodeType == e.ELEMENT_NODE and e.tagName != "text"]
     check(len(marks) == len(expected), "a point per setting")
@@ -350,6 +353,47 @@ except xml.parsers.expat.ExpatError as e:
 refused = subprocess.run([SWEEP, "plot", "study", "--x", "n_nodes", "--y", "first_meeting_mean"],
                          capture_output=True, text=True)
 check(refused.returncode == 2 and "wakeupfor varies too" in refused.stderr, "a mixed line is refused")
+
+# PDF and PNG: whole pictures of the page's size, fonts embedded, the same
+# bytes each time (where the build has librsvg; it refuses them otherwise).
+for kind, magic in (("pdf", b"%PDF-"), ("png", b"\x89PNG\r\n\x1a\n")):
+    made = [subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--by", "wakeupfor",
+                            "--picture", kind, "--dpi", "144"], capture_output=True)
+            for _ in range(2)]
+    if b"built without librsvg" in made[0].stderr:
+        check(made[0].returncode == 2 and made[0].stdout == b"", "%s refused: %r" % (kind, made[0]))
+        continue
+    check(made[0].stdout.startswith(magic) and made[0].stdout == made[1].stdout,
+          "%s: %r" % (kind, made[0].stderr))
+    path = os.path.join(work, "picture." + kind)
+    open(path, "wb").write(made[0].stdout)
+    if kind == "png":
+        # IHDR: 504 points at 144 to the inch.
+        check(int.from_bytes(made[0].stdout[16:20], "big") == 1008, "png: its width")
+    elif shutil.which("pdfinfo") and shutil.which("pdffonts"):
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
+        check("Pages:           1" in info and "504 x" in info, "pdfinfo: %r" % info)
+        fonts = subprocess.run(["pdffonts", path], capture_output=True, text=True).stdout
+        rows = fonts.splitlines()[2:]
+        check(rows and all(" yes yes " in r for r in rows), "pdffonts: not embedded: %r" % fonts)
+    else:
+        print("pdfinfo and pdffonts (poppler-utils) missing: the PDF's fonts unchecked")
+# Names and a reference curve from the command line, and their slips.
+open(os.path.join(work, "model.csv"), "w").write("x,y,name\n0,0,model <a&b>\n100,0.9,model <a&b>\n")
+named = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--by", "wakeupfor",
+                        "--legend", "wakeupfor=1:1 unit awake", "--title", "Té & <st>",
+                        "--reference", os.path.join(work, "model.csv"), "--size", "column"],
+                       capture_output=True)
+words = picture_words(named.stdout)
+check("1 unit awake" in words and "Té & <st>" in words and "model <a&b>" in words,
+      "--legend, --title, --reference: %r" % words)
+for args, message in ((["--legend", "wakeupfor=99:x"], "--legend: no line is 'wakeupfor=99'"),
+                      (["--reference", "grid.txt"], "--reference: grid.txt:1: "),
+                      (["--size", "9x9"], "--size takes column, page or WxH")):
+    slip = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--by", "wakeupfor"] + args,
+                          capture_output=True, text=True)
+    check(slip.returncode in (1, 2) and slip.stdout == "" and message in slip.stderr,
+          "%r: %r" % (args, slip.stderr))
 
 if failures:
     print("\n".join("FAIL: " + f for f in failures))
