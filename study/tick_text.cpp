@@ -20,12 +20,14 @@ std::string superscript(int e) {
   return text;
 }
 
-// `v` with `decimals` decimals, "-0" as "0".
+// `v` with `decimals` decimals, "-0.0" as "0.0".
 std::string fixed(double v, int decimals) {
   char text[400];
   std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  std::string s = text;
-  if (s.find_first_not_of("-0.") == std::string::npos) return "0";
+  const std::string s = text;
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) {
+    return s.substr(1);
+  }
   return s;
 }
 

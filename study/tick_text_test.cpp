@@ -11,10 +11,10 @@ TEST(TickText, OneNotationPerAxis) {
     std::vector<std::string> labels;
     std::string factor;
   } kRows[] = {
-      {{0, 0.2, 0.4, 0.6}, false, {"0", "0.2", "0.4", "0.6"}, ""},  // 0
+      {{0, 0.2, 0.4, 0.6}, false, {"0.0", "0.2", "0.4", "0.6"}, ""},  // 0
       {{0, 250000, 500000, 750000, 1e6},
        false,
-       {"0", "0.25", "0.50", "0.75", "1.00"},
+       {"0.00", "0.25", "0.50", "0.75", "1.00"},
        "×10⁶"},                                                           // 1
       {{0, 2500, 5000, 7500}, false, {"0", "2500", "5000", "7500"}, ""},  // 2
       {{-0.004, -0.002, 0, 0.002},
@@ -28,10 +28,14 @@ TEST(TickText, OneNotationPerAxis) {
       {{1, 2, 5, 10, 20}, true, {"1", "2", "5", "10", "20"}, ""},  // 5
       {{2e5, 5e5, 1e6}, true, {"2×10⁵", "5×10⁵", "10⁶"}, ""},      // 6
       {{5, 5}, false, {"5", "5"}, ""},  // 7: alike, as given
+      {{-0.5, 0, 0.5},
+       false,
+       {"-0.5", "0.0", "0.5"},
+       ""},  // 8: zero as its neighbours
       {{1, std::nextafter(1.0, 2.0)},
        false,
        {"1.0000000000000000", "1.0000000000000002"},
-       ""},  // 8
+       ""},  // 9
   };
   for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
     const TickText text = tick_text(kRows[r].ticks, kRows[r].log);
