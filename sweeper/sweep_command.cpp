@@ -236,11 +236,14 @@ const std::vector<SweepOption> kPlotOptions = {
        command->look.y_label_given = true;
        return true;
      }},
-    {valued_option("--legend", OptionKind::kPath, "KEY:NAME,...",
+    {valued_option("--legend", OptionKind::kWord, "KEY:NAME,...",
                    "a line's name: KEY as in wakeupfor=2"),
-     [](const OptionValue& value, SweepCommand* command, std::string*) {
+     [](const OptionValue& value, SweepCommand* command, std::string* err) {
        command->look.legend = value.text;
-       return true;
+       if (value.text.empty()) {
+         *err = "--legend takes KEY:NAME items joined by commas: ''";
+       }
+       return !value.text.empty();
      }},
     {valued_option("--reference", OptionKind::kPath, "FILE.csv",
                    "a curve x,y[,name] drawn over the plot"),

@@ -130,6 +130,33 @@ TEST(ParseSweepCommand, SummaryAndPlot) {
   EXPECT_TRUE(c.log_x && c.log_y);
   EXPECT_EQ(c.cdf, "");
   EXPECT_EQ(c.out_dir, "study");
+  EXPECT_EQ(c.look.width, 504);  // a page, at 9 points, as SVG
+  EXPECT_EQ(c.look.picture, "svg");
+
+  // What the picture says and how it is made.
+  const struct {
+    const char* size;
+    double width, height;
+  } kSizes[] = {{"column", 252, 0}, {"page", 504, 0}, {"300x200", 300, 200}};
+  for (const auto& row : kSizes) {
+    c = SweepCommand();
+    ASSERT_TRUE(parse(
+        {"plot", "--cdf", "f", "--size", row.size, "--title=", "--y-label",
+         "y (s)", "--legend", "a=1:one", "--font-size", "11", "--picture",
+         "png", "--dpi", "600", "--reference", "m.csv"},
+        &c, &err))
+        << row.size << ": " << err;
+    EXPECT_EQ(c.look.width, row.width) << row.size;
+    EXPECT_EQ(c.look.height, row.height) << row.size;
+    EXPECT_TRUE(c.look.title_given && c.look.title.empty()) << row.size;
+    EXPECT_FALSE(c.look.x_label_given) << row.size;
+    EXPECT_EQ(c.look.y_label, "y (s)") << row.size;
+    EXPECT_EQ(c.look.legend, "a=1:one") << row.size;
+    EXPECT_EQ(c.look.font_size, 11) << row.size;
+    EXPECT_EQ(c.look.picture, "png") << row.size;
+    EXPECT_EQ(c.look.dpi, 600u) << row.size;
+    EXPECT_EQ(c.look.reference, "m.csv") << row.size;
+  }
 }
 
 TEST(ParseSweepCommand, HelpAndVersion) {
@@ -246,6 +273,24 @@ TEST(ParseSweepCommand, Refusals) {
        "plot"},
       {{"plot", "--cdf", "f", "--by", "n_nodes,"},
        "--by takes parameters joined by commas: 'n_nodes,'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "49x100"},
+       "--size takes column, page or WxH points (each 50 to 5000): '49x100'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "300x"},
+       "--size takes column, page or WxH points (each 50 to 5000): '300x'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "+300x200"},
+       "--size takes column, page or WxH points (each 50 to 5000): '+300x200'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--picture", "gif"},
+       "--picture takes svg, pdf or png: 'gif'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--dpi", "9"},
+       "--dpi takes a whole number from 10 to 2400: '9'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--legend="},
+       "--legend takes KEY:NAME items joined by commas: ''",
        "plot"},
       // Operands.
       {{"init", "a", "b"}, "init takes one file at most", "init"},
