@@ -625,7 +625,10 @@ std::string plot_figures_help() {
        wrap_text("FIGURE (--y, or --x against it) is one of " + figure_names() +
                      "; PARAM a parameter or duty_cycle. "
                      "--cdf takes " +
-                     cdf_names() + ".",
+                     cdf_names() +
+                     ". --legend's KEY is a line's values as param=value "
+                     "joined by blanks (wakeupfor=2, duty_cycle=0.1 "
+                     "n_nodes=20); --reference's rows are x,y or x,y,name.",
                  79)) {
     help += line + "\n";
   }
