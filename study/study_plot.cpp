@@ -380,14 +380,39 @@ struct Axis {
 };
 
 // The grid lines, the ticks' labels, the frame and the axes' names.
+// Returns every how many ticks' labels are written so that none meets the
+// next: 1, or more where long labels crowd. `extent(i)` is label i's
+// half-width along the axis; `place(i)` its centre's pixel.
+template <typename Place, typename Extent>
+size_t label_stride(size_t count, Place place, Extent extent, double gap) {
+  for (size_t stride = 1;; ++stride) {
+    bool apart = true;
+    for (size_t i = stride; i < count && apart; i += stride) {
+      apart = std::fabs(place(i) - place(i - stride)) >=
+              extent(i) + extent(i - stride) + gap;
+    }
+    if (apart || stride >= count) return stride;
+  }
+}
+
 void append_axes(const Frame& f, const Axis& x, const Axis& y,
                  const Ticks& x_ticks, const Ticks& y_ticks, std::string* svg) {
   const Type& type = f.type;
+  const size_t x_stride = label_stride(
+      x_ticks.values.size(),
+      [&](size_t i) { return x.place(x_ticks.values[i]); },
+      [&](size_t i) { return type.width(x_ticks.text.labels[i]) / 2; },
+      0.5 * type.size);
+  const size_t y_stride = label_stride(
+      y_ticks.values.size(),
+      [&](size_t i) { return y.place(y_ticks.values[i]); },
+      [&](size_t) { return 0.6 * type.size; }, 0.2 * type.size);
   for (size_t i = 0; i < x_ticks.values.size(); ++i) {
     const std::string px = coordinate(x.place(x_ticks.values[i]));
     *svg += "<line x1=\"" + px + "\" y1=\"" + coordinate(f.top) + "\" x2=\"" +
             px + "\" y2=\"" + coordinate(f.bottom) +
             "\" stroke=\"#e0e0e0\"/>\n";
+    if (i % x_stride != 0) continue;
     *svg += "<text x=\"" + px + "\" y=\"" +
             coordinate(f.bottom + 0.4 * type.size + type.size) +
             "\" text-anchor=\"middle\">" + xml_text(x_ticks.text.labels[i]) +
@@ -398,6 +423,7 @@ void append_axes(const Frame& f, const Axis& x, const Axis& y,
     *svg += "<line x1=\"" + coordinate(f.left) + "\" y1=\"" + coordinate(py) +
             "\" x2=\"" + coordinate(f.right) + "\" y2=\"" + coordinate(py) +
             "\" stroke=\"#e0e0e0\"/>\n";
+    if (i % y_stride != 0) continue;
     *svg += "<text x=\"" + coordinate(f.left - 0.5 * type.size) + "\" y=\"" +
             coordinate(py + 0.35 * type.size) + "\" text-anchor=\"end\">" +
             xml_text(type.fit(y_ticks.text.labels[i], 0.25 * f.width)) +
