@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "study/study_plot.h"
 
 #ifdef SCENARIOS_HAVE_RSVG
+#include <cairo.h>
 #include <librsvg/rsvg.h>
 #endif
+
+#include "study/plot_style.h"
 
 namespace {
 
@@ -108,6 +114,78 @@ TEST(PictureRender, EveryTextStaysWithinTheCanvas) {
     EXPECT_LE(ink.x + ink.width, w + 0.5) << "row " << r;
     EXPECT_LE(ink.y + ink.height, h + 0.5) << "row " << r;
     g_object_unref(handle);
+  }
+}
+#endif
+
+#ifdef SCENARIOS_HAVE_RSVG
+namespace {
+
+// Returns the grey levels (Rec. 601) of line style `index`'s legend
+// sample, a stroke with its marker drawn at 4 pixels to the picture's, read
+// back from the PNG.
+std::vector<int> grey_sample(size_t index) {
+  const LineStyle s = line_style(index);
+  const std::string dash =
+      s.dash[0] ? std::string(" stroke-dasharray=\"") + s.dash + "\"" : "";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"12\">"
+      "<path d=\"M2 6 H38\" stroke=\"" +
+      std::string(s.color) + "\" stroke-width=\"1.5\" fill=\"none\"" + dash +
+      "/>" + marker_svg(s.marker, 20, 6, 6.3, s.color) + "</svg>";
+  std::string png, err;
+  EXPECT_TRUE(render_picture(svg, "png", 288, &png, &err)) << err;
+  std::pair<const std::string*, size_t> source(&png, 0);
+  cairo_surface_t* image = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* from =
+            static_cast<std::pair<const std::string*, size_t>*>(closure);
+        if (from->second + length > from->first->size()) {
+          return CAIRO_STATUS_READ_ERROR;
+        }
+        from->first->copy(reinterpret_cast<char*>(data), length, from->second);
+        from->second += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &source);
+  std::vector<int> grey;
+  const int w = cairo_image_surface_get_width(image);
+  const int h = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t p;
+      std::memcpy(&p, data + y * stride + x * 4, 4);
+      grey.push_back(static_cast<int>(0.299 * ((p >> 16) & 255) +
+                                      0.587 * ((p >> 8) & 255) +
+                                      0.114 * (p & 255)));
+    }
+  }
+  cairo_surface_destroy(image);
+  return grey;
+}
+
+}  // namespace
+
+TEST(PictureRender, SixteenLinesStayApartInGrey) {
+  // Drawn and turned grey, any two of the first 16 lines' samples differ
+  // in many pixels (their marker, dash or lightness), not in a few edges:
+  // in more than 1% of them (the lines of like greys and one dash differ
+  // by their markers' shape alone, in 1.4 to 1.9%; a style against itself
+  // in none).
+  std::vector<std::vector<int>> samples;
+  for (size_t i = 0; i < 16; ++i) samples.push_back(grey_sample(i));
+  for (size_t i = 0; i < 16; ++i) {
+    ASSERT_EQ(samples[i].size(), 160u * 48) << "line " << i;
+    for (size_t j = 0; j < i; ++j) {
+      size_t differ = 0;
+      for (size_t k = 0; k < samples[i].size(); ++k) {
+        differ += std::abs(samples[i][k] - samples[j][k]) > 40;
+      }
+      EXPECT_GT(differ, samples[i].size() / 100)
+          << "lines " << j << " " << i << ": " << differ;
+    }
   }
 }
 #endif
