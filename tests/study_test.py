@@ -316,7 +316,8 @@ for args in (["--cdf", "first_meeting"], ["--x", "n_nodes", "--y", "mean_energy"
              ["--x", "first_meeting_mean", "--y", "mean_energy"]):
     by_duty = subprocess.run([SWEEP, "plot", "study", "--by", "duty_cycle"] + args,
                              capture_output=True, text=True)
-    check(">duty cycle 10%<" in by_duty.stdout and ">duty cycle 30%<" in by_duty.stdout,
+    low, high = ("1%", "20%") if LARGE else ("10%", "30%")
+    check(">duty cycle %s<" % low in by_duty.stdout and ">duty cycle %s<" % high in by_duty.stdout,
           "--by duty_cycle %r: %r" % (args, by_duty.stderr))
 # The conditional reading by name: over the receivers that met, to 1.
 among = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting_among_met", "--by",
