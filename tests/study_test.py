@@ -86,9 +86,11 @@ def nearest_rank(values, percent):
 work = tempfile.mkdtemp()
 os.chdir(work)
 with open("flaky.sh", "w") as f:
-    f.write('#!/bin/sh\nif [ "$5" = 7 ] && [ "$4" = 3 ] && [ -e fail-one ]; then\n'
-            '  [ -e failed ] && exec "%s" "$@"\n  touch failed; echo "scenarios: made to fail" >&2; exit 2\nfi\n'
-            'exec "%s" "$@"\n' % (GENERATOR, GENERATOR))
+    # The first of the matching tasks to make the folder "failed" fails; mkdir
+    # is atomic, so two of them running at once cannot both fail.
+    f.write('#!/bin/sh\nif [ "$5" = 7 ] && [ "$4" = 3 ] && [ -e fail-one ] && mkdir failed 2>/dev/null; then\n'
+            '  echo "scenarios: made to fail" >&2; exit 2\nfi\n'
+            'exec "%s" "$@"\n' % GENERATOR)
 os.chmod("flaky.sh", 0o755)
 open("fail-one", "w").close()
 subprocess.run([SWEEP, "init", "grid.txt"], check=True)
