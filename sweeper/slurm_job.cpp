@@ -28,6 +28,7 @@ bool plan_slurm_job(const SweepCommand& command,
   settings->job_name = "sweep-" + (base.empty() ? std::string("root") : base);
   settings->partition = command.partition;
   settings->slices = command.slices;
+  settings->max_running = command.max_running;
   settings->cpus_per_task = command.cpus_per_task;
   settings->time_minutes = command.time_minutes;
   for (const std::string* path : {&settings->sweep, &settings->generator,

@@ -67,7 +67,9 @@ std::string slurm_script(const SlurmSettings& s) {
       "# runs once every task has ended, failed or not. Submitted again, it\n"
       "# makes only what is missing, each attempt's log added to the last.\n";
   text += "#SBATCH --job-name=" + s.job_name + "\n";
-  text += "#SBATCH --array=0-" + std::to_string(s.slices - 1) + "\n";
+  text += "#SBATCH --array=0-" + std::to_string(s.slices - 1) +
+          (s.max_running == 0 ? "" : "%" + std::to_string(s.max_running)) +
+          "\n";
   text += "#SBATCH --cpus-per-task=" + cpus + "\n";
   text += "#SBATCH --mem=" + std::to_string(s.memory_mib) + "M\n";
   text += "#SBATCH --time=" + std::to_string(s.time_minutes) + "\n";

@@ -15,8 +15,9 @@ struct SlurmSettings {
   std::string generator;  // the generator, an absolute path
   std::string out_dir;    // the output folder, an absolute path
   std::string job_name;
-  std::string partition;  // empty: the cluster's default
-  uint32_t slices = 0;    // array tasks; 0: size_requests chooses
+  std::string partition;     // empty: the cluster's default
+  uint32_t slices = 0;       // array tasks; 0: size_requests chooses
+  uint32_t max_running = 0;  // array tasks at once; 0: as Slurm allows
   uint32_t cpus_per_task = 1;
   uint64_t memory_mib = 0;  // each array task's request
   uint32_t time_minutes = 0;

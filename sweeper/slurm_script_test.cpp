@@ -51,6 +51,21 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(text.find("--partition"), std::string::npos);
+
+  // A cap on the array tasks that run at once is Slurm's "%N".
+  const struct {
+    uint32_t slices, max_running;
+    const char* line;
+  } kArrays[] = {
+      {1, 0, "#SBATCH --array=0-0\n"},
+      {4, 1, "#SBATCH --array=0-3%1\n"},
+      {100000, 250, "#SBATCH --array=0-99999%250\n"},
+  };
+  for (const auto& a : kArrays) {
+    s.slices = a.slices;
+    s.max_running = a.max_running;
+    EXPECT_NE(slurm_script(s).find(a.line), std::string::npos) << a.line;
+  }
 }
 
 TEST(SlurmScript, OnlyPlainPathsStandInTheScript) {

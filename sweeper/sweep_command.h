@@ -35,7 +35,8 @@ struct SweepCommand {
   std::string generator;
   Slice slice;
   // slurm
-  uint32_t slices = 0;  // 0: as many as tasks, at most 100
+  uint32_t slices = 0;       // 0: as many as tasks, at most 100
+  uint32_t max_running = 0;  // --max-running; 0: no cap
   uint32_t cpus_per_task = 1;
   uint32_t time_minutes = 0;  // 0: from the estimate
   std::string partition;

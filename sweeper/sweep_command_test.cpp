@@ -40,13 +40,15 @@ TEST(ParseSweepCommand, RunAndSlurm) {
   EXPECT_EQ(c.words, (Words{"seed=1..4", "n_nodes=3,5"}));
 
   c = SweepCommand();
-  ASSERT_TRUE(parse({"slurm", "--slices=1", "--cpus-per-task", "1024", "--time",
-                     "525600", "--partition", "", "--script", "s", "--submit",
-                     "--compress=none", "--", "--x=1"},
-                    &c, &err))
+  ASSERT_TRUE(
+      parse({"slurm", "--slices=1", "--max-running", "3", "--cpus-per-task",
+             "1024", "--time", "525600", "--partition", "", "--script", "s",
+             "--submit", "--compress=none", "--", "--x=1"},
+            &c, &err))
       << err;
   EXPECT_EQ(c.action, SweepAction::kSlurm);
   EXPECT_EQ(c.slices, 1u);
+  EXPECT_EQ(c.max_running, 3u);
   EXPECT_EQ(c.cpus_per_task, 1024u);
   EXPECT_EQ(c.time_minutes, 525600u);
   EXPECT_EQ(c.partition, "");
@@ -220,6 +222,12 @@ TEST(ParseSweepCommand, Refusals) {
       {{"slurm", "--slices", "0"},
        "--slices takes a whole number from 1 to 100000: '0'",
        "slurm"},
+      {{"slurm", "--max-running", "0"},
+       "--max-running takes a whole number from 1 to 100000: '0'",
+       "slurm"},
+      {{"slurm", "--max-running", "-1"},
+       "--max-running takes a whole number from 1 to 100000: '-1'",
+       "slurm"},
       {{"slurm", "--cpus-per-task", "1025"},
        "--cpus-per-task takes a whole number from 1 to 1024: '1025'",
        "slurm"},
@@ -289,10 +297,11 @@ TEST(ParseSweepCommand, Usage) {
       "       scenario-sweep slurm [--grid FILE] [--out DIR] [--same-seeds]\n"
       "                            [--compress zstd|gzip|none] [--generator "
       "PATH]\n"
-      "                            [--slices M] [--cpus-per-task C]\n"
-      "                            [--time MINUTES] [--partition NAME]\n"
-      "                            [--script FILE] [--submit] "
-      "[NAME=VALUES...]\n"
+      "                            [--slices M] [--max-running N]\n"
+      "                            [--cpus-per-task C] [--time MINUTES]\n"
+      "                            [--partition NAME] [--script FILE] "
+      "[--submit]\n"
+      "                            [NAME=VALUES...]\n"
       "       scenario-sweep merge [--out DIR | DIR]\n"
       "       scenario-sweep summary [--format table|csv|json]\n"
       "                              [--group-by[=PARAMS]] [--by-time T]\n"
