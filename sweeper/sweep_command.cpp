@@ -137,14 +137,29 @@ const std::vector<SweepOption> kSlurmOptions = {
      set_text<&SweepCommand::script>},
     {flag_option("--submit", "submit the script with sbatch"),
      set_flag<&SweepCommand::submit>},
+    {flag_option("--wait", "submit, wait for the array to end, then merge"),
+     [](const OptionValue&, SweepCommand* command, std::string*) {
+       command->submit = command->wait = true;
+       return true;
+     }},
+};
+
+// Reads --format's name into command->format.
+bool set_format(const OptionValue& value, SweepCommand* command, std::string*) {
+  return read_report_format(value.text, &command->format);
+}
+
+const std::vector<SweepOption> kStatusOptions = {
+    {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
+                   "the report as text, CSV or JSON"),
+     set_format},
+    kFolder,
 };
 
 const std::vector<SweepOption> kSummaryOptions = {
     {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
                    "the table as aligned text, CSV or JSON"),
-     [](const OptionValue& value, SweepCommand* command, std::string*) {
-       return read_report_format(value.text, &command->format);
-     }},
+     set_format},
     {list_option("--group-by", "PARAMS", "parameters",
                  "a row per group over seeds (all but the seed)")
          .optional(),
@@ -275,6 +290,12 @@ const std::vector<Command<SweepCommand>>& sweep_commands() {
           std::string* err) {
          command->action = SweepAction::kMerge;
          return take_folder("merge", words, command, err);
+       }},
+      {"status", "", "[--out DIR | DIR]", kStatusOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kStatus;
+         return take_folder("status", words, command, err);
        }},
       {"summary", "", "[--out DIR | DIR]", kSummaryOptions,
        [](std::vector<std::string>* words, SweepCommand* command,

@@ -18,6 +18,7 @@ enum class SweepAction {
   kRun,
   kSlurm,
   kMerge,
+  kStatus,
   kSummary,
   kPlot
 };
@@ -42,7 +43,8 @@ struct SweepCommand {
   std::string partition;
   std::string script;  // empty: OUT/sweep.sbatch
   bool submit = false;
-  // summary and plot
+  bool wait = false;  // --wait: submit, wait for the array, merge
+  // summary, plot and status
   ReportFormat format = ReportFormat::kTable;
   bool grouped = false;  // --group-by
   std::string group_by;  // its parameters; empty: all but the seed
@@ -54,13 +56,14 @@ struct SweepCommand {
   bool weigh_documents = false;  // --weigh documents: --cdf's weights
 };
 
-// Returns the commands, run, init, slurm, merge, summary and plot, each
+// Returns the commands, run, init, slurm, merge, status, summary and plot,
+// each
 // with its table of options: what the parser reads and the usage shows.
 const std::vector<Command<SweepCommand>>& sweep_commands();
 
 // Returns the usage text of `command` ("run", "init", "slurm", "merge",
-// "summary", "plot"), or of the whole program for any other; line ends
-// included. Made from the commands' option tables.
+// "status", "summary", "plot"), or of the whole program for any other; line
+// ends included. Made from the commands' option tables.
 std::string sweep_usage(const std::string& command);
 
 // Reads argv[1..argc-1] into *command. Returns false and fills *err with one

@@ -168,7 +168,8 @@ TEST(ParseSweepCommand, Refusals) {
       {{"sweep"}, "unknown command 'sweep'", ""},
       {{"--", "run"}, "unknown command '--'", ""},
       {{"help", "stats"},
-       "help takes run, init, slurm, merge, summary or plot: 'stats'",
+       "help takes run, init, slurm, merge, status, summary or plot: "
+       "'stats'",
        ""},
       {{"help", "run", "x"}, "help takes one command: 'x'", ""},
       {{"--version", "x"}, "--version takes nothing more", ""},
@@ -301,8 +302,10 @@ TEST(ParseSweepCommand, Usage) {
       "                            [--cpus-per-task C] [--time MINUTES]\n"
       "                            [--partition NAME] [--script FILE] "
       "[--submit]\n"
-      "                            [NAME=VALUES...]\n"
+      "                            [--wait] [NAME=VALUES...]\n"
       "       scenario-sweep merge [--out DIR | DIR]\n"
+      "       scenario-sweep status [--format table|csv|json] [--out DIR | "
+      "DIR]\n"
       "       scenario-sweep summary [--format table|csv|json]\n"
       "                              [--group-by[=PARAMS]] [--by-time T]\n"
       "                              [--min-overlap T] [-j N] [--out DIR | "
@@ -312,9 +315,9 @@ TEST(ParseSweepCommand, Usage) {
       "                           [--log-x] [--log-y] [--min-overlap T] [-j "
       "N]\n"
       "                           [--out DIR | DIR]\n"
-      "       scenario-sweep help [run|init|slurm|merge|summary|plot] | "
-      "--help |\n"
-      "                           --version\n"
+      "       scenario-sweep help [run|init|slurm|merge|status|summary|plot] "
+      "|\n"
+      "                           --help | --version\n"
       "\n"
       "NAME is a parameter of the generator (seed simtime wakeupevery "
       "wakeupfor\n"
