@@ -4,8 +4,10 @@
 # 127.0.0.1 with this machine's CPUs and memory, no accounting), submits a
 # small sweep with one task made to fail, checks that the merge ran and
 # named it, submits the same script again once the task can work, compares
-# files and manifest with a local run of the same grid byte for byte, and
-# stops every daemon it started, by its pid.
+# files and manifest with a local run of the same grid byte for byte; runs
+# the grid again with slurm --wait --max-running 1, with status before,
+# during and after, and stops a wait by SIGINT; and stops every daemon it
+# started, by its pid.
 # Usage: slurm_test.sh SCENARIO-SWEEP SCENARIOS (as root; status 77 skips)
 set -u
 sweep=$1
