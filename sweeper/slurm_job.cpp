@@ -65,11 +65,13 @@ bool write_slurm_job(const SlurmSettings& settings, const std::string& script,
 std::string slurm_job_summary(const SlurmSettings& settings, size_t tasks,
                               const std::string& script) {
   const uint32_t cpus = settings.cpus_per_task;
-  return quote_text(script) + ": " + std::to_string(tasks) + " tasks in " +
-         std::to_string(settings.slices) + " array tasks, each with " +
-         std::to_string(cpus) + " CPU" + (cpus == 1 ? "" : "s") + ", " +
-         std::to_string(settings.memory_mib) + " MiB and " +
-         std::to_string(settings.time_minutes) + " minutes";
+  return quote_text(script) + ": " + std::to_string(tasks) +
+         (tasks == 1 ? " task in " : " tasks in ") +
+         std::to_string(settings.slices) +
+         (settings.slices == 1 ? " array task" : " array tasks") +
+         ", each with " + std::to_string(cpus) + " CPU" +
+         (cpus == 1 ? "" : "s") + ", " + std::to_string(settings.memory_mib) +
+         " MiB and " + std::to_string(settings.time_minutes) + " minutes";
 }
 
 bool read_sbatch_answer(const std::string& text, std::string* id,
@@ -121,8 +123,12 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
     return false;
   }
   job->name = name;
-  return write_file_atomically(out_dir + "/" + kJobFile,
-                               job->id + " " + name + "\n", 0666, err);
+  if (write_file_atomically(out_dir + "/" + kJobFile,
+                            job->id + " " + name + "\n", 0666, err)) {
+    return true;
+  }
+  *err = "job " + job->id + " was submitted, but " + *err;
+  return false;
 }
 
 namespace {

@@ -99,6 +99,12 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
     EXPECT_EQ(job.id, "4242");
     EXPECT_EQ(read_file(temp.path + "/" + kJobFile),
               "4242 " + settings.job_name + "\n");
+    // Submitted, but not recorded: the message names the job.
+    EXPECT_FALSE(
+        submit_slurm_job(script, temp.path + "/gone", "n", &job, &err));
+    EXPECT_EQ(err.substr(0, err.find(".part-")),
+              "job 4242 was submitted, but cannot create '" + temp.path +
+                  "/gone/.slurm-job.txt");
     put_script(bin, "sbatch",
                "echo 'sbatch: error: Batch job submission failed: Invalid "
                "partition name specified' >&2\nexit 1\n");

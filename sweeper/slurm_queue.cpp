@@ -249,11 +249,11 @@ bool ask_slurm(const std::string& job, const std::string& name,
                ArrayState* state, std::string* err) {
   *state = ArrayState();
   std::string out;
-  if (!run_slurm_tool(
-          {"squeue", "--noheader", "--array", "--states=all",
-           "--name=" + name + "," + name + "-merge", "--format=%i|%T|%j"},
-          &out, err) ||
-      !read_job_states(out, job, name + "-merge", state, err)) {
+  if (!run_slurm_tool({"squeue", "--noheader", "--array", "--states=all",
+                       "--name=" + name + "," + name + "-merge-" + job,
+                       "--format=%i|%T|%j"},
+                      &out, err) ||
+      !read_job_states(out, job, name + "-merge-" + job, state, err)) {
     return false;
   }
   if (state->pending + state->running + state->completed + state->failed > 0) {

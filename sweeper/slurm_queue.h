@@ -48,11 +48,11 @@ bool read_job_states(std::string_view text, const std::string& job,
 bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
                     std::string* err);
 
-// Asks squeue about array job `job` named `name` and the merges named
-// `name`-merge, and sacct about the array when squeue no longer lists it;
-// fills *state. Returns false and fills *err when squeue cannot be asked
-// or answers what read_job_states refuses; sacct's failure (accounting
-// off) leaves kGone with its note.
+// Asks squeue about array job `job` named `name` and its merge, named
+// `name`-merge-`job` (slurm_script), and sacct about the array when squeue no
+// longer lists it; fills *state. Returns false and fills *err when squeue
+// cannot be asked or answers what read_job_states refuses; sacct's failure
+// (accounting off) leaves kGone with its note.
 bool ask_slurm(const std::string& job, const std::string& name,
                ArrayState* state, std::string* err);
 

@@ -19,7 +19,7 @@ std::string figures(const ArrayState& s) {
 
 TEST(SlurmQueue, ReadsTheArraysTasksByStateAndItsMerges) {
   const struct {
-    const char* text;  // of job 812, merges named sweep-a-merge
+    const char* text;  // of job 812, its merge named sweep-a-merge-812
     const char* figures;
   } kAnswers[] = {
       {"", "0/0/0/0/0"},                                                // 0
@@ -32,8 +32,10 @@ TEST(SlurmQueue, ReadsTheArraysTasksByStateAndItsMerges) {
        "812_2|TIMEOUT|sweep-a\n812_3|CANCELLED by 0|sweep-a\n"
        "812_4|OUT_OF_MEMORY|sweep-a\n812_5|COMPLETING|sweep-a\r\n",
        "0/1/1/4/0"},  // 4
-      // The merge waits, an old one ended; another job, of the same name.
-      {"813|PENDING|sweep-a-merge\n700|COMPLETED|sweep-a-merge\n"
+      // The merge waits, an old one ended, another job's waits; other
+      // jobs of the same name.
+      {"813|PENDING|sweep-a-merge-812\n800|COMPLETED|sweep-a-merge-812\n"
+       "701|PENDING|sweep-a-merge-700\n"
        "8120_1|RUNNING|sweep-a\n81_1|RUNNING|sweep-a\n812|REQUEUED|sweep-a\n",
        "1/0/0/0/1"},                           // 5
       {"812_7|SUSPENDED|x|y\n", "0/1/0/0/0"},  // 6: a name with a bar
@@ -41,7 +43,7 @@ TEST(SlurmQueue, ReadsTheArraysTasksByStateAndItsMerges) {
   for (size_t row = 0; row < sizeof kAnswers / sizeof kAnswers[0]; ++row) {
     ArrayState state;
     std::string err;
-    EXPECT_TRUE(read_job_states(kAnswers[row].text, "812", "sweep-a-merge",
+    EXPECT_TRUE(read_job_states(kAnswers[row].text, "812", "sweep-a-merge-812",
                                 &state, &err))
         << "row " << row << ": " << err;
     EXPECT_EQ(figures(state), kAnswers[row].figures) << "row " << row;
@@ -86,7 +88,7 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
       temp.path, "squeue",
       "printf '%s\\n' \"$@\" >" + temp.path +
           "/asked\n"
-          "echo '5_0|RUNNING|sweep-a'; echo '6|PENDING|sweep-a-merge'\n");
+          "echo '5_0|RUNNING|sweep-a'; echo '6|PENDING|sweep-a-merge-5'\n");
   ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
   EXPECT_EQ(state.source, JobSource::kQueue);
   EXPECT_EQ(figures(state), "0/1/0/0/1");
@@ -96,7 +98,8 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
   std::string asked;
   EXPECT_TRUE(read_file_text(temp.path + "/asked", 1000, &asked, &err));
   EXPECT_EQ(asked,
-            "--noheader\n--array\n--states=all\n--name=sweep-a,sweep-a-merge\n"
+            "--noheader\n--array\n--states=all\n--name=sweep-a,sweep-a-merge-"
+            "5\n"
             "--format=%i|%T|%j\n");
 
   // Gone from the queue: sacct says how it ended, or cannot.

@@ -1,6 +1,7 @@
 // The sbatch script of a sweep as a Slurm array job: each array task runs a
-// slice of the sweep's tasks, and the first to start queues the merge,
-// which runs once every task has ended, whether they failed or not.
+// slice of the sweep's tasks, and the first to start records the job in
+// the folder's slurm-job.txt and queues the merge, NAME-merge-ID, which
+// runs once every task has ended, whether they failed or not.
 #ifndef SCENARIOS_SWEEPER_SLURM_SCRIPT_H_
 #define SCENARIOS_SWEEPER_SLURM_SCRIPT_H_
 

@@ -43,7 +43,12 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
         "#SBATCH --open-mode=append\n",
         "--output=/data/sweep/logs/merge.log --open-mode=append",
         "--mem=256M --time=12 ",
+        "--job-name=sweep-sweep-merge-\"$SLURM_ARRAY_JOB_ID\" "
         "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\"",
+        "  job=$(mktemp /data/sweep/.slurm-job.txt.XXXXXX) &&\n"
+        "    { printf '%s %s\\n' \"$SLURM_ARRAY_JOB_ID\" sweep-sweep "
+        ">\"$job\" && mv -f \"$job\" /data/sweep/slurm-job.txt ||\n"
+        "      rm -f \"$job\"; }\n",
         "UTC\"; exec /usr/bin/scenario-sweep merge /data/sweep'",
         "exec /usr/bin/scenario-sweep run --grid /data/sweep/sweep.txt --out "
         "/data/sweep --generator /usr/bin/scenarios \\\n  --slice "

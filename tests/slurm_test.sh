@@ -186,6 +186,23 @@ tail -n 1 wait.log | grep -q "^scenario-sweep: 24 of 24 tasks done, 0 failed, 0 
 "$sweep" status --format csv waited >status.txt || fail "status after the job: $(cat status.txt)"
 sed -n 2p status.txt | grep -q "^24,24,0,0,0,[0-9]*,sweep-waited,queue,0,0,3,0,0,$" ||
   fail "status after the job: $(cat status.txt)"
+# Submitted by hand, the job is recorded by its first array task; a job
+# Slurm no longer knows, or a Slurm out of reach, is said as such.
+job=$(sbatch --parsable waited/sweep.sbatch)
+wait_for_queue
+[ "$(cat waited/slurm-job.txt)" = "$job sweep-waited" ] || fail "the array did not record its job $job"
+"$sweep" status waited | grep -q "^slurm job $job (sweep-waited): 0 pending, 0 running, 3 completed, 0 failed in the queue$" ||
+  fail "status of a job submitted by hand: $("$sweep" status waited)"
+echo "999999 sweep-waited" >waited/slurm-job.txt
+"$sweep" status waited >status.txt || fail "status of a forgotten job: status $?"
+grep -q "^slurm job 999999 (sweep-waited): no longer in the queue; sacct: " status.txt ||
+  fail "status of a forgotten job: $(cat status.txt)"
+sed "s/^SlurmctldPort=.*/SlurmctldPort=$node_port/" "$SLURM_CONF" >down.conf
+SLURM_CONF=$work/down.conf "$sweep" status waited >status.txt 2>status.err ||
+  fail "status with Slurm out of reach: status $?"
+grep -q "^slurm job 999999 (sweep-waited): cannot ask Slurm: squeue: " status.txt &&
+  grep -q "^scenario-sweep: cannot ask Slurm: squeue: " status.err ||
+  fail "status with Slurm out of reach: $(cat status.txt status.err)"
 rm -r waited/logs waited/sweep.sbatch waited/slurm-job.txt
 diff -r local waited || fail "the waited folder differs from the local run's"
 
