@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,6 +28,8 @@ bool plan_slurm_job(const SweepCommand& command,
   const std::string base =
       settings->out_dir.substr(settings->out_dir.rfind('/') + 1);
   settings->job_name = "sweep-" + (base.empty() ? std::string("root") : base);
+  // squeue reads a list of names at its commas.
+  std::replace(settings->job_name.begin(), settings->job_name.end(), ',', '-');
   settings->partition = command.partition;
   settings->slices = command.slices;
   settings->max_running = command.max_running;

@@ -15,7 +15,8 @@
 
 // Fills *settings for `tasks` as `command` asks: `self` (this program) and
 // `generator` as they are, the output folder absolute, the job named
-// "sweep-" and the folder's last name ("sweep-root" for /), the requests
+// "sweep-" and the folder's last name ("sweep-root" for /; a comma as
+// '-'), the requests
 // sized by size_requests. Returns false and fills *err when a path or the
 // partition may not stand in a script.
 bool plan_slurm_job(const SweepCommand& command,

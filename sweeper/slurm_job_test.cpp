@@ -26,6 +26,8 @@ TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
       {"its folder, with a slash", temp.path + "/big/", "/g", "debug",
        "sweep-big", true},
       {"the root", "/", "/g", "", "sweep-root", true},
+      {"a comma, which squeue reads as two names", temp.path + "/a,b", "/g", "",
+       "sweep-a-b", true},
       {"a blank in a path", temp.path + "/big", "/my generator", "",
        "a path in a Slurm script may hold only letters, digits and "
        "._/+-=@:,~ : '/my generator'",
