@@ -358,6 +358,146 @@ async function faithful(browser) {
   check(page.errors.length === 0, "faithful: console errors: " + page.errors.join("; "));
 }
 
+// WCAG's contrast ratio of two colours, from their relative luminance.
+function contrast(x, y) {
+  const lum = (rgb) => rgb.map((c) => { c /= 255; return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4); })
+    .reduce((sum, c, i) => sum + [0.2126, 0.7152, 0.0722][i] * c, 0);
+  const [p, q] = [lum(x) + 0.05, lum(y) + 0.05];
+  return Math.max(p, q) / Math.min(p, q);
+}
+// "rgb(r, g, b)" as computed by the browser into [r, g, b].
+function parseRgb(text) { return text.match(/\d+/g).slice(0, 3).map(Number); }
+
+// Readable in both themes, by the colours read back from the canvas: a row
+// awake a tenth of the time at least 3:1 against its ground at the whole
+// span; a meeting 3:1 against the bar it sits on and the ground, and edged
+// by the ground where wide (a row whose every wake-up is a meeting: both
+// at the same share). Luminance is what survives any loss of hue, so the
+// 3:1 between meeting and bar also holds under tritanopia or protanopia.
+// The theme follows the system, the T key and the button, is kept in the
+// address and restored on reload; the focus ring is 3:1 in both.
+async function readable(browser) {
+  const starts = Array.from({ length: 20000 }, (_, k) => k), node = (sender, shift) =>
+    `{"is_sender": ${sender}, "wake_ts": [${starts.map((k) => k + shift).join(",")}], "wake_duration": [${starts.map(() => 0.1).join(",")}]}`;
+  const json = path.join(tools.work, "tenth.json"), html = path.join(tools.work, "tenth.html");
+  fs.writeFileSync(json, `{"nodes": {"on0": ${node(true, 0)}, "on1": ${node(false, 0)}, "on2": ${node(false, 0.05)}}}`);
+  fs.writeFileSync(html, execFileSync(tools.view, ["html", json], { maxBuffer: 1 << 26 }));
+  const page = await openPage(browser);
+  await page.open(html);
+  const left = await page.evaluate("__view.label"), w = await page.evaluate("__view.plotWidth()");
+  const bar = await page.evaluate("__view.bar"), rim = await page.evaluate("__view.rim");
+  const line = async (y) => page.evaluate(`(() => { const d = document.getElementById('canvas').getContext('2d')
+    .getImageData(${left}, ${y}, ${w}, 1).data; return Array.from({ length: ${w} }, (_, p) => [d[4 * p], d[4 * p + 1], d[4 * p + 2]]); })()`);
+  const key = (k) => page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, text: k })
+    .then(() => page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k }));
+  for (const theme of ["light", "dark"]) {
+    if ((await page.evaluate("__view.theme()")) !== theme) {
+      await page.evaluate("document.getElementById('view').focus()");
+      await key("t");
+    }
+    check((await page.evaluate("__view.theme()")) === theme, theme + ": the T key did not switch the theme");
+    const top = await page.evaluate("__view.rowTop('on1')");
+    const table = [];  // [row, colour, against, least]
+    await page.evaluate("__view.setWindow(-Infinity, Infinity)");
+    const ground = (await line(top + 1))[w - 1];  // clear of the first meeting's tick, at 0
+    const clear = (p) => p > 6;
+    (await line(top + bar[0] + 5)).forEach((c, p) => clear(p) && table.push([`${theme}, whole span, 10% bar, pixel ${p}`, c, ground, 3]));
+    const shared = await line(top + bar[1] + 1), under = await line(top + bar[0] + 5);
+    shared.forEach((c, p) => {
+      if (!clear(p)) return;
+      table.push([`${theme}, whole span, meeting against the ground, pixel ${p}`, c, ground, 3]);
+      table.push([`${theme}, whole span, meeting against its bar, pixel ${p}`, c, under[p], 3]);
+    });
+    // Zoomed in, each meeting 0.1 of a window of 3: whole pixels, edged above.
+    await page.evaluate("__view.setWindow(100, 103)");
+    const [zBar, zRim, zFoot, zBand] = [await line(top + bar[0] + 5), await line(top + rim), await line(top + bar[1] - 1), await line(top + bar[1] + 1)];
+    let met = 0;
+    const unedged = [];
+    zBand.forEach((c, p) => {
+      if (contrast(c, ground) < 1.01) return;
+      ++met;
+      table.push([`${theme}, zoomed, meeting against its bar, pixel ${p}`, c, zBar[p], 3]);
+      table.push([`${theme}, zoomed, meeting against the ground, pixel ${p}`, c, ground, 3]);
+      if (p > 0 && p + 1 < w && contrast(zBand[p - 1], ground) > 1.01 && contrast(zBand[p + 1], ground) > 1.01) {
+        if (JSON.stringify(zRim[p]) !== JSON.stringify(ground) || JSON.stringify(zFoot[p]) !== JSON.stringify(c)) unedged.push(p);
+      }
+    });
+    check(unedged.length === 0, `${theme}, zoomed: ${unedged.length} pixels of meetings, from ${unedged[0]}, ` +
+          "without a rim of the ground over them or the band at the bar's foot");
+    check(met > 100, `${theme}, zoomed: ${met} pixels of meetings`);
+    for (const [row, colour, against, least] of table) {
+      const ratio = contrast(colour, against);
+      if (!(ratio >= least)) { check(false, `${row}: ${colour} against ${against} is ${ratio.toFixed(2)}:1, below ${least}:1`); break; }
+    }
+    // The focus ring against the page's ground.
+    await page.evaluate("document.getElementById('view').focus()");
+    const [ring, back] = await page.evaluate("[getComputedStyle(document.getElementById('view')).outlineColor, getComputedStyle(document.body).backgroundColor]");
+    check(contrast(parseRgb(ring), parseRgb(back)) >= 3, `${theme}: the focus ring ${ring} on ${back}`);
+    check(JSON.stringify(parseRgb(back)) === JSON.stringify(ground), `${theme}: the page's ground ${back}, the picture's ${ground}`);
+  }
+  // Chosen, the theme is in the address and stays on reload; unchosen, it
+  // follows the system's.
+  check(/(^|&)theme=dark(&|$)/.test(await page.evaluate("location.hash.slice(1)")), "dark: not in the address");
+  const loaded = page.loaded;
+  await page.send("Page.reload");
+  for (let i = 0; i < 600 && (page.loaded === loaded || !(await page.evaluate("window.__timing && window.__timing.firstPicture !== null"))); ++i) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  check((await page.evaluate("__view.theme()")) === "dark", "dark: not restored on reload");
+  await page.evaluate("document.getElementById('theme').click()");
+  check((await page.evaluate("__view.theme() + ' ' + document.getElementById('theme').getAttribute('aria-pressed')")) === "light false",
+        "the theme button did not switch to light");
+  await page.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-color-scheme", value: "dark" }] });
+  await page.send("Page.navigate", { url: "about:blank" });
+  await page.open(html.replace(/$/, "#window=0,20000"));
+  check((await page.evaluate("__view.theme()")) === "dark", "the page does not follow the system's dark theme");
+  await page.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-color-scheme", value: "light" }] });
+  for (let waited = 0; waited <= 5000 && (await page.evaluate("__view.theme()")) !== "light"; waited += 50) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  check((await page.evaluate("__view.theme()")) === "light", "the page does not follow the system back to light");
+  await page.send("Emulation.setEmulatedMedia", { features: [] });
+
+  // The view exported: the SVG is XML, its rects paint each line of the rows
+  // as the canvas does, column by column, with the labels and ticks as text;
+  // the PNG is the canvas at its pixels with the legend beneath.
+  await page.evaluate("__view.setWindow(100, 103)");
+  const svg = await page.evaluate("__view.exportSvg()");
+  const read = await page.evaluate(`(() => {
+    const doc = new DOMParser().parseFromString(${JSON.stringify(svg)}, "image/svg+xml");
+    if (doc.getElementsByTagName("parsererror").length) return null;
+    const rects = Array.from(doc.querySelectorAll("rect")).map((r) => ["x", "y", "width", "height"].map((a) => Number(r.getAttribute(a))).concat(r.getAttribute("fill")));
+    return { rects, texts: Array.from(doc.querySelectorAll("text")).map((t) => t.textContent) };
+  })()`);
+  check(read !== null, "the SVG export does not parse: " + svg.slice(0, 200));
+  if (read) {
+    const hex = (c) => "#" + c.map((v) => v.toString(16).padStart(2, "0")).join("");
+    for (const k of ["on1", "on2"]) {
+      const top = await page.evaluate(`__view.rowTop("${k}")`);
+      for (const y of [top + bar[0] + 5, top + rim, top + bar[1] - 1, top + bar[1] + 1]) {
+        const want = (await line(y)).map(hex), got = want.map(() => null);
+        for (const [x, ry, width, height, fill] of read.rects) {
+          if (ry <= y + 0.5 && y + 0.5 < ry + height) for (let p = Math.max(0, x - left); p < Math.min(w, x - left + width); ++p) got[p] = fill;
+        }
+        const wrong = want.findIndex((c, p) => got[p] !== c);
+        check(wrong < 0, `the SVG's ${k} line ${y - top}, pixel ${wrong}: ${got[wrong]}, the canvas ${want[wrong]}`);
+      }
+    }
+    const ticks = await page.evaluate("__view.ticks()");
+    check(["on0 (sender)", "on1", "on2", ...ticks].every((t) => read.texts.includes(t)), "the SVG's texts: " + read.texts.join(" "));
+  }
+  const png = await page.evaluate(`__view.exportPng().then((blob) => new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+    image.onerror = () => resolve(null);
+    const reader = new FileReader();  // a data: address, which the page's policy allows
+    reader.onload = () => { image.src = reader.result; };
+    reader.readAsDataURL(blob); }))`);
+  const expected = await page.evaluate("(() => { const c = document.getElementById('canvas'); return [c.width, c.height + Math.round(__view.legendHeight * devicePixelRatio)]; })()");
+  check(JSON.stringify(png) === JSON.stringify(expected), `the PNG export is ${png}, not ${expected}`);
+  check(page.errors.length === 0, "readable: console errors: " + page.errors.join("; "));
+}
+
 // A trace viewer's interactions on the small document: gestures zoom in
 // proportion and pan sideways, keys and the overview (a row each), the cursor's time,
 // two markers and the time between them, and a Shift+drag selection whose
@@ -636,6 +776,7 @@ async function main() {
     await small(chromium);
     await limited(chromium);
     await faithful(chromium);
+    await readable(chromium);
     await faults(chromium);
     await interactions(chromium);
     await navigable(chromium);
