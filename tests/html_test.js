@@ -486,15 +486,28 @@ async function readable(browser) {
     const ticks = await page.evaluate("__view.ticks()");
     check(["on0 (sender)", "on1", "on2", ...ticks].every((t) => read.texts.includes(t)), "the SVG's texts: " + read.texts.join(" "));
   }
-  const png = await page.evaluate(`__view.exportPng().then((blob) => new Promise((resolve) => {
-    const image = new Image();
-    image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
-    image.onerror = () => resolve(null);
-    const reader = new FileReader();  // a data: address, which the page's policy allows
-    reader.onload = () => { image.src = reader.result; };
-    reader.readAsDataURL(blob); }))`);
-  const expected = await page.evaluate("(() => { const c = document.getElementById('canvas'); return [c.width, c.height + Math.round(__view.legendHeight * devicePixelRatio)]; })()");
-  check(JSON.stringify(png) === JSON.stringify(expected), `the PNG export is ${png}, not ${expected}`);
+  // At each density the canvas is drawn at (the page redraws on the resize
+  // that follows an emulated one: waited for, and announced if need be).
+  for (const density of [1, 2]) {
+    await page.send("Emulation.setDeviceMetricsOverride", { width: 1400, height: 1000, deviceScaleFactor: density, mobile: false });
+    for (let waited = 0; waited <= 10000; waited += 100) {
+      if (await page.evaluate(`document.getElementById('canvas').width === ${density} * document.getElementById('canvas').getBoundingClientRect().width`)) break;
+      await page.evaluate("window.dispatchEvent(new Event('resize')), new Promise((r) => setTimeout(r, 100))");
+    }
+    const png = await page.evaluate(`__view.exportPng().then((blob) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+      image.onerror = () => resolve(null);
+      const reader = new FileReader();  // a data: address, which the page's policy allows
+      reader.onload = () => { image.src = reader.result; };
+      reader.readAsDataURL(blob); }))`);
+    const expected = await page.evaluate(`(() => { const c = document.getElementById('canvas');
+      return [c.width, c.height + Math.round(__view.legendHeight * ${density})]; })()`);
+    const css = await page.evaluate("document.getElementById('canvas').getBoundingClientRect().width");
+    check(JSON.stringify(png) === JSON.stringify(expected) && expected[0] === density * css,
+          `density ${density}: the PNG export is ${png}, not ${expected} (the canvas ${css} CSS pixels wide)`);
+  }
+  await page.send("Emulation.clearDeviceMetricsOverride");
   check(page.errors.length === 0, "readable: console errors: " + page.errors.join("; "));
 }
 
@@ -537,15 +550,28 @@ async function interactions(browser) {
           `${row}: the window is ${a}..${b}, not ${width} wide about ${400 + shift}`);
   }
   await page.evaluate("document.getElementById('view').focus()");
-  // The PNG button saves the canvas as a PNG file.
-  const saved = await page.evaluate(`new Promise((resolve) => {
-    let made = null;
+  // The buttons and keys save the view as a PNG or an SVG file, a row each:
+  // the file's name and its first bytes.
+  await page.evaluate(`(() => {
     const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { made = blob; return make(blob); };
-    HTMLAnchorElement.prototype.click = function () { made.arrayBuffer().then((b) => resolve([this.download, Array.from(new Uint8Array(b).slice(0, 4))])); };
-    setTimeout(() => resolve(["nothing saved", []]), 5000);
-    document.getElementById("png").click(); })`);
-  check(/\.png$/.test(saved[0]) && JSON.stringify(saved[1]) === "[137,80,78,71]", "the PNG button saves " + JSON.stringify(saved));
+    URL.createObjectURL = (blob) => { window.__made = blob; return make(blob); };
+    HTMLAnchorElement.prototype.click = function () {
+      window.__made.arrayBuffer().then((b) => { window.__saved = [this.download, Array.from(new Uint8Array(b).slice(0, 5))]; });
+    };
+  })()`);
+  const saves = [
+    ["the PNG button", () => page.evaluate("document.getElementById('png').click()"), /\.png$/, [137, 80, 78, 71, 13]],
+    ["P", () => key("p"), /\.png$/, [137, 80, 78, 71, 13]],
+    ["the SVG button", () => page.evaluate("document.getElementById('svg').click()"), /\.svg$/, Array.from(Buffer.from("<?xml"))],
+    ["V", () => key("v"), /\.svg$/, Array.from(Buffer.from("<?xml"))],
+  ];
+  for (const [row, act, name, bytes] of saves) {
+    await page.evaluate("window.__saved = null; document.getElementById('view').focus()");
+    await act();
+    let saved = null;
+    for (let waited = 0; waited <= 5000 && !(saved = await page.evaluate("window.__saved")); waited += 50) await new Promise((r) => setTimeout(r, 50));
+    check(saved && name.test(saved[0]) && JSON.stringify(saved[1]) === JSON.stringify(bytes), row + " saves " + JSON.stringify(saved));
+  }
   await page.evaluate("document.getElementById('view').focus()");
   await key("?");
   check(!(await page.evaluate("document.getElementById('keys').hidden")), "?: the keys are not shown");
