@@ -332,8 +332,8 @@ async function misdrawn(page, doc, row, until = Infinity) {
 
 // A faithful picture: every pixel the share of its time awake and shared,
 // at the whole span (wake-ups far below a pixel), zoomed ten and a
-// thousand times, and at the edge of a budgeted page's detail, which the
-// picture marks.
+// thousand times, in both themes, and at the edge of a budgeted page's
+// detail, which the picture marks.
 async function faithful(browser) {
   const args = ["7", "100000", "10", "4", "6", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"];
   const { json, html } = makePage("faithful", args);
@@ -341,8 +341,10 @@ async function faithful(browser) {
   const page = await openPage(browser);
   await page.open(html);
   const [a, b] = await page.evaluate("__view.span()");
-  for (const [row, from, until] of [["whole span", a, b], ["ten times", a + (b - a) * 0.3, a + (b - a) * 0.4],
-                                    ["a thousand times", a + (b - a) * 0.5, a + (b - a) * 0.501]]) {
+  for (const [row, from, until, theme = "light"] of [["whole span", a, b], ["ten times", a + (b - a) * 0.3, a + (b - a) * 0.4],
+                                    ["a thousand times", a + (b - a) * 0.5, a + (b - a) * 0.501],
+                                    ["whole span, dark", a, b, "dark"], ["ten times, dark", a + (b - a) * 0.3, a + (b - a) * 0.4, "dark"]]) {
+    if ((await page.evaluate("__view.theme()")) !== theme) await page.evaluate("document.getElementById('theme').click()");
     await page.evaluate(`__view.setWindow(${from}, ${until})`);
     const bad = await misdrawn(page, doc, row);
     check(bad.length === 0, bad.length + " pixels misdrawn, " + bad.slice(0, 3).join("; "));
