@@ -603,8 +603,9 @@ async function interactions(browser) {
 
 // Faults of odd documents, a row each: a large negative whole-number step
 // (a zigzag varint above 2^53), no nodes at all, a long wake-up over a
-// hundred short ones, hovered where only it lies, and a long key, whose
-// label is shortened but whose hover gives it whole.
+// hundred short ones, hovered where only it lies, a key of XML's own
+// characters, whole in the exported SVG, and a long key, whose label is
+// shortened but whose hover gives it whole.
 async function faults(browser) {
   const node = (sender, starts, lengths) =>
     `{"is_sender": ${sender}, "wake_ts": [${starts.join(", ")}], "wake_duration": [${lengths.join(", ")}]}`;
@@ -624,6 +625,11 @@ async function faults(browser) {
         await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + x, y: box[1] + top + 9 });
         return (await page.evaluate("__view.tip()")).startsWith("on0 (sender)\nstart 0\nlength 1000\nend 1000");
       }],
+    ["a key of XML's own characters, exported", `{"nodes": {"on0": ${node(true, [0], [1])}, "a<b&\\"c'd]]>": ${node(false, [0], [1])}}}`,
+      async (page) => page.evaluate(`(() => {
+        const doc = new DOMParser().parseFromString(__view.exportSvg(), "image/svg+xml");
+        return !doc.querySelector("parsererror") && Array.from(doc.querySelectorAll("text")).some((t) => t.textContent === "a<b&\\"c'd]]>");
+      })()`)],
     ["a long key, hovered", `{"nodes": {"on0": ${node(true, [0], [1])}, "${"k".repeat(60)}-02": ${node(false, [0], [1])}}}`,
       async (page) => {
         const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
