@@ -5,7 +5,9 @@
 // one row per node with the sender first, a wheel step zooms about the
 // pointer by the page's factor, hovering a known wake-up shows its figures,
 // the table is `stats --format json`, sorting works, the picture is not
-// blank (saved as html_test.png). The large document (100 nodes x 100,000
+// blank (saved as html_test.png); in both themes its colours, read back
+// from the canvas, keep WCAG contrast targets, and its PNG and SVG exports
+// are the view as drawn. The large document (100 nodes x 100,000
 // wake-ups): the page at most a tenth of its text, drawn without error, and
 // every zoom and pan redrawn. How fast is measured by bench/page_timing.js,
 // with this file's driver, not checked here: a loaded machine would fail
