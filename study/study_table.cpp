@@ -252,6 +252,22 @@ StudyCell discovered_by_cell(const StudyGroup& g, double time) {
   return real_cell(1 - survival_at(g.discovery, time));
 }
 
+// The parts of longest_wait_open's distribution over a task's receivers.
+const char* const kOpenWaitColumns[] = {
+    "longest_wait_open_mean", "longest_wait_open_median",
+    "longest_wait_open_p95", "longest_wait_open_max"};
+
+// Appends the cells of kOpenWaitColumns for `result`: absent without a
+// receiver.
+void add_open_wait_cells(const TaskResult& result,
+                         std::vector<StudyCell>* row) {
+  std::vector<double> values = result.longest_waits_open;
+  const Distribution d = distribution_of(&values);
+  for (double part : {d.mean, d.median, d.p95, d.max}) {
+    row->push_back(values.empty() ? absent() : real_cell(part));
+  }
+}
+
 }  // namespace
 
 StudyTable task_table(const SweepGrid& grid,
@@ -264,6 +280,7 @@ StudyTable task_table(const SweepGrid& grid,
   for (const SummaryFigure& f : summary_figures(FileSummary())) {
     table.names.push_back(f.name);
   }
+  for (const char* name : kOpenWaitColumns) table.names.push_back(name);
   table.names.push_back("message");
   for (const TaskResult& result : results) {
     const SweepTask& task = *result.task;
@@ -280,6 +297,7 @@ StudyTable task_table(const SweepGrid& grid,
                       : f.whole  ? whole_cell(f.value)
                                  : real_cell(f.value));
       }
+      add_open_wait_cells(result, &row);
     } else {
       row.resize(table.names.size() - 1);
     }
@@ -306,7 +324,8 @@ StudyTable group_table(const SweepGrid& grid,
   }
   for (const char* name :
        {"first_meeting_pooled_median", "first_meeting_pooled_p95",
-        "longest_wait_pooled_median", "longest_wait_pooled_p95"}) {
+        "longest_wait_pooled_median", "longest_wait_pooled_p95",
+        "longest_wait_open_pooled_median", "longest_wait_open_pooled_p95"}) {
     table.names.push_back(name);
   }
   for (const DiscoveryColumn& column : kDiscovery) {
@@ -333,7 +352,8 @@ StudyTable group_table(const SweepGrid& grid,
       row.push_back(f.n > 1 ? real_cell(f.ci95) : absent());
     }
     for (const std::vector<double>* pooled :
-         {&group.first_meetings, &group.longest_waits}) {
+         {&group.first_meetings, &group.longest_waits,
+          &group.longest_waits_open}) {
       for (unsigned percent : {50u, 95u}) {
         row.push_back(pooled->empty()
                           ? absent()

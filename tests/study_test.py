@@ -137,7 +137,17 @@ for task in tasks:
         "first": [float(r["first_meeting"]) for r in met],
         "receivers": len(receivers),
         "span": float(task["simtime"]),
+        "open": [float(r["longest_wait_open"]) for r in receivers],
     }
+    # longest_wait_open over every receiver: scenario-view's per-node figure.
+    opens = mine["open"]
+    for name, expected in (("mean", statistics.fmean(opens) if opens else None),
+                           ("median", nearest_rank(opens, 50) if opens else None),
+                           ("p95", nearest_rank(opens, 95) if opens else None),
+                           ("max", max(opens) if opens else None)):
+        check(close(number(task["longest_wait_open_" + name]), expected),
+              "%s longest_wait_open_%s: %s, not %s" % (task["file"], name,
+                                                     task["longest_wait_open_" + name], expected))
     mine["duty_cycle"] = float(task["wakeupfor"]) / float(task["wakeupevery"])
     figures[task["file"]] = (task, mine)
     for name in ("receivers_met", "first_meeting_mean", "mean_energy", "duty_cycle"):
@@ -174,6 +184,11 @@ for group in groups:
           "pooled median")
     check(close(number(group["first_meeting_pooled_p95"]), nearest_rank(pooled, 95) if pooled else None),
           "pooled p95")
+    pooled_open = [v for m in members for v in m["open"]]
+    for percent in (50, 95):
+        name = "longest_wait_open_pooled_" + ("median" if percent == 50 else "p95")
+        check(close(number(group[name]), nearest_rank(pooled_open, percent) if pooled_open else None),
+              "group %s: %s" % (name, group[name]))
     # Discovery over all receivers: one not met by simtime censored there.
     span = min(m["span"] for m in members)
     events = [v for m in members for v in m["first"] if v <= m["span"]]
