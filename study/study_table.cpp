@@ -34,15 +34,17 @@ StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
   }
 }
 
-std::string number_text(const StudyCell& cell, bool table) {
+// A number cell's text: a whole number in full, a real to `digits`
+// significant digits, or with 0 in the shortest text that reads back.
+std::string number_text(const StudyCell& cell, int digits) {
   if (cell.kind == StudyCell::kWhole) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", cell.number);
     return text;
   }
-  if (!table) return shortest_real(cell.number);
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", cell.number);
+  if (digits == 0) return shortest_real(cell.number);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*g", digits, cell.number);
   return text;
 }
 
@@ -75,7 +77,8 @@ std::string json_number(std::string_view given) {
 // Appends the cell as a JSON value; a real that JSON cannot hold is null,
 // with a note naming it by `pointer`.
 void append_json_cell(const StudyCell& cell, const std::string& pointer,
-                      std::string* out, std::vector<std::string>* notes) {
+                      int digits, std::string* out,
+                      std::vector<std::string>* notes) {
   switch (cell.kind) {
     case StudyCell::kAbsent:
       *out += "null";
@@ -93,7 +96,7 @@ void append_json_cell(const StudyCell& cell, const std::string& pointer,
       break;
   }
   if (std::isfinite(cell.number)) {
-    *out += number_text(cell, false);
+    *out += number_text(cell, digits);
     return;
   }
   *out += "null";
@@ -104,7 +107,7 @@ void append_json_cell(const StudyCell& cell, const std::string& pointer,
                    " is written as null");
 }
 
-std::string render_json(const StudyTable& table,
+std::string render_json(const StudyTable& table, int digits,
                         std::vector<std::string>* notes) {
   std::string out = "[";
   for (size_t r = 0; r < table.rows.size(); ++r) {
@@ -114,28 +117,93 @@ std::string render_json(const StudyTable& table,
       append_json_string(table.names[c], &out);
       out += ": ";
       append_json_cell(table.rows[r][c],
-                       "/" + std::to_string(r) + "/" + table.names[c], &out,
-                       notes);
+                       "/" + std::to_string(r) + "/" + table.names[c], digits,
+                       &out, notes);
     }
     out += "}";
   }
   return out + (table.rows.empty() ? "]\n" : "\n]\n");
 }
 
-// A cell's text in the table (`aligned`) or in CSV.
-std::string cell_text(const StudyCell& cell, bool aligned) {
+// A cell's text in `format` (not JSON), its reals to `digits`.
+std::string cell_text(const StudyCell& cell, ReportFormat format, int digits) {
   switch (cell.kind) {
     case StudyCell::kAbsent:
-      return aligned ? "-" : "";
+      return format == ReportFormat::kCsv ? "" : "-";
     case StudyCell::kText:
-      return aligned ? escape_text(cell.text)
-                     : csv_field(escape_text(cell.text));
+      switch (format) {
+        case ReportFormat::kCsv:
+          return csv_field(escape_text(cell.text));
+        case ReportFormat::kMarkdown:
+          return markdown_text(cell.text);
+        case ReportFormat::kLatex:
+          return latex_text(cell.text);
+        default:
+          return escape_text(cell.text);
+      }
     case StudyCell::kGivenNumber:
     case StudyCell::kFlag:
       return cell.text;
     default:
-      return number_text(cell, aligned);
+      return number_text(cell, digits);
   }
+}
+
+// Whether a column's cells align left: it holds text or flags.
+std::vector<bool> left_columns(const StudyTable& table) {
+  std::vector<bool> left(table.names.size(), false);
+  for (const auto& row : table.rows) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (row[c].kind == StudyCell::kText || row[c].kind == StudyCell::kFlag) {
+        left[c] = true;
+      }
+    }
+  }
+  return left;
+}
+
+// Returns the table as a Markdown pipe table: text to the left, numbers to
+// the right.
+std::string render_markdown(
+    const StudyTable& table,
+    const std::vector<std::vector<std::string>>& cells) {
+  const std::vector<bool> left = left_columns(table);
+  std::string out = "|";
+  for (const std::string& name : table.names) {
+    out += " " + markdown_text(name) + " |";
+  }
+  out += "\n|";
+  for (size_t c = 0; c < table.names.size(); ++c) {
+    out += left[c] ? " :--- |" : " ---: |";
+  }
+  out += "\n";
+  for (const auto& line : cells) {
+    out += "|";
+    for (const std::string& cell : line) out += " " + cell + " |";
+    out += "\n";
+  }
+  return out;
+}
+
+// Returns the table as a LaTeX tabular, with \hline rules (no package).
+std::string render_latex(const StudyTable& table,
+                         const std::vector<std::vector<std::string>>& cells) {
+  const std::vector<bool> left = left_columns(table);
+  std::string out = "\\begin{tabular}{";
+  for (bool l : left) out += l ? 'l' : 'r';
+  out += "}\n\\hline\n";
+  auto line = [&out](const std::vector<std::string>& fields) {
+    for (size_t c = 0; c < fields.size(); ++c) {
+      out += (c > 0 ? " & " : "") + fields[c];
+    }
+    out += " \\\\\n";
+  };
+  std::vector<std::string> names;
+  for (const std::string& name : table.names) names.push_back(latex_text(name));
+  line(names);
+  out += "\\hline\n";
+  for (const auto& fields : cells) line(fields);
+  return out + "\\hline\n\\end{tabular}\n";
 }
 
 // Returns `fields` joined by commas, with a line feed.
@@ -370,14 +438,61 @@ StudyTable group_table(const SweepGrid& grid,
 }
 
 std::string render_study_table(const StudyTable& table, ReportFormat format,
-                               std::vector<std::string>* notes) {
-  if (format == ReportFormat::kJson) return render_json(table, notes);
-  const bool aligned = format == ReportFormat::kTable;
+                               std::vector<std::string>* notes, int digits) {
+  const bool full =
+      format == ReportFormat::kCsv || format == ReportFormat::kJson;
+  if (digits == 0 && !full) digits = 6;
+  if (format == ReportFormat::kJson) return render_json(table, digits, notes);
   std::vector<std::vector<std::string>> cells;
   for (const auto& row : table.rows) {
     std::vector<std::string> line;
-    for (const StudyCell& cell : row) line.push_back(cell_text(cell, aligned));
+    for (const StudyCell& cell : row) {
+      line.push_back(cell_text(cell, format, digits));
+    }
     cells.push_back(std::move(line));
   }
-  return aligned ? render_aligned(table, cells) : render_csv(table, cells);
+  switch (format) {
+    case ReportFormat::kCsv:
+      return render_csv(table, cells);
+    case ReportFormat::kMarkdown:
+      return render_markdown(table, cells);
+    case ReportFormat::kLatex:
+      return render_latex(table, cells);
+    default:
+      return render_aligned(table, cells);
+  }
+}
+
+bool select_columns(const std::string& names, StudyTable* table,
+                    std::string* err) {
+  std::vector<size_t> chosen;
+  size_t at = 0;
+  while (true) {
+    const size_t comma = names.find(',', at);
+    const std::string name =
+        names.substr(at, comma == std::string::npos ? comma : comma - at);
+    const auto found =
+        std::find(table->names.begin(), table->names.end(), name);
+    if (found == table->names.end()) {
+      std::string known;
+      for (const std::string& one : table->names) {
+        known += (known.empty() ? "" : ",") + one;
+      }
+      *err = "--columns: not a column of this table: " + quote_text(name) +
+             " (the columns: " + known + ")";
+      return false;
+    }
+    chosen.push_back(static_cast<size_t>(found - table->names.begin()));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  StudyTable picked;
+  for (size_t c : chosen) picked.names.push_back(table->names[c]);
+  for (const auto& row : table->rows) {
+    std::vector<StudyCell> cells;
+    for (size_t c : chosen) cells.push_back(row[c]);
+    picked.rows.push_back(std::move(cells));
+  }
+  *table = std::move(picked);
+  return true;
 }

@@ -54,11 +54,20 @@ StudyTable group_table(const SweepGrid& grid,
                        const std::vector<size_t>& params,
                        std::optional<double> by_time = std::nullopt);
 
-// Returns the table's text in `format`, ending with a line feed. JSON has
-// no infinity or not-a-number: such a real is null there, and a line on
-// each is added to *notes ("/0/mean_energy_sd: inf (beyond the range of a
-// double) is written as null"); CSV and the table print inf, -inf, nan.
+// Returns the table's text in `format`, ending with a line feed, its reals
+// to `digits` significant digits (0: 6 in the aligned, Markdown and LaTeX
+// tables, the shortest text that reads back in CSV and JSON). Markdown is a
+// pipe table, LaTeX a tabular with \hline rules; both escape text cells as
+// report_format.h does and show an absent cell as "-". JSON has no infinity
+// or not-a-number: such a real is null there, and a line on each is added
+// to *notes ("/0/mean_energy_sd: inf (beyond the range of a double) is
+// written as null"); the other formats print inf, -inf, nan.
 std::string render_study_table(const StudyTable& table, ReportFormat format,
-                               std::vector<std::string>* notes);
+                               std::vector<std::string>* notes, int digits = 0);
+
+// Keeps the columns of `names` (separated by commas) in that order. Returns
+// false and fills *err, naming the table's columns, for a name it lacks.
+bool select_columns(const std::string& names, StudyTable* table,
+                    std::string* err);
 
 #endif  // SCENARIOS_STUDY_STUDY_TABLE_H_

@@ -537,18 +537,22 @@ bool make_summary(const SweepCommand& command, const SweepGrid& grid,
     *err = "--by-time needs --group-by";
     return false;
   }
+  StudyTable table;
   if (!command.grouped) {
-    *text =
-        render_study_table(task_table(grid, results), command.format, notes);
-    return true;
+    table = task_table(grid, results);
+  } else {
+    std::vector<size_t> params;
+    if (!parse_group_by(command.group_by, &params, err)) return false;
+    std::optional<double> by_time;
+    if (command.has_by_time) by_time = command.by_time;
+    table = group_table(grid, group_results(grid, results, params), params,
+                        by_time);
   }
-  std::vector<size_t> params;
-  if (!parse_group_by(command.group_by, &params, err)) return false;
-  std::optional<double> by_time;
-  if (command.has_by_time) by_time = command.by_time;
-  *text = render_study_table(
-      group_table(grid, group_results(grid, results, params), params, by_time),
-      command.format, notes);
+  if (!command.columns.empty() &&
+      !select_columns(command.columns, &table, err)) {
+    return false;
+  }
+  *text = render_study_table(table, command.format, notes, command.digits);
   return true;
 }
 

@@ -157,9 +157,11 @@ const std::vector<SweepOption> kStatusOptions = {
 };
 
 const std::vector<SweepOption> kSummaryOptions = {
-    {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
-                   "the table as aligned text, CSV or JSON"),
-     set_format},
+    {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
+                   "the table as aligned text, CSV, JSON, Markdown or LaTeX"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       return read_report_format(value.text, &command->format);
+     }},
     {list_option("--group-by", "PARAMS", "parameters",
                  "a row per group over seeds (all but the seed)")
          .optional(),
@@ -175,6 +177,12 @@ const std::vector<SweepOption> kSummaryOptions = {
        command->by_time = value.time;
        return true;
      }},
+    {list_option("--columns", "COLUMNS", "columns",
+                 "only these columns, in this order"),
+     set_text<&SweepCommand::columns>},
+    {count_option("--digits", "N", 1, 17,
+                  "significant digits of the reals (6; CSV, JSON: all)"),
+     set_count<int, &SweepCommand::digits>},
     kMinOverlap,
     kJobs,
     kFolder,

@@ -51,6 +51,8 @@ struct SweepCommand {
   double min_overlap = 0;
   bool has_by_time = false;  // --by-time: summary's discovered_by_T
   double by_time = 0;
+  std::string columns;  // --columns: the table's columns; empty for all
+  int digits = 0;       // --digits: significant digits; 0 for the format's
   std::string x, y, by, cdf;  // plot
   bool log_x = false, log_y = false;
   bool weigh_documents = false;  // --weigh documents: --cdf's weights

@@ -239,7 +239,7 @@ TEST(ParseSweepCommand, Refusals) {
        "--time takes a whole number from 1 to 525600: '1.5'",
        "slurm"},
       {{"summary", "--format", "yaml"},
-       "--format takes table, csv or json: 'yaml'",
+       "--format takes table, csv, json, markdown or latex: 'yaml'",
        "summary"},
       {{"summary", "--group-by="},
        "--group-by takes parameters joined by commas: ''",
@@ -306,8 +306,9 @@ TEST(ParseSweepCommand, Usage) {
       "       scenario-sweep merge [--out DIR | DIR]\n"
       "       scenario-sweep status [--format table|csv|json] [--out DIR | "
       "DIR]\n"
-      "       scenario-sweep summary [--format table|csv|json]\n"
+      "       scenario-sweep summary [--format table|csv|json|markdown|latex]\n"
       "                              [--group-by[=PARAMS]] [--by-time T]\n"
+      "                              [--columns COLUMNS] [--digits N]\n"
       "                              [--min-overlap T] [-j N] [--out DIR | "
       "DIR]\n"
       "       scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE)\n"
