@@ -18,7 +18,8 @@ StudyCell real_cell(double value) { return {StudyCell::kReal, "", value}; }
 StudyCell whole_cell(double value) { return {StudyCell::kWhole, "", value}; }
 StudyCell absent() { return {}; }
 
-// A parameter's value as the generator got it, as the manifest shows it.
+}  // namespace
+
 StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
                          size_t p) {
   const ParameterValue& value = grid.values[p][task.choice[p]];
@@ -33,6 +34,8 @@ StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
       return whole_cell(p == 0 ? task.seed : value.number);
   }
 }
+
+namespace {
 
 // A number cell's text: a whole number in full, a real to `digits`
 // significant digits, or with 0 in the shortest text that reads back.

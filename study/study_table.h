@@ -35,6 +35,11 @@ struct StudyTable {
   std::vector<std::vector<StudyCell>> rows;
 };
 
+// Returns the cell of parameter `p` of `task` as the generator got it, as
+// the manifest shows it (the seed: the one handed to the generator).
+StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
+                         size_t p);
+
 // Returns the table of a row per task: file, status, grid_seed, the fifteen
 // parameters as the generator got them (the seed its own), duty_cycle, the
 // summary's figures, and message.

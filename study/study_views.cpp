@@ -1,6 +1,7 @@
 #include "study/study_views.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
@@ -8,6 +9,7 @@
 #include "study/study_axes.h"
 #include "study/study_groups.h"
 #include "study/study_plot.h"
+#include "study/study_receivers.h"
 #include "study/study_table.h"
 
 namespace {
@@ -530,44 +532,129 @@ std::vector<std::string> tasks_without_figures(
   return lines;
 }
 
-bool make_summary(const SweepCommand& command, const SweepGrid& grid,
-                  const std::vector<TaskResult>& results, std::string* text,
-                  std::vector<std::string>* notes, std::string* err) {
+namespace {
+
+// Fills *table with one folder's summary table that `command` asks for.
+// Returns false and fills *err as make_summary() does.
+bool summary_table(const SweepCommand& command, const StudyFolder& folder,
+                   StudyTable* table, std::string* err) {
   if (!command.grouped && command.has_by_time) {
     *err = "--by-time needs --group-by";
     return false;
   }
-  StudyTable table;
   if (!command.grouped) {
-    table = task_table(grid, results);
-  } else {
-    std::vector<size_t> params;
-    if (!parse_group_by(command.group_by, &params, err)) return false;
-    std::optional<double> by_time;
-    if (command.has_by_time) by_time = command.by_time;
-    table = group_table(grid, group_results(grid, results, params), params,
-                        by_time);
+    *table = task_table(folder.grid, folder.results);
+    return true;
   }
+  std::vector<size_t> params;
+  if (!parse_group_by(command.group_by, &params, err)) return false;
+  std::optional<double> by_time;
+  if (command.has_by_time) by_time = command.by_time;
+  *table = group_table(folder.grid,
+                       group_results(folder.grid, folder.results, params),
+                       params, by_time);
+  return true;
+}
+
+// Fills *text with the folders' tables, `parts` (all of the same columns),
+// as one: see make_summary().
+bool write_tables(const SweepCommand& command,
+                  const StudyProvenance& provenance,
+                  std::vector<StudyTable> parts, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  StudyTable table;
+  std::vector<size_t> row_source;
+  const bool several = parts.size() > 1;
+  if (several) table.names.push_back("study");
+  if (!parts.empty()) {
+    table.names.insert(table.names.end(), parts[0].names.begin(),
+                       parts[0].names.end());
+  }
+  for (size_t f = 0; f < parts.size(); ++f) {
+    for (std::vector<StudyCell>& part_row : parts[f].rows) {
+      std::vector<StudyCell> row;
+      if (several) {
+        row.push_back({StudyCell::kText, provenance.sources[f].name, 0});
+      }
+      row.insert(row.end(), std::make_move_iterator(part_row.begin()),
+                 std::make_move_iterator(part_row.end()));
+      table.rows.push_back(std::move(row));
+      row_source.push_back(f);
+    }
+  }
+  const bool json = command.format == ReportFormat::kJson;
+  if (!json) add_provenance_columns(provenance, row_source, &table);
   if (!command.columns.empty() &&
       !select_columns(command.columns, &table, err)) {
     return false;
   }
   *text = render_study_table(table, command.format, notes, command.digits);
+  if (json) *text = json_with_provenance(provenance, *text);
   return true;
 }
 
-bool make_plot(const SweepCommand& command, const SweepGrid& grid,
-               const std::vector<TaskResult>& results, std::string* svg,
+}  // namespace
+
+bool make_summary(const SweepCommand& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  std::vector<StudyTable> parts(folders.size());
+  for (size_t f = 0; f < folders.size(); ++f) {
+    if (!summary_table(command, folders[f], &parts[f], err)) return false;
+  }
+  return write_tables(command, provenance, std::move(parts), text, notes, err);
+}
+
+bool make_receivers(const SweepCommand& command,
+                    const std::vector<StudyFolder>& folders,
+                    const StudyProvenance& provenance, std::string* text,
+                    std::vector<std::string>* notes, std::string* err) {
+  std::vector<size_t> params;  // those that vary in any folder
+  for (size_t p = 1; p < kParameterCount; ++p) {
+    for (const StudyFolder& folder : folders) {
+      if (folder.grid.values[p].size() > 1) {
+        params.push_back(p);
+        break;
+      }
+    }
+  }
+  std::vector<StudyTable> parts;
+  for (const StudyFolder& folder : folders) {
+    parts.push_back(receiver_table(folder.grid, folder.results, params));
+  }
+  return write_tables(command, provenance, std::move(parts), text, notes, err);
+}
+
+bool make_plot(const SweepCommand& command,
+               const std::vector<StudyFolder>& folders,
+               const StudyProvenance& provenance, std::string* svg,
                std::string* err) {
   PlotSettings settings;
-  settings.log_x = command.log_x;
-  settings.log_y = command.log_y;
   std::vector<PlotSeries> series;
-  const bool made =
-      command.cdf.empty()
-          ? figure_plot(command, grid, results, &series, &settings, err)
-          : cdf_plot(command, grid, results, &series, &settings, err);
-  if (!made) return false;
+  for (const StudyFolder& folder : folders) {
+    PlotSettings own;
+    own.log_x = command.log_x;
+    own.log_y = command.log_y;
+    std::vector<PlotSeries> lines;
+    const bool made =
+        command.cdf.empty()
+            ? figure_plot(command, folder.grid, folder.results, &lines, &own,
+                          err)
+            : cdf_plot(command, folder.grid, folder.results, &lines, &own, err);
+    if (!made) {
+      if (folders.size() > 1) *err = folder.name + ": " + *err;
+      return false;
+    }
+    for (PlotSeries& line : lines) {
+      if (folders.size() > 1) line.label = folder.name + ": " + line.label;
+      series.push_back(std::move(line));
+    }
+    if (&folder == &folders[0]) settings = own;
+  }
+  settings.title += " (" + provenance_caption(provenance) + ")";
   *svg = plot_svg(series, settings, err);
-  return !svg->empty();
+  if (svg->empty()) return false;
+  *svg = svg_with_provenance(provenance, std::move(*svg));
+  return true;
 }

@@ -115,6 +115,7 @@ int run(int argc, char** argv) {
       return finish(sweep_status(command, STDOUT_FILENO, &console));
     case SweepAction::kSummary:
     case SweepAction::kPlot:
+    case SweepAction::kReceivers:
       return finish(study_sweep(command, jobs_of(command, kStudyWorker),
                                 STDOUT_FILENO, &console));
     case SweepAction::kRun:

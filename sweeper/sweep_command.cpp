@@ -188,6 +188,23 @@ const std::vector<SweepOption> kSummaryOptions = {
     kFolder,
 };
 
+const std::vector<SweepOption> kReceiverOptions = {
+    {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
+                   "the rows as aligned text, CSV, JSON, Markdown or LaTeX"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       return read_report_format(value.text, &command->format);
+     }},
+    {list_option("--columns", "COLUMNS", "columns",
+                 "only these columns, in this order"),
+     set_text<&SweepCommand::columns>},
+    {count_option("--digits", "N", 1, 17,
+                  "significant digits of the reals (6; CSV, JSON: all)"),
+     set_count<int, &SweepCommand::digits>},
+    kMinOverlap,
+    kJobs,
+    kFolder,
+};
+
 const std::vector<SweepOption> kPlotOptions = {
     {valued_option("--x", OptionKind::kWord, "PARAM",
                    "the parameter across (or duty_cycle), or a figure")
@@ -237,10 +254,24 @@ bool take_folder(const char* name, std::vector<std::string>* words,
   return true;
 }
 
+// Takes the folders of summary, plot and receivers: their operands, or
+// --out's one.
+bool take_folders(const char* name, std::vector<std::string>* words,
+                  SweepCommand* command, std::string* err) {
+  if (!words->empty() && command->out_given) {
+    *err = std::string(name) + " takes its folders as --out or operands";
+    return false;
+  }
+  command->dirs = words->empty() ? std::vector<std::string>{command->out_dir}
+                                 : std::move(*words);
+  command->out_dir = command->dirs[0];
+  return true;
+}
+
 bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
                  std::string* err) {
   command->action = SweepAction::kPlot;
-  if (!take_folder("plot", words, command, err)) return false;
+  if (!take_folders("plot", words, command, err)) return false;
   const bool lines = !command->x.empty() || !command->y.empty();
   if (!command->cdf.empty() && lines) {
     *err = "plot takes --cdf or --x and --y, not both";
@@ -305,14 +336,20 @@ const std::vector<Command<SweepCommand>>& sweep_commands() {
          command->action = SweepAction::kStatus;
          return take_folder("status", words, command, err);
        }},
-      {"summary", "", "[--out DIR | DIR]", kSummaryOptions,
+      {"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
        [](std::vector<std::string>* words, SweepCommand* command,
           std::string* err) {
          command->action = SweepAction::kSummary;
-         return take_folder("summary", words, command, err);
+         return take_folders("summary", words, command, err);
        }},
-      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR]",
+      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
        kPlotOptions, finish_plot},
+      {"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kReceivers;
+         return take_folders("receivers", words, command, err);
+       }},
   };
   return commands;
 }

@@ -20,7 +20,8 @@ enum class SweepAction {
   kMerge,
   kStatus,
   kSummary,
-  kPlot
+  kPlot,
+  kReceivers
 };
 
 struct SweepCommand {
@@ -32,7 +33,9 @@ struct SweepCommand {
   std::vector<std::string> words;  // NAME=VALUES, read by read_setting
   std::string out_dir = "sweep";
   bool out_given = false;  // --out: merge, summary and plot take no DIR then
-  size_t jobs = 0;         // -j; 0: the processors this process may use
+  // summary, plot and receivers: their folders, the operands or --out's
+  std::vector<std::string> dirs;
+  size_t jobs = 0;  // -j; 0: the processors this process may use
   std::string generator;
   Slice slice;
   // slurm
@@ -58,13 +61,14 @@ struct SweepCommand {
   bool weigh_documents = false;  // --weigh documents: --cdf's weights
 };
 
-// Returns the commands, run, init, slurm, merge, status, summary and plot,
-// each
-// with its table of options: what the parser reads and the usage shows.
+// Returns the commands, run, init, slurm, merge, status, summary, plot and
+// receivers, each with its table of options: what the parser reads and the
+// usage shows.
 const std::vector<Command<SweepCommand>>& sweep_commands();
 
 // Returns the usage text of `command` ("run", "init", "slurm", "merge",
-// "status", "summary", "plot"), or of the whole program for any other; line
+// "status", "summary", "plot", "receivers"), or of the whole program for any
+// other; line
 // ends included. Made from the commands' option tables.
 std::string sweep_usage(const std::string& command);
 

@@ -98,6 +98,27 @@ TEST(ParseSweepCommand, FoldersAndFiles) {
   }
 }
 
+// summary, plot and receivers take several folders, in their order.
+TEST(ParseSweepCommand, SeveralFolders) {
+  const struct {
+    std::vector<const char*> args;
+    std::vector<std::string> dirs;
+  } rows[] = {
+      {{"summary"}, {"sweep"}},
+      {{"summary", "--out", "o"}, {"o"}},
+      {{"summary", "b", "a", "c"}, {"b", "a", "c"}},
+      {{"receivers", "x", "y"}, {"x", "y"}},
+      {{"plot", "--cdf", "longest_wait", "s", "t"}, {"s", "t"}},
+  };
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
+    EXPECT_EQ(c.dirs, row.dirs) << row.args.back();
+    EXPECT_EQ(c.out_dir, row.dirs[0]) << row.args.back();
+  }
+}
+
 TEST(ParseSweepCommand, SummaryAndPlot) {
   SweepCommand c;
   std::string err;
@@ -168,7 +189,8 @@ TEST(ParseSweepCommand, Refusals) {
       {{"sweep"}, "unknown command 'sweep'", ""},
       {{"--", "run"}, "unknown command '--'", ""},
       {{"help", "stats"},
-       "help takes run, init, slurm, merge, status, summary or plot: "
+       "help takes run, init, slurm, merge, status, summary, plot or "
+       "receivers: "
        "'stats'",
        ""},
       {{"help", "run", "x"}, "help takes one command: 'x'", ""},
@@ -260,8 +282,12 @@ TEST(ParseSweepCommand, Refusals) {
       {{"init", "a", "b"}, "init takes one file at most", "init"},
       {{"merge", "a", "b"}, "merge takes one folder", "merge"},
       {{"merge", "--out", "a", "b"}, "merge takes one folder", "merge"},
-      {{"summary", "a", "--out=b"}, "summary takes one folder", "summary"},
-      {{"plot", "--cdf", "f", "a", "b"}, "plot takes one folder", "plot"},
+      {{"summary", "a", "--out=b"},
+       "summary takes its folders as --out or operands",
+       "summary"},
+      {{"receivers", "--out=b", "a"},
+       "receivers takes its folders as --out or operands",
+       "receivers"},
       // plot's lines or distribution.
       {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
       {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},
@@ -310,15 +336,20 @@ TEST(ParseSweepCommand, Usage) {
       "                              [--group-by[=PARAMS]] [--by-time T]\n"
       "                              [--columns COLUMNS] [--digits N]\n"
       "                              [--min-overlap T] [-j N] [--out DIR | "
-      "DIR]\n"
+      "DIR...]\n"
       "       scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE)\n"
       "                           [--by PARAMS] [--weigh receivers|documents]\n"
       "                           [--log-x] [--log-y] [--min-overlap T] [-j "
       "N]\n"
-      "                           [--out DIR | DIR]\n"
-      "       scenario-sweep help [run|init|slurm|merge|status|summary|plot] "
-      "|\n"
-      "                           --help | --version\n"
+      "                           [--out DIR | DIR...]\n"
+      "       scenario-sweep receivers [--format "
+      "table|csv|json|markdown|latex]\n"
+      "                                [--columns COLUMNS] [--digits N]\n"
+      "                                [--min-overlap T] [-j N]\n"
+      "                                [--out DIR | DIR...]\n"
+      "       scenario-sweep help "
+      "[run|init|slurm|merge|status|summary|plot|receivers]\n"
+      "                           | --help | --version\n"
       "\n"
       "NAME is a parameter of the generator (seed simtime wakeupevery "
       "wakeupfor\n"

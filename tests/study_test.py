@@ -22,6 +22,7 @@ import sys
 import tempfile
 import xml.dom.minidom
 import xml.parsers.expat
+import zlib
 
 SWEEP, VIEW, GENERATOR = sys.argv[1:4]
 # t(0.975, df), from a printed table.
@@ -223,7 +224,7 @@ check(lone.returncode == 2 and "--by-time needs --group-by" in lone.stderr,
 # JSON and the table say what CSV says.
 as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "--min-overlap",
                           MIN_OVERLAP, "study"], capture_output=True, text=True)
-loaded = json.loads(as_json.stdout)
+loaded = json.loads(as_json.stdout)["rows"]
 check(len(loaded) == len(groups) and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
       "JSON differs from CSV")
 
@@ -237,7 +238,7 @@ energies = [float(t["mean_energy"]) for t in csv.DictReader(io.StringIO(
     subprocess.run([SWEEP, "summary", "--format", "csv", "huge"], capture_output=True,
                    text=True, check=True).stdout))]
 try:
-    huge_group = json.loads(huge.stdout, parse_constant=lambda c: failures.append("JSON holds " + c))[0]
+    huge_group = json.loads(huge.stdout, parse_constant=lambda c: failures.append("JSON holds " + c))["rows"][0]
     check(huge.returncode == 0 and huge.stderr == "", "huge: %d %r" % (huge.returncode, huge.stderr))
     for suffix, expected in (("_mean", statistics.fmean(energies)), ("_sd", statistics.stdev(energies)),
                              ("_ci95", T975[3] * statistics.stdev(energies) / 2)):
@@ -261,7 +262,7 @@ for fmt in ("csv", "json"):
 for row in csv.DictReader(io.StringIO(formats["csv"])):
     given = [manifest[row["file"]][p] for p in PARAMETERS]
     check([row[p] for p in PARAMETERS] == given, "forms: CSV %s, not %s" % ([row[p] for p in PARAMETERS], given))
-for row in json.loads(formats["json"]):
+for row in json.loads(formats["json"])["rows"]:
     given = manifest[row["file"]]
     check(row["extended"] is (given["extended"] == "true") and row["hint"] is False, "forms: JSON booleans")
     for p in ("poff", "pon", "prx", "ptx", "latency", "simtime", "n_nodes"):
@@ -269,6 +270,85 @@ for row in json.loads(formats["json"]):
               "forms: JSON %s %r, not %s" % (p, row[p], given[p]))
 table = subprocess.run([SWEEP, "summary", "forms"], capture_output=True, text=True, check=True).stdout
 check(" 1e0  2.50  +2.  1.5e-7 " in table, "forms: the table: %r" % table[:600])
+
+# Provenance: the same in CSV's columns, JSON's metadata and the picture's,
+# the grid's checksum recomputed from sweep.txt's bytes.
+crc = "crc32:%08x" % (zlib.crc32(open("study/sweep.txt", "rb").read()) & 0xffffffff)
+version = subprocess.run([SWEEP, "--version"], capture_output=True, text=True).stdout.split()[-1]
+for task in tasks:
+    check((task["min_overlap"], task["span_rule"], task["version"], task["grid_crc32"]) ==
+          (MIN_OVERLAP, "each task's simtime", version, crc), "provenance columns: %r" % task)
+metadata = json.loads(as_json.stdout)["metadata"]
+check(metadata == {"version": version, "min_overlap": float(MIN_OVERLAP),
+                   "span_rule": "each task's simtime",
+                   "studies": [{"study": "study", "grid_crc32": crc}]},
+      "JSON metadata: %r" % metadata)
+
+# A row per receiver of every done task: scenario-view's per-node rows.
+per_receiver = subprocess.run([SWEEP, "receivers", "--format", "csv", "--min-overlap",
+                               MIN_OVERLAP, "study"], capture_output=True, text=True)
+check(per_receiver.returncode == (0 if LARGE else 2), "receivers: status %d" % per_receiver.returncode)
+receiver_rows = list(csv.DictReader(io.StringIO(per_receiver.stdout)))
+done = [t for t in tasks if t["status"] == "ok"]
+check(len(receiver_rows) == sum(m["receivers"] for _, m in figures.values()),
+      "receivers: %d rows" % len(receiver_rows))
+by_file = {}
+for row in receiver_rows:
+    by_file.setdefault(row["file"], []).append(row)
+for task in done:
+    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", task["simtime"],
+                           "--min-overlap", MIN_OVERLAP, "study/" + task["file"]],
+                          capture_output=True, text=True, check=True).stdout
+    nodes = [r for r in csv.DictReader(io.StringIO(rows)) if r["sender"] == "false"]
+    mine = by_file.get(task["file"], [])
+    check(len(mine) == len(nodes), "receivers of %s: %d" % (task["file"], len(mine)))
+    for got, node in zip(mine, nodes):
+        met = node["first_meeting"] != ""
+        censored = not met or float(node["first_meeting"]) > float(task["simtime"])
+        want = {"seed": task["seed"], "wakeupfor": task["wakeupfor"], "n_nodes": task["n_nodes"],
+                "receiver": node["node"], "met": "true" if met else "false",
+                "censored": "true" if censored else "false", "grid_crc32": crc}
+        for column in ("first_meeting", "longest_wait", "longest_wait_open", "meetings", "awake"):
+            want[column] = node[column]
+        want["shared_with_sender"] = node["shared_with_sender"]
+        for column, value in want.items():
+            check(got[column] == value, "receiver %s %s: %s: %r, not %r" % (
+                task["file"], node["node"], column, got[column], value))
+# Undiscovered receivers are there, censored, with an empty first meeting.
+check(any(r["censored"] == "true" and r["first_meeting"] == "" for r in receiver_rows),
+      "no undiscovered receiver among the rows")
+
+# Several folders: a first column "study", each folder's rows in turn, the
+# union of the parameters; a folder given twice is refused.
+subprocess.run([SWEEP, "run", "--out", "other", "--grid", "grid.txt", "seed=1,2", "simtime=2000",
+                "poff=0,0.5", "n_nodes=3"], check=True, capture_output=True)
+both = subprocess.run([SWEEP, "receivers", "--format", "csv", "other", "study"],
+                      capture_output=True, text=True)
+both_rows = list(csv.DictReader(io.StringIO(both.stdout)))
+header = both.stdout.split("\n")[0].split(",")
+check(header[:6] == ["study", "file", "seed", "wakeupfor", "n_nodes", "poff"],
+      "several folders: the header %r" % header[:6])
+studies = [r["study"] for r in both_rows]
+check(studies == sorted(studies) and set(studies) == {"other", "study"},
+      "several folders: their order %r" % sorted(set(studies)))
+other_crc = "crc32:%08x" % (zlib.crc32(open("other/sweep.txt", "rb").read()) & 0xffffffff)
+check({(r["study"], r["grid_crc32"]) for r in both_rows} == {("other", other_crc), ("study", crc)},
+      "several folders: each row's own grid")
+check(all(r["wakeupfor"] == "4" and r["poff"] in ("0", "0.5") for r in both_rows if r["study"] == "other"),
+      "several folders: a parameter that one folder does not vary has its value")
+summed = subprocess.run([SWEEP, "summary", "--format", "json", "other", "study"], capture_output=True,
+                        text=True)
+loaded_both = json.loads(summed.stdout)
+check([s["study"] for s in loaded_both["metadata"]["studies"]] == ["other", "study"] and
+      len(loaded_both["rows"]) == 4 + len(tasks), "several folders: summary JSON")
+for twice in (["study", "study"], ["study", "./study/"]):
+    again = subprocess.run([SWEEP, "summary", "other"] + twice, capture_output=True, text=True)
+    check(again.returncode == 2 and again.stdout == "" and "give each folder once" in again.stderr,
+          "a folder twice: %d %r" % (again.returncode, again.stderr))
+two_plot = subprocess.run([SWEEP, "plot", "--cdf", "longest_wait", "other", "study"],
+                          capture_output=True, text=True)
+check(">other: " in two_plot.stdout and ">study: " in two_plot.stdout and
+      other_crc in two_plot.stdout and crc in two_plot.stdout, "several folders: the picture's lines")
 
 # The pictures.
 for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", "--by", "n_nodes"]),
@@ -286,6 +366,10 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
         words = " ".join(t.firstChild.data for t in
                          svg.getElementsByTagName("text") + svg.getElementsByTagName("tspan")
                          if t.firstChild and t.firstChild.nodeType == t.TEXT_NODE)
+        meta = svg.getElementsByTagName("metadata")
+        check(len(meta) == 1 and json.loads(meta[0].firstChild.data) == metadata | {"min_overlap": 0},
+              "cdf: the metadata: %r" % meta)
+        check(crc in words and version in words, "cdf: the caption's provenance: %r" % words)
         check("Kaplan-Meier" in words and "stays below 1 while some are undiscovered" in words and
               "share of all the receivers discovered" in words, "cdf: the caption: %r" % words)
     if name == "lines":
