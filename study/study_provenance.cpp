@@ -36,6 +36,7 @@ void add_provenance_columns(const StudyProvenance& provenance,
   }
   for (size_t r = 0; r < table->rows.size(); ++r) {
     std::vector<StudyCell>& row = table->rows[r];
+    row.reserve(row.size() + 4);  // no more room than the row needs
     row.push_back({StudyCell::kReal, "", provenance.min_overlap});
     row.push_back({StudyCell::kText, provenance.span_rule, 0});
     row.push_back({StudyCell::kText, provenance.version, 0});

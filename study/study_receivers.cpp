@@ -60,7 +60,9 @@ StudyTable receiver_table(const SweepGrid& grid,
                                    parameter_cell(grid, task, 0)};
     for (size_t p : params) lead.push_back(parameter_cell(grid, task, p));
     for (const ReceiverResult& receiver : result.receiver_rows) {
-      std::vector<StudyCell> row = lead;
+      std::vector<StudyCell> row;
+      row.reserve(table.names.size());
+      row = lead;
       for (const ReceiverColumn& column : kReceiverColumns) {
         row.push_back(column.of(receiver, result.span));
       }

@@ -167,9 +167,8 @@ std::vector<bool> left_columns(const StudyTable& table) {
 
 // Returns the table as a Markdown pipe table: text to the left, numbers to
 // the right.
-std::string render_markdown(
-    const StudyTable& table,
-    const std::vector<std::vector<std::string>>& cells) {
+template <typename Line>
+std::string render_markdown(const StudyTable& table, Line line_of) {
   const std::vector<bool> left = left_columns(table);
   std::string out = "|";
   for (const std::string& name : table.names) {
@@ -180,17 +179,17 @@ std::string render_markdown(
     out += left[c] ? " :--- |" : " ---: |";
   }
   out += "\n";
-  for (const auto& line : cells) {
+  for (size_t r = 0; r < table.rows.size(); ++r) {
     out += "|";
-    for (const std::string& cell : line) out += " " + cell + " |";
+    for (const std::string& cell : line_of(r)) out += " " + cell + " |";
     out += "\n";
   }
   return out;
 }
 
 // Returns the table as a LaTeX tabular, with \hline rules (no package).
-std::string render_latex(const StudyTable& table,
-                         const std::vector<std::vector<std::string>>& cells) {
+template <typename Line>
+std::string render_latex(const StudyTable& table, Line line_of) {
   const std::vector<bool> left = left_columns(table);
   std::string out = "\\begin{tabular}{";
   for (bool l : left) out += l ? 'l' : 'r';
@@ -205,7 +204,7 @@ std::string render_latex(const StudyTable& table,
   for (const std::string& name : table.names) names.push_back(latex_text(name));
   line(names);
   out += "\\hline\n";
-  for (const auto& fields : cells) line(fields);
+  for (size_t r = 0; r < table.rows.size(); ++r) line(line_of(r));
   return out + "\\hline\n\\end{tabular}\n";
 }
 
@@ -219,10 +218,10 @@ std::string csv_line(const std::vector<std::string>& fields) {
 }
 
 // Returns the CSV of the names and the rows' `cells`.
-std::string render_csv(const StudyTable& table,
-                       const std::vector<std::vector<std::string>>& cells) {
+template <typename Line>
+std::string render_csv(const StudyTable& table, Line line_of) {
   std::string out = csv_line(table.names);
-  for (const auto& line : cells) out += csv_line(line);
+  for (size_t r = 0; r < table.rows.size(); ++r) out += csv_line(line_of(r));
   return out;
 }
 
@@ -446,23 +445,28 @@ std::string render_study_table(const StudyTable& table, ReportFormat format,
       format == ReportFormat::kCsv || format == ReportFormat::kJson;
   if (digits == 0 && !full) digits = 6;
   if (format == ReportFormat::kJson) return render_json(table, digits, notes);
-  std::vector<std::vector<std::string>> cells;
-  for (const auto& row : table.rows) {
+  // Each row's cells as text, made as the row is written.
+  auto line_of = [&](size_t r) {
     std::vector<std::string> line;
-    for (const StudyCell& cell : row) {
+    for (const StudyCell& cell : table.rows[r]) {
       line.push_back(cell_text(cell, format, digits));
     }
-    cells.push_back(std::move(line));
-  }
+    return line;
+  };
   switch (format) {
     case ReportFormat::kCsv:
-      return render_csv(table, cells);
+      return render_csv(table, line_of);
     case ReportFormat::kMarkdown:
-      return render_markdown(table, cells);
+      return render_markdown(table, line_of);
     case ReportFormat::kLatex:
-      return render_latex(table, cells);
-    default:
+      return render_latex(table, line_of);
+    default: {
+      std::vector<std::vector<std::string>> cells;
+      for (size_t r = 0; r < table.rows.size(); ++r) {
+        cells.push_back(line_of(r));
+      }
       return render_aligned(table, cells);
+    }
   }
 }
 

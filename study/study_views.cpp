@@ -573,11 +573,13 @@ bool write_tables(const SweepCommand& command,
   for (size_t f = 0; f < parts.size(); ++f) {
     for (std::vector<StudyCell>& part_row : parts[f].rows) {
       std::vector<StudyCell> row;
+      row.reserve(part_row.size() + (several ? 1 : 0));
       if (several) {
         row.push_back({StudyCell::kText, provenance.sources[f].name, 0});
       }
       row.insert(row.end(), std::make_move_iterator(part_row.begin()),
                  std::make_move_iterator(part_row.end()));
+      std::vector<StudyCell>().swap(part_row);  // its memory back at once
       table.rows.push_back(std::move(row));
       row_source.push_back(f);
     }
