@@ -75,9 +75,9 @@ def expected(doc, min_overlap=0.0, span=None):
             waits = [max(0.0, meetings[0][0])]
             waits += [meetings[i][0] - meetings[i - 1][1] for i in range(1, len(meetings))]
             row["longest"] = max(waits)
-        # The stretch from the last meeting's end (from 0 without one) to
-        # the span's end, known below.
-        row["open_from"] = meetings[-1][1] if meetings else 0.0
+        # The stretch from the last meeting's end (from 0 without one, or
+        # when it ends before 0) to the span's end, known below.
+        row["open_from"] = max(0.0, meetings[-1][1]) if meetings else 0.0
         rows.append(row)
     s_span = span if span is not None else max([0.0] + [r["last_end"] for r in rows])
     for r in rows:

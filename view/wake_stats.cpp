@@ -139,6 +139,8 @@ NodeStats node_stats(const NodeWakeups& node,
 }
 
 double longest_wait_open(const NodeStats& stats, double span_end) {
-  const double open = span_end - (stats.met ? stats.last_meeting_end : 0);
+  // The stretch within the span: from 0 at the earliest.
+  const double from = stats.met ? std::max(0.0, stats.last_meeting_end) : 0;
+  const double open = span_end - from;
   return std::max(stats.longest_wait, std::max(0.0, open));
 }

@@ -105,9 +105,9 @@ NodeStats node_stats(const NodeWakeups& node,
                      const FigureOptions& options = FigureOptions());
 
 // Returns the longest wait with the open stretch counted: the longest of
-// stats.longest_wait and the time from the last meeting's end (0 for a node
-// that never met) to `span_end`, that stretch 0 when it ends at or before
-// its start.
+// stats.longest_wait and the time from the last meeting's end (or 0, if
+// that is later or the node never met) to `span_end`, that stretch 0 when
+// it ends at or before its start.
 double longest_wait_open(const NodeStats& stats, double span_end);
 
 // Returns the length of the merged intervals' time within [from, until).

@@ -88,10 +88,11 @@ TEST(WakeStats, WithoutASenderNothingIsShared) {
 }  // namespace
 
 TEST(WakeStats, LongestWaitOpenCountsTheStretchAfterTheLastMeeting) {
-  // Sender [0,4) [10,14) [20,24); the open stretch runs from the end of the
-  // last shared stretch that counts as a meeting, not of the node's wake-up.
+  // Sender [-3,-2) [0,4) [10,14) [20,24); the open stretch runs from the
+  // end of the last shared stretch that counts as a meeting, not of the
+  // node's wake-up.
   const std::vector<Interval> sender =
-      merge_wakeups(node({0, 10, 20}, {4, 4, 4}));
+      merge_wakeups(node({-3, 0, 10, 20}, {1, 4, 4, 4}));
   const struct {
     const char* name;
     NodeWakeups node;
@@ -115,6 +116,9 @@ TEST(WakeStats, LongestWaitOpenCountsTheStretchAfterTheLastMeeting) {
       {"short stretch", node({2, 10}, {6, 0.5}), 1, 30, 4, 2, 26},
       // The last meeting ends at the span's end: nothing open.
       {"ends at the span", node({20}, {4}), 0, 24, 24, 20, 20},
+      // Met only before 0, [-5,-1) with the sender's [-3,-2) below: the
+      // open stretch is within the span, from 0.
+      {"before 0", node({-5}, {4}), 0, 10, -2, 0, 10},
   };
   for (const auto& row : rows) {
     FigureOptions options;
