@@ -590,8 +590,15 @@ bool write_tables(const SweepCommand& command,
       !select_columns(command.columns, &table, err)) {
     return false;
   }
+  const size_t earlier = notes->size();
   *text = render_study_table(table, command.format, notes, command.digits);
-  if (json) *text = json_with_provenance(provenance, *text);
+  if (json) {
+    *text = json_with_provenance(provenance, *text);
+    // The rows' pointers, within "rows".
+    for (size_t n = earlier; n < notes->size(); ++n) {
+      (*notes)[n] = "/rows" + (*notes)[n];
+    }
+  }
   return true;
 }
 

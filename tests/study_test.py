@@ -314,6 +314,12 @@ for task in done:
         for column, value in want.items():
             check(got[column] == value, "receiver %s %s: %s: %r, not %r" % (
                 task["file"], node["node"], column, got[column], value))
+with open("/dev/full", "w") as full:
+    unwritten = subprocess.run([SWEEP, "receivers", "study"], stdout=full, stderr=subprocess.PIPE,
+                               text=True)
+check(unwritten.returncode == 3 and unwritten.stderr.count("\n") == 1 and
+      "No space left on device" in unwritten.stderr, "receivers into /dev/full: %d %r" % (
+          unwritten.returncode, unwritten.stderr))
 # Undiscovered receivers are there, censored, with an empty first meeting.
 check(any(r["censored"] == "true" and r["first_meeting"] == "" for r in receiver_rows),
       "no undiscovered receiver among the rows")
