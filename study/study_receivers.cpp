@@ -48,7 +48,7 @@ StudyTable receiver_table(const SweepGrid& grid,
                           const std::vector<TaskResult>& results,
                           const std::vector<size_t>& params) {
   StudyTable table;
-  table.names = {"file", "seed"};
+  table.names = {"file", "grid_seed", "seed"};
   for (size_t p : params) table.names.push_back(kParameters[p].name);
   for (const ReceiverColumn& column : kReceiverColumns) {
     table.names.push_back(column.name);
@@ -57,6 +57,7 @@ StudyTable receiver_table(const SweepGrid& grid,
     if (result.status != "ok") continue;
     const SweepTask& task = *result.task;
     std::vector<StudyCell> lead = {text(task.file),
+                                   whole(grid.values[0][task.choice[0]].number),
                                    parameter_cell(grid, task, 0)};
     for (size_t p : params) lead.push_back(parameter_cell(grid, task, p));
     for (const ReceiverResult& receiver : result.receiver_rows) {

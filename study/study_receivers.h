@@ -11,7 +11,8 @@
 #include "study/study_table.h"
 
 // Returns the table of a row per receiver of each result of status "ok", in
-// the results' order and then node order: file, seed (the generator's),
+// the results' order and then node order: file, grid_seed (the grid's)
+// and seed (the generator's),
 // the parameters `params` (indices into kParameters), receiver (its key),
 // met, first_meeting (absent when not met), censored (not met by the span's
 // end: not met, or first after it), longest_wait (absent when not met),

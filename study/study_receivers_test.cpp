@@ -35,10 +35,11 @@ TEST(StudyReceivers, ARowPerReceiverOfEachDoneTask) {
       {"on3", true, 31, 31, 31, 1, 0.5, 4},
   };
   std::vector<std::string> notes;
-  const std::string seed = std::to_string(tasks[1].seed);
+  const std::string seed = "1," + std::to_string(tasks[1].seed);
   EXPECT_EQ(render_study_table(receiver_table(grid, results, {3}),
                                ReportFormat::kCsv, &notes),
-            "file,seed,wakeupfor,receiver,met,first_meeting,censored,longest_"
+            "file,grid_seed,seed,wakeupfor,receiver,met,first_meeting,censored,"
+            "longest_"
             "wait,longest_wait_open,meetings,shared_with_sender,awake\n" +
                 tasks[1].file + "," + seed +
                 ",4,on1,true,2,false,6,19,2,3,11\n" + tasks[1].file + "," +

@@ -305,7 +305,7 @@ for task in done:
     for got, node in zip(mine, nodes):
         met = node["first_meeting"] != ""
         censored = not met or float(node["first_meeting"]) > float(task["simtime"])
-        want = {"seed": task["seed"], "wakeupfor": task["wakeupfor"], "n_nodes": task["n_nodes"],
+        want = {"grid_seed": task["grid_seed"], "seed": task["seed"], "wakeupfor": task["wakeupfor"], "n_nodes": task["n_nodes"],
                 "receiver": node["node"], "met": "true" if met else "false",
                 "censored": "true" if censored else "false", "grid_crc32": crc}
         for column in ("first_meeting", "longest_wait", "longest_wait_open", "meetings", "awake"):
@@ -332,8 +332,8 @@ both = subprocess.run([SWEEP, "receivers", "--format", "csv", "other", "study"],
                       capture_output=True, text=True)
 both_rows = list(csv.DictReader(io.StringIO(both.stdout)))
 header = both.stdout.split("\n")[0].split(",")
-check(header[:6] == ["study", "file", "seed", "wakeupfor", "n_nodes", "poff"],
-      "several folders: the header %r" % header[:6])
+check(header[:7] == ["study", "file", "grid_seed", "seed", "wakeupfor", "n_nodes", "poff"],
+      "several folders: the header %r" % header[:7])
 studies = [r["study"] for r in both_rows]
 check(studies == sorted(studies) and set(studies) == {"other", "study"},
       "several folders: their order %r" % sorted(set(studies)))
