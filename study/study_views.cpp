@@ -556,14 +556,13 @@ bool summary_table(const SweepCommand& command, const StudyFolder& folder,
   return true;
 }
 
-// Fills *text with the folders' tables, `parts` (all of the same columns),
-// as one: see make_summary().
-bool write_tables(const SweepCommand& command,
-                  const StudyProvenance& provenance,
-                  std::vector<StudyTable> parts, std::string* text,
-                  std::vector<std::string>* notes, std::string* err) {
+// Returns the folders' tables, `parts` (all of the same columns), as one:
+// with more than one, after a column "study" of the folder's name. Fills
+// *row_source with each row's folder.
+StudyTable joined_table(const StudyProvenance& provenance,
+                        std::vector<StudyTable> parts,
+                        std::vector<size_t>* row_source) {
   StudyTable table;
-  std::vector<size_t> row_source;
   const bool several = parts.size() > 1;
   if (several) table.names.push_back("study");
   if (!parts.empty()) {
@@ -581,9 +580,19 @@ bool write_tables(const SweepCommand& command,
                  std::make_move_iterator(part_row.end()));
       std::vector<StudyCell>().swap(part_row);  // its memory back at once
       table.rows.push_back(std::move(row));
-      row_source.push_back(f);
+      row_source->push_back(f);
     }
   }
+  return table;
+}
+
+// Fills *text with the folders' tables, `parts`, as one: see make_summary().
+bool write_tables(const SweepCommand& command,
+                  const StudyProvenance& provenance,
+                  std::vector<StudyTable> parts, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  std::vector<size_t> row_source;
+  StudyTable table = joined_table(provenance, std::move(parts), &row_source);
   const bool json = command.format == ReportFormat::kJson;
   if (!json) add_provenance_columns(provenance, row_source, &table);
   if (!command.columns.empty() &&
