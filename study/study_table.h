@@ -1,6 +1,7 @@
 // The study's table: a row per task of a sweep, with every parameter, the
 // nominal duty cycle and its document's summary figures; or a row per group
-// over seeds. As an aligned table, CSV or JSON (an array of objects).
+// over seeds. As an aligned table, CSV, JSON (an array of objects),
+// Markdown or LaTeX.
 #ifndef SCENARIOS_STUDY_STUDY_TABLE_H_
 #define SCENARIOS_STUDY_STUDY_TABLE_H_
 
