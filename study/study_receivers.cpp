@@ -47,13 +47,21 @@ const ReceiverColumn kReceiverColumns[] = {
 StudyTable receiver_table(const SweepGrid& grid,
                           const std::vector<TaskResult>& results,
                           const std::vector<size_t>& params) {
+  return receiver_table(grid, results.data(), results.data() + results.size(),
+                        params);
+}
+
+StudyTable receiver_table(const SweepGrid& grid, const TaskResult* first,
+                          const TaskResult* last,
+                          const std::vector<size_t>& params) {
   StudyTable table;
   table.names = {"file", "grid_seed", "seed"};
   for (size_t p : params) table.names.push_back(kParameters[p].name);
   for (const ReceiverColumn& column : kReceiverColumns) {
     table.names.push_back(column.name);
   }
-  for (const TaskResult& result : results) {
+  for (const TaskResult* at = first; at != last; ++at) {
+    const TaskResult& result = *at;
     if (result.status != "ok") continue;
     const SweepTask& task = *result.task;
     std::vector<StudyCell> lead = {text(task.file),

@@ -21,5 +21,9 @@
 StudyTable receiver_table(const SweepGrid& grid,
                           const std::vector<TaskResult>& results,
                           const std::vector<size_t>& params);
+// The same of the results [first, last) alone.
+StudyTable receiver_table(const SweepGrid& grid, const TaskResult* first,
+                          const TaskResult* last,
+                          const std::vector<size_t>& params);
 
 #endif  // SCENARIOS_STUDY_STUDY_RECEIVERS_H_

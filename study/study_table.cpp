@@ -168,60 +168,61 @@ std::vector<bool> left_columns(const StudyTable& table) {
 // Returns the table as a Markdown pipe table: text to the left, numbers to
 // the right.
 template <typename Line>
-std::string render_markdown(const StudyTable& table, Line line_of) {
+TableText render_markdown(const StudyTable& table, Line line_of) {
   const std::vector<bool> left = left_columns(table);
-  std::string out = "|";
+  TableText out;
+  out.head = "|";
   for (const std::string& name : table.names) {
-    out += " " + markdown_text(name) + " |";
+    out.head += " " + markdown_text(name) + " |";
   }
-  out += "\n|";
+  out.head += "\n|";
   for (size_t c = 0; c < table.names.size(); ++c) {
-    out += left[c] ? " :--- |" : " ---: |";
+    out.head += left[c] ? " :--- |" : " ---: |";
   }
-  out += "\n";
+  out.head += "\n";
   for (size_t r = 0; r < table.rows.size(); ++r) {
-    out += "|";
-    for (const std::string& cell : line_of(r)) out += " " + cell + " |";
-    out += "\n";
+    out.rows += "|";
+    for (const std::string& cell : line_of(r)) out.rows += " " + cell + " |";
+    out.rows += "\n";
   }
   return out;
 }
 
-// Returns the table as a LaTeX tabular, with \hline rules (no package).
-template <typename Line>
-std::string render_latex(const StudyTable& table, Line line_of) {
-  const std::vector<bool> left = left_columns(table);
-  std::string out = "\\begin{tabular}{";
-  for (bool l : left) out += l ? 'l' : 'r';
-  out += "}\n\\hline\n";
-  auto line = [&out](const std::vector<std::string>& fields) {
-    for (size_t c = 0; c < fields.size(); ++c) {
-      out += (c > 0 ? " & " : "") + fields[c];
-    }
-    out += " \\\\\n";
-  };
-  std::vector<std::string> names;
-  for (const std::string& name : table.names) names.push_back(latex_text(name));
-  line(names);
-  out += "\\hline\n";
-  for (size_t r = 0; r < table.rows.size(); ++r) line(line_of(r));
-  return out + "\\hline\n\\end{tabular}\n";
-}
-
-// Returns `fields` joined by commas, with a line feed.
-std::string csv_line(const std::vector<std::string>& fields) {
+// Returns `fields` joined by `between`, ending with `end`.
+std::string joined_line(const std::vector<std::string>& fields,
+                        const char* between, const char* end) {
   std::string out;
   for (size_t c = 0; c < fields.size(); ++c) {
-    out += (c > 0 ? "," : "") + fields[c];
+    out += (c > 0 ? between : "") + fields[c];
   }
-  return out + "\n";
+  return out + end;
 }
 
-// Returns the CSV of the names and the rows' `cells`.
+// Returns the table as a LaTeX tabular, with \hline rules (no package).
 template <typename Line>
-std::string render_csv(const StudyTable& table, Line line_of) {
-  std::string out = csv_line(table.names);
-  for (size_t r = 0; r < table.rows.size(); ++r) out += csv_line(line_of(r));
+TableText render_latex(const StudyTable& table, Line line_of) {
+  TableText out;
+  out.head = "\\begin{tabular}{";
+  for (bool l : left_columns(table)) out.head += l ? 'l' : 'r';
+  std::vector<std::string> names;
+  for (const std::string& name : table.names) names.push_back(latex_text(name));
+  out.head +=
+      "}\n\\hline\n" + joined_line(names, " & ", " \\\\\n") + "\\hline\n";
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    out.rows += joined_line(line_of(r), " & ", " \\\\\n");
+  }
+  out.foot = "\\hline\n\\end{tabular}\n";
+  return out;
+}
+
+// Returns the CSV of the names and the rows.
+template <typename Line>
+TableText render_csv(const StudyTable& table, Line line_of) {
+  TableText out;
+  out.head = joined_line(table.names, ",", "\n");
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    out.rows += joined_line(line_of(r), ",", "\n");
+  }
   return out;
 }
 
@@ -439,12 +440,9 @@ StudyTable group_table(const SweepGrid& grid,
   return table;
 }
 
-std::string render_study_table(const StudyTable& table, ReportFormat format,
-                               std::vector<std::string>* notes, int digits) {
-  const bool full =
-      format == ReportFormat::kCsv || format == ReportFormat::kJson;
-  if (digits == 0 && !full) digits = 6;
-  if (format == ReportFormat::kJson) return render_json(table, digits, notes);
+TableText render_table_parts(const StudyTable& table, ReportFormat format,
+                             int digits) {
+  if (digits == 0 && format != ReportFormat::kCsv) digits = 6;
   // Each row's cells as text, made as the row is written.
   auto line_of = [&](size_t r) {
     std::vector<std::string> line;
@@ -454,20 +452,31 @@ std::string render_study_table(const StudyTable& table, ReportFormat format,
     return line;
   };
   switch (format) {
-    case ReportFormat::kCsv:
-      return render_csv(table, line_of);
     case ReportFormat::kMarkdown:
       return render_markdown(table, line_of);
     case ReportFormat::kLatex:
       return render_latex(table, line_of);
-    default: {
-      std::vector<std::vector<std::string>> cells;
-      for (size_t r = 0; r < table.rows.size(); ++r) {
-        cells.push_back(line_of(r));
-      }
-      return render_aligned(table, cells);
-    }
+    default:
+      return render_csv(table, line_of);
   }
+}
+
+std::string render_study_table(const StudyTable& table, ReportFormat format,
+                               std::vector<std::string>* notes, int digits) {
+  if (format == ReportFormat::kJson) return render_json(table, digits, notes);
+  if (format != ReportFormat::kTable) {
+    TableText text = render_table_parts(table, format, digits);
+    return text.head + text.rows + text.foot;
+  }
+  std::vector<std::vector<std::string>> cells;
+  for (const auto& row : table.rows) {
+    std::vector<std::string> line;
+    for (const StudyCell& cell : row) {
+      line.push_back(cell_text(cell, format, digits == 0 ? 6 : digits));
+    }
+    cells.push_back(std::move(line));
+  }
+  return render_aligned(table, cells);
 }
 
 bool select_columns(const std::string& names, StudyTable* table,

@@ -71,6 +71,20 @@ StudyTable group_table(const SweepGrid& grid,
 std::string render_study_table(const StudyTable& table, ReportFormat format,
                                std::vector<std::string>* notes, int digits = 0);
 
+// A table's text in three parts, so that the rows of several tables of the
+// same columns can follow one head: the names (and what comes before the
+// rows), the rows, and what ends the table.
+struct TableText {
+  std::string head;
+  std::string rows;
+  std::string foot;
+};
+
+// Returns render_study_table()'s text in its parts, of which rows holds the
+// rows alone. REQUIRES: format is CSV, Markdown or LaTeX.
+TableText render_table_parts(const StudyTable& table, ReportFormat format,
+                             int digits = 0);
+
 // Keeps the columns of `names` (separated by commas) in that order. Returns
 // false and fills *err, naming the table's columns, for a name it lacks.
 bool select_columns(const std::string& names, StudyTable* table,

@@ -624,6 +624,64 @@ bool make_summary(const SweepCommand& command,
   return write_tables(command, provenance, std::move(parts), text, notes, err);
 }
 
+namespace {
+
+// About the receivers whose rows are made into text at a time: the tasks
+// that hold this many, or one task of more.
+constexpr size_t kReceiverChunk = 4096;
+
+// Returns the end of the chunk of `results` that begins at `at`.
+size_t chunk_end(const std::vector<TaskResult>& results, size_t at) {
+  size_t receivers = 0;
+  while (at < results.size() &&
+         (receivers == 0 || receivers < kReceiverChunk)) {
+    receivers += results[at].receiver_rows.size() + 1;
+    ++at;
+  }
+  return at;
+}
+
+// Fills *text with the receivers' rows of `folders` as CSV, Markdown or
+// LaTeX, a chunk of tasks at a time, so that no more than a chunk's rows
+// are ever held as cells: see make_receivers().
+bool write_receiver_chunks(const SweepCommand& command,
+                           const std::vector<StudyFolder>& folders,
+                           const StudyProvenance& provenance,
+                           const std::vector<size_t>& params, std::string* text,
+                           std::string* err) {
+  std::string foot;
+  bool first = true;
+  for (size_t f = 0; f < folders.size(); ++f) {
+    const std::vector<TaskResult>& results = folders[f].results;
+    for (size_t at = 0, end = 0; at < results.size(); at = end) {
+      end = chunk_end(results, at);
+      StudyTable rows = receiver_table(folders[f].grid, &results[at],
+                                       &results[0] + end, params);
+      std::vector<StudyTable> parts(folders.size());
+      for (StudyTable& part : parts) part.names = rows.names;
+      parts[f] = std::move(rows);
+      std::vector<size_t> row_source;
+      StudyTable table =
+          joined_table(provenance, std::move(parts), &row_source);
+      add_provenance_columns(provenance, row_source, &table);
+      if (!command.columns.empty() &&
+          !select_columns(command.columns, &table, err)) {
+        return false;
+      }
+      TableText chunk =
+          render_table_parts(table, command.format, command.digits);
+      if (first) *text = chunk.head;
+      if (first) foot = chunk.foot;
+      first = false;
+      *text += chunk.rows;
+    }
+  }
+  *text += foot;
+  return true;
+}
+
+}  // namespace
+
 bool make_receivers(const SweepCommand& command,
                     const std::vector<StudyFolder>& folders,
                     const StudyProvenance& provenance, std::string* text,
@@ -636,6 +694,13 @@ bool make_receivers(const SweepCommand& command,
         break;
       }
     }
+  }
+  // The aligned table needs every row for its widths, JSON its notes'
+  // pointers; the others are written a chunk at a time.
+  if (command.format != ReportFormat::kTable &&
+      command.format != ReportFormat::kJson) {
+    return write_receiver_chunks(command, folders, provenance, params, text,
+                                 err);
   }
   std::vector<StudyTable> parts;
   for (const StudyFolder& folder : folders) {

@@ -320,6 +320,20 @@ with open("/dev/full", "w") as full:
 check(unwritten.returncode == 3 and unwritten.stderr.count("\n") == 1 and
       "No space left on device" in unwritten.stderr, "receivers into /dev/full: %d %r" % (
           unwritten.returncode, unwritten.stderr))
+# CSV is made a few thousand receivers at a time, JSON all at once: the same
+# rows, over more receivers than one chunk (6 documents of 1,000 nodes).
+subprocess.run([SWEEP, "run", "--out", "wide", "--grid", "grid.txt", "seed=1..6", "simtime=50",
+                "n_nodes=1000"], check=True, capture_output=True)
+wide_csv = list(csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "receivers", "--format", "csv", "wide"], capture_output=True, text=True).stdout)))
+wide_json = json.loads(subprocess.run([SWEEP, "receivers", "--format", "json", "wide"],
+                                      capture_output=True, text=True).stdout,
+                       parse_float=str, parse_int=str)["rows"]
+as_text = [{c: {None: "", True: "true", False: "false"}.get(v, v) if not isinstance(v, str) else v
+            for c, v in row.items()} for row in wide_json]
+check(len(wide_csv) == 6 * 999 and len(as_text) == len(wide_csv) and
+      all(all(got[c] == want[c] for c in want) for got, want in zip(wide_csv, as_text)),
+      "wide: CSV's rows differ from JSON's")
 # Undiscovered receivers are there, censored, with an empty first meeting.
 check(any(r["censored"] == "true" and r["first_meeting"] == "" for r in receiver_rows),
       "no undiscovered receiver among the rows")
