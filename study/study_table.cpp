@@ -343,6 +343,11 @@ void add_open_wait_cells(const TaskResult& result,
 
 StudyTable task_table(const SweepGrid& grid,
                       const std::vector<TaskResult>& results) {
+  return task_table(grid, results.data(), results.data() + results.size());
+}
+
+StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
+                      const TaskResult* last) {
   StudyTable table;
   table.names = {"file", "status", "grid_seed"};
   for (const GridParameter& parameter : kParameters)
@@ -353,7 +358,8 @@ StudyTable task_table(const SweepGrid& grid,
   }
   for (const char* name : kOpenWaitColumns) table.names.push_back(name);
   table.names.push_back("message");
-  for (const TaskResult& result : results) {
+  for (const TaskResult* at = first; at != last; ++at) {
+    const TaskResult& result = *at;
     const SweepTask& task = *result.task;
     std::vector<StudyCell> row = {
         text_cell(task.file), text_cell(result.status),

@@ -46,6 +46,9 @@ StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
 // summary's figures, and message.
 StudyTable task_table(const SweepGrid& grid,
                       const std::vector<TaskResult>& results);
+// The same of the results [first, last) alone.
+StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
+                      const TaskResult* last);
 
 // Returns the table of a row per group: the group's parameters, duty_cycle
 // (when all its tasks share one), documents, without_figures, each summary

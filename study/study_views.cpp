@@ -1,6 +1,7 @@
 #include "study/study_views.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "common/shortest_real.h"
@@ -613,50 +614,44 @@ bool write_tables(const SweepCommand& command,
 
 }  // namespace
 
-bool make_summary(const SweepCommand& command,
-                  const std::vector<StudyFolder>& folders,
-                  const StudyProvenance& provenance, std::string* text,
-                  std::vector<std::string>* notes, std::string* err) {
-  std::vector<StudyTable> parts(folders.size());
-  for (size_t f = 0; f < folders.size(); ++f) {
-    if (!summary_table(command, folders[f], &parts[f], err)) return false;
-  }
-  return write_tables(command, provenance, std::move(parts), text, notes, err);
-}
-
 namespace {
 
-// About the receivers whose rows are made into text at a time: the tasks
-// that hold this many, or one task of more.
-constexpr size_t kReceiverChunk = 4096;
+// About the rows made into text at a time: the tasks that make this many,
+// or one task of more.
+constexpr size_t kChunkRows = 4096;
 
-// Returns the end of the chunk of `results` that begins at `at`.
-size_t chunk_end(const std::vector<TaskResult>& results, size_t at) {
-  size_t receivers = 0;
-  while (at < results.size() &&
-         (receivers == 0 || receivers < kReceiverChunk)) {
-    receivers += results[at].receiver_rows.size() + 1;
+// The rows of one folder's results [at, end) as a table.
+using PartMaker =
+    std::function<StudyTable(const StudyFolder&, size_t at, size_t end)>;
+
+// Returns the end of the chunk of `results` that begins at `at`, each
+// making `rows_of` rows (and at least one).
+size_t chunk_end(const std::vector<TaskResult>& results, size_t at,
+                 size_t (*rows_of)(const TaskResult&)) {
+  size_t rows = 0;
+  while (at < results.size() && (rows == 0 || rows < kChunkRows)) {
+    rows += rows_of(results[at]) + 1;
     ++at;
   }
   return at;
 }
 
-// Fills *text with the receivers' rows of `folders` as CSV, Markdown or
-// LaTeX, a chunk of tasks at a time, so that no more than a chunk's rows
-// are ever held as cells: see make_receivers().
-bool write_receiver_chunks(const SweepCommand& command,
-                           const std::vector<StudyFolder>& folders,
-                           const StudyProvenance& provenance,
-                           const std::vector<size_t>& params, std::string* text,
-                           std::string* err) {
+// Fills *text with the rows that `make` makes of `folders`, as CSV,
+// Markdown or LaTeX, a chunk at a time, so that no more than a chunk's rows
+// are ever held as cells: the table of write_tables(), under the head of
+// the first chunk.
+bool write_chunks(const SweepCommand& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, const PartMaker& make,
+                  size_t (*rows_of)(const TaskResult&), std::string* text,
+                  std::string* err) {
   std::string foot;
   bool first = true;
   for (size_t f = 0; f < folders.size(); ++f) {
     const std::vector<TaskResult>& results = folders[f].results;
     for (size_t at = 0, end = 0; at < results.size(); at = end) {
-      end = chunk_end(results, at);
-      StudyTable rows = receiver_table(folders[f].grid, &results[at],
-                                       &results[0] + end, params);
+      end = chunk_end(results, at, rows_of);
+      StudyTable rows = make(folders[f], at, end);
       std::vector<StudyTable> parts(folders.size());
       for (StudyTable& part : parts) part.names = rows.names;
       parts[f] = std::move(rows);
@@ -682,6 +677,30 @@ bool write_receiver_chunks(const SweepCommand& command,
 
 }  // namespace
 
+bool make_summary(const SweepCommand& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  // A row per task in CSV is written a chunk at a time. (Markdown and
+  // LaTeX align a column by all its cells, the aligned table sizes it so.)
+  if (!command.grouped && !command.has_by_time &&
+      command.format == ReportFormat::kCsv) {
+    const PartMaker make = [](const StudyFolder& folder, size_t at,
+                              size_t end) {
+      return task_table(folder.grid, &folder.results[at],
+                        &folder.results[0] + end);
+    };
+    return write_chunks(
+        command, folders, provenance, make,
+        [](const TaskResult&) { return size_t{0}; }, text, err);
+  }
+  std::vector<StudyTable> parts(folders.size());
+  for (size_t f = 0; f < folders.size(); ++f) {
+    if (!summary_table(command, folders[f], &parts[f], err)) return false;
+  }
+  return write_tables(command, provenance, std::move(parts), text, notes, err);
+}
+
 bool make_receivers(const SweepCommand& command,
                     const std::vector<StudyFolder>& folders,
                     const StudyProvenance& provenance, std::string* text,
@@ -699,8 +718,14 @@ bool make_receivers(const SweepCommand& command,
   // pointers; the others are written a chunk at a time.
   if (command.format != ReportFormat::kTable &&
       command.format != ReportFormat::kJson) {
-    return write_receiver_chunks(command, folders, provenance, params, text,
-                                 err);
+    const PartMaker make = [&params](const StudyFolder& folder, size_t at,
+                                     size_t end) {
+      return receiver_table(folder.grid, &folder.results[at],
+                            &folder.results[0] + end, params);
+    };
+    return write_chunks(
+        command, folders, provenance, make,
+        [](const TaskResult& r) { return r.receiver_rows.size(); }, text, err);
   }
   std::vector<StudyTable> parts;
   for (const StudyFolder& folder : folders) {
