@@ -302,7 +302,8 @@ struct Frame {
   Type type{9};
   double width, height, margin;
   double left, right, top, bottom;  // the plot's box
-  std::vector<std::string> title, x_label, y_label;
+  std::vector<std::string> title, x_label, y_label, caption;
+  double caption_height = 0;  // the caption's lines at the foot
   Legend legend;
 };
 
@@ -350,7 +351,12 @@ Frame frame_with(const std::vector<PlotSeries>& series,
   plot_height = std::max(plot_height, std::max(60.0, 0.45 * f.width));
   if (f.legend.beside) plot_height = std::max(plot_height, f.legend.height);
   f.bottom = f.top + plot_height;
-  f.height = std::max(asked, f.bottom + below_plot + below_legend);
+  const Type caption_type{0.8 * type.size};
+  f.caption = caption_type.wrap(settings.caption, f.width - 2 * f.margin);
+  f.caption_height =
+      caption_type.line() * static_cast<double>(f.caption.size());
+  f.height =
+      std::max(asked, f.bottom + below_plot + below_legend) + f.caption_height;
   return f;
 }
 
@@ -612,7 +618,7 @@ void append_legend_entry(const Frame& f, const PlotSeries& line,
     }
   } else {
     x0 = f.margin + static_cast<double>(i % l.columns) * l.width;
-    y0 = f.height - l.height;
+    y0 = f.height - f.caption_height - l.height;
     for (size_t r = 0; r < i / l.columns; ++r) y0 += l.heights[r];
   }
   const double mid = y0 + 0.5 * f.type.line();
@@ -659,6 +665,11 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
                     title_type.line(),
                     " text-anchor=\"middle\" font-size=\"" +
                         coordinate(title_type.size) + "\"");
+  const Type caption_type{0.8 * f.type.size};
+  svg += text_lines(
+      f.caption, f.margin, f.height - f.caption_height + caption_type.size,
+      caption_type.line(),
+      " fill=\"#555555\" font-size=\"" + coordinate(caption_type.size) + "\"");
   append_axes(f, x, y, x_ticks, y_ticks, &svg);
   size_t line_index = 0;
   std::vector<PlacedLabel> placed;

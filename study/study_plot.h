@@ -39,6 +39,7 @@ struct PlotSettings {
   double font_size = 9;    // pixels (points at 72 to the inch)
   double resolution = 1;   // device pixels to a picture's pixel (PNG's dpi
                            // over 72): how finely a CDF's steps are kept
+  std::string caption;     // small lines at the foot (where it came from)
 };
 
 // Returns the picture of `series`: axes a few percent beyond the data at

@@ -19,18 +19,21 @@ namespace {
 constexpr size_t kSimtime = 1;
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
-              TaskResult* result);
+              bool per_receiver, TaskResult* result);
 
 // read_one, with memory or threads that run out while reading the document
 // making it "unreadable" rather than ending the process.
 void read_one_safely(const std::string& dir, const SweepGrid& grid,
-                     double min_overlap, TaskResult* result) {
+                     double min_overlap, bool per_receiver,
+                     TaskResult* result) {
   try {
-    read_one(dir, grid, min_overlap, result);
+    read_one(dir, grid, min_overlap, per_receiver, result);
   } catch (const std::exception& e) {
     // Out of memory, or no thread to decompress it in.
     std::vector<double>().swap(result->first_meetings);
     std::vector<double>().swap(result->longest_waits);
+    std::vector<double>().swap(result->longest_waits_open);
+    std::vector<ReceiverResult>().swap(result->receiver_rows);
     result->receivers = result->undiscovered = 0;
     result->figures.clear();
     result->status = "unreadable";
@@ -47,7 +50,7 @@ void read_one_safely(const std::string& dir, const SweepGrid& grid,
 }
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
-              TaskResult* result) {
+              bool per_receiver, TaskResult* result) {
   const std::string path = dir + "/" + result->task->file;
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
@@ -80,6 +83,14 @@ void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
   for (const StatsRow& row : rows) {
     if (row.sender) continue;
     ++result->receivers;
+    const double open = longest_wait_open(row.stats, options.span);
+    result->longest_waits_open.push_back(open);
+    if (per_receiver) {
+      result->receiver_rows.push_back(
+          {std::string(row.key), row.stats.met, row.stats.first_meeting,
+           row.stats.longest_wait, open, row.stats.meetings, row.stats.shared,
+           row.stats.awake});
+    }
     // A first meeting after the span counts as not met by its end.
     if (!row.stats.met || row.stats.first_meeting > options.span) {
       ++result->undiscovered;
@@ -95,7 +106,7 @@ void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
 bool read_results(const std::string& dir, const SweepGrid& grid,
                   const std::vector<SweepTask>& tasks, double min_overlap,
                   size_t jobs, std::vector<TaskResult>* results,
-                  std::string* err) {
+                  std::string* err, bool per_receiver) {
   std::string text;
   std::unordered_map<std::string, TaskRecord> records;
   const std::string manifest = dir + "/" + kManifestFile;
@@ -116,7 +127,7 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
   auto work = [&] {
     for (size_t i = next++; i < results->size(); i = next++) {
       if ((*results)[i].status == "ok") {
-        read_one_safely(dir, grid, min_overlap, &(*results)[i]);
+        read_one_safely(dir, grid, min_overlap, per_receiver, &(*results)[i]);
       }
     }
   };

@@ -148,6 +148,9 @@ const std::vector<SweepOption> kSlurmOptions = {
     {count_option("--slices", "M", 1, 100000,
                   "array tasks (as many as tasks, at most 100)"),
      set_count<uint32_t, &SweepCommand::slices>},
+    {count_option("--max-running", "N", 1, 100000,
+                  "array tasks running at once (as Slurm allows)"),
+     set_count<uint32_t, &SweepCommand::max_running>},
     {count_option("--cpus-per-task", "C", 1, 1024, "CPUs of each array task"),
      set_count<uint32_t, &SweepCommand::cpus_per_task>},
     {count_option("--time", "MINUTES", 1, 525600,
@@ -161,11 +164,28 @@ const std::vector<SweepOption> kSlurmOptions = {
      set_text<&SweepCommand::script>},
     {flag_option("--submit", "submit the script with sbatch"),
      set_flag<&SweepCommand::submit>},
+    {flag_option("--wait", "submit, wait for the array to end, then merge"),
+     [](const OptionValue&, SweepCommand* command, std::string*) {
+       command->submit = command->wait = true;
+       return true;
+     }},
+};
+
+// Reads --format's name into command->format.
+bool set_format(const OptionValue& value, SweepCommand* command, std::string*) {
+  return read_report_format(value.text, &command->format);
+}
+
+const std::vector<SweepOption> kStatusOptions = {
+    {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
+                   "the report as text, CSV or JSON"),
+     set_format},
+    kFolder,
 };
 
 const std::vector<SweepOption> kSummaryOptions = {
-    {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
-                   "the table as aligned text, CSV or JSON"),
+    {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
+                   "the table as aligned text, CSV, JSON, Markdown or LaTeX"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
        return read_report_format(value.text, &command->format);
      }},
@@ -184,6 +204,29 @@ const std::vector<SweepOption> kSummaryOptions = {
        command->by_time = value.time;
        return true;
      }},
+    {list_option("--columns", "COLUMNS", "columns",
+                 "only these columns, in this order"),
+     set_text<&SweepCommand::columns>},
+    {count_option("--digits", "N", 1, 17,
+                  "significant digits of the reals (6; CSV, JSON: all)"),
+     set_count<int, &SweepCommand::digits>},
+    kMinOverlap,
+    kJobs,
+    kFolder,
+};
+
+const std::vector<SweepOption> kReceiverOptions = {
+    {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
+                   "the rows as aligned text, CSV, JSON, Markdown or LaTeX"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       return read_report_format(value.text, &command->format);
+     }},
+    {list_option("--columns", "COLUMNS", "columns",
+                 "only these columns, in this order"),
+     set_text<&SweepCommand::columns>},
+    {count_option("--digits", "N", 1, 17,
+                  "significant digits of the reals (6; CSV, JSON: all)"),
+     set_count<int, &SweepCommand::digits>},
     kMinOverlap,
     kJobs,
     kFolder,
@@ -295,10 +338,24 @@ bool take_folder(const char* name, std::vector<std::string>* words,
   return true;
 }
 
+// Takes the folders of summary, plot and receivers: their operands, or
+// --out's one.
+bool take_folders(const char* name, std::vector<std::string>* words,
+                  SweepCommand* command, std::string* err) {
+  if (!words->empty() && command->out_given) {
+    *err = std::string(name) + " takes its folders as --out or operands";
+    return false;
+  }
+  command->dirs = words->empty() ? std::vector<std::string>{command->out_dir}
+                                 : std::move(*words);
+  command->out_dir = command->dirs[0];
+  return true;
+}
+
 bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
                  std::string* err) {
   command->action = SweepAction::kPlot;
-  if (!take_folder("plot", words, command, err)) return false;
+  if (!take_folders("plot", words, command, err)) return false;
   const bool lines = !command->x.empty() || !command->y.empty();
   if (!command->cdf.empty() && lines) {
     *err = "plot takes --cdf or --x and --y, not both";
@@ -357,14 +414,26 @@ const std::vector<Command<SweepCommand>>& sweep_commands() {
          command->action = SweepAction::kMerge;
          return take_folder("merge", words, command, err);
        }},
-      {"summary", "", "[--out DIR | DIR]", kSummaryOptions,
+      {"status", "", "[--out DIR | DIR]", kStatusOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kStatus;
+         return take_folder("status", words, command, err);
+       }},
+      {"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
        [](std::vector<std::string>* words, SweepCommand* command,
           std::string* err) {
          command->action = SweepAction::kSummary;
-         return take_folder("summary", words, command, err);
+         return take_folders("summary", words, command, err);
        }},
-      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR]",
+      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
        kPlotOptions, finish_plot},
+      {"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kReceivers;
+         return take_folders("receivers", words, command, err);
+       }},
   };
   return commands;
 }

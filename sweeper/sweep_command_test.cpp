@@ -40,13 +40,15 @@ TEST(ParseSweepCommand, RunAndSlurm) {
   EXPECT_EQ(c.words, (Words{"seed=1..4", "n_nodes=3,5"}));
 
   c = SweepCommand();
-  ASSERT_TRUE(parse({"slurm", "--slices=1", "--cpus-per-task", "1024", "--time",
-                     "525600", "--partition", "", "--script", "s", "--submit",
-                     "--compress=none", "--", "--x=1"},
-                    &c, &err))
+  ASSERT_TRUE(
+      parse({"slurm", "--slices=1", "--max-running", "3", "--cpus-per-task",
+             "1024", "--time", "525600", "--partition", "", "--script", "s",
+             "--submit", "--compress=none", "--", "--x=1"},
+            &c, &err))
       << err;
   EXPECT_EQ(c.action, SweepAction::kSlurm);
   EXPECT_EQ(c.slices, 1u);
+  EXPECT_EQ(c.max_running, 3u);
   EXPECT_EQ(c.cpus_per_task, 1024u);
   EXPECT_EQ(c.time_minutes, 525600u);
   EXPECT_EQ(c.partition, "");
@@ -93,6 +95,27 @@ TEST(ParseSweepCommand, FoldersAndFiles) {
     EXPECT_EQ(c.action, row.action) << row.args.back();
     EXPECT_EQ(c.out_dir, row.out_dir) << row.args.back();
     EXPECT_EQ(c.init_file, row.init_file) << row.args.back();
+  }
+}
+
+// summary, plot and receivers take several folders, in their order.
+TEST(ParseSweepCommand, SeveralFolders) {
+  const struct {
+    std::vector<const char*> args;
+    std::vector<std::string> dirs;
+  } rows[] = {
+      {{"summary"}, {"sweep"}},
+      {{"summary", "--out", "o"}, {"o"}},
+      {{"summary", "b", "a", "c"}, {"b", "a", "c"}},
+      {{"receivers", "x", "y"}, {"x", "y"}},
+      {{"plot", "--cdf", "longest_wait", "s", "t"}, {"s", "t"}},
+  };
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
+    EXPECT_EQ(c.dirs, row.dirs) << row.args.back();
+    EXPECT_EQ(c.out_dir, row.dirs[0]) << row.args.back();
   }
 }
 
@@ -193,7 +216,9 @@ TEST(ParseSweepCommand, Refusals) {
       {{"sweep"}, "unknown command 'sweep'", ""},
       {{"--", "run"}, "unknown command '--'", ""},
       {{"help", "stats"},
-       "help takes run, init, slurm, merge, summary or plot: 'stats'",
+       "help takes run, init, slurm, merge, status, summary, plot or "
+       "receivers: "
+       "'stats'",
        ""},
       {{"help", "run", "x"}, "help takes one command: 'x'", ""},
       {{"--version", "x"}, "--version takes nothing more", ""},
@@ -247,6 +272,12 @@ TEST(ParseSweepCommand, Refusals) {
       {{"slurm", "--slices", "0"},
        "--slices takes a whole number from 1 to 100000: '0'",
        "slurm"},
+      {{"slurm", "--max-running", "0"},
+       "--max-running takes a whole number from 1 to 100000: '0'",
+       "slurm"},
+      {{"slurm", "--max-running", "-1"},
+       "--max-running takes a whole number from 1 to 100000: '-1'",
+       "slurm"},
       {{"slurm", "--cpus-per-task", "1025"},
        "--cpus-per-task takes a whole number from 1 to 1024: '1025'",
        "slurm"},
@@ -257,7 +288,7 @@ TEST(ParseSweepCommand, Refusals) {
        "--time takes a whole number from 1 to 525600: '1.5'",
        "slurm"},
       {{"summary", "--format", "yaml"},
-       "--format takes table, csv or json: 'yaml'",
+       "--format takes table, csv, json, markdown or latex: 'yaml'",
        "summary"},
       {{"summary", "--group-by="},
        "--group-by takes parameters joined by commas: ''",
@@ -296,8 +327,12 @@ TEST(ParseSweepCommand, Refusals) {
       {{"init", "a", "b"}, "init takes one file at most", "init"},
       {{"merge", "a", "b"}, "merge takes one folder", "merge"},
       {{"merge", "--out", "a", "b"}, "merge takes one folder", "merge"},
-      {{"summary", "a", "--out=b"}, "summary takes one folder", "summary"},
-      {{"plot", "--cdf", "f", "a", "b"}, "plot takes one folder", "plot"},
+      {{"summary", "a", "--out=b"},
+       "summary takes its folders as --out or operands",
+       "summary"},
+      {{"receivers", "--out=b", "a"},
+       "receivers takes its folders as --out or operands",
+       "receivers"},
       // plot's lines or distribution.
       {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
       {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},
@@ -334,15 +369,19 @@ TEST(ParseSweepCommand, Usage) {
       "       scenario-sweep slurm [--grid FILE] [--out DIR] [--same-seeds]\n"
       "                            [--compress zstd|gzip|none] [--generator "
       "PATH]\n"
-      "                            [--slices M] [--cpus-per-task C]\n"
-      "                            [--time MINUTES] [--partition NAME]\n"
-      "                            [--script FILE] [--submit] "
-      "[NAME=VALUES...]\n"
+      "                            [--slices M] [--max-running N]\n"
+      "                            [--cpus-per-task C] [--time MINUTES]\n"
+      "                            [--partition NAME] [--script FILE] "
+      "[--submit]\n"
+      "                            [--wait] [NAME=VALUES...]\n"
       "       scenario-sweep merge [--out DIR | DIR]\n"
-      "       scenario-sweep summary [--format table|csv|json]\n"
-      "                              [--group-by[=PARAMS]] [--by-time T]\n"
-      "                              [--min-overlap T] [-j N] [--out DIR | "
+      "       scenario-sweep status [--format table|csv|json] [--out DIR | "
       "DIR]\n"
+      "       scenario-sweep summary [--format table|csv|json|markdown|latex]\n"
+      "                              [--group-by[=PARAMS]] [--by-time T]\n"
+      "                              [--columns COLUMNS] [--digits N]\n"
+      "                              [--min-overlap T] [-j N] [--out DIR | "
+      "DIR...]\n"
       "       scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE)\n"
       "                           [--by PARAMS] [--weigh receivers|documents]\n"
       "                           [--log-x] [--log-y] [--title TEXT]\n"
@@ -351,10 +390,16 @@ TEST(ParseSweepCommand, Usage) {
       "FILE.csv]\n"
       "                           [--size column|page|WxH] [--font-size PT]\n"
       "                           [--picture svg|pdf|png] [--dpi N]\n"
-      "                           [--min-overlap T] [-j N] [--out DIR | DIR]\n"
-      "       scenario-sweep help [run|init|slurm|merge|summary|plot] | "
-      "--help |\n"
-      "                           --version\n"
+      "                           [--min-overlap T] [-j N] [--out DIR | "
+      "DIR...]\n"
+      "       scenario-sweep receivers [--format "
+      "table|csv|json|markdown|latex]\n"
+      "                                [--columns COLUMNS] [--digits N]\n"
+      "                                [--min-overlap T] [-j N]\n"
+      "                                [--out DIR | DIR...]\n"
+      "       scenario-sweep help "
+      "[run|init|slurm|merge|status|summary|plot|receivers]\n"
+      "                           | --help | --version\n"
       "\n"
       "NAME is a parameter of the generator (seed simtime wakeupevery "
       "wakeupfor\n"

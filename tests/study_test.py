@@ -23,6 +23,7 @@ import sys
 import tempfile
 import xml.dom.minidom
 import xml.parsers.expat
+import zlib
 
 SWEEP, VIEW, GENERATOR = sys.argv[1:4]
 # t(0.975, df), from a printed table.
@@ -87,9 +88,11 @@ def nearest_rank(values, percent):
 work = tempfile.mkdtemp()
 os.chdir(work)
 with open("flaky.sh", "w") as f:
-    f.write('#!/bin/sh\nif [ "$5" = 7 ] && [ "$4" = 3 ] && [ -e fail-one ]; then\n'
-            '  [ -e failed ] && exec "%s" "$@"\n  touch failed; echo "scenarios: made to fail" >&2; exit 2\nfi\n'
-            'exec "%s" "$@"\n' % (GENERATOR, GENERATOR))
+    # The first of the matching tasks to make the folder "failed" fails; mkdir
+    # is atomic, so two of them running at once cannot both fail.
+    f.write('#!/bin/sh\nif [ "$5" = 7 ] && [ "$4" = 3 ] && [ -e fail-one ] && mkdir failed 2>/dev/null; then\n'
+            '  echo "scenarios: made to fail" >&2; exit 2\nfi\n'
+            'exec "%s" "$@"\n' % GENERATOR)
 os.chmod("flaky.sh", 0o755)
 open("fail-one", "w").close()
 subprocess.run([SWEEP, "init", "grid.txt"], check=True)
@@ -136,7 +139,17 @@ for task in tasks:
         "first": [float(r["first_meeting"]) for r in met],
         "receivers": len(receivers),
         "span": float(task["simtime"]),
+        "open": [float(r["longest_wait_open"]) for r in receivers],
     }
+    # longest_wait_open over every receiver: scenario-view's per-node figure.
+    opens = mine["open"]
+    for name, expected in (("mean", statistics.fmean(opens) if opens else None),
+                           ("median", nearest_rank(opens, 50) if opens else None),
+                           ("p95", nearest_rank(opens, 95) if opens else None),
+                           ("max", max(opens) if opens else None)):
+        check(close(number(task["longest_wait_open_" + name]), expected),
+              "%s longest_wait_open_%s: %s, not %s" % (task["file"], name,
+                                                     task["longest_wait_open_" + name], expected))
     mine["duty_cycle"] = float(task["wakeupfor"]) / float(task["wakeupevery"])
     figures[task["file"]] = (task, mine)
     for name in ("receivers_met", "first_meeting_mean", "mean_energy", "duty_cycle"):
@@ -173,6 +186,11 @@ for group in groups:
           "pooled median")
     check(close(number(group["first_meeting_pooled_p95"]), nearest_rank(pooled, 95) if pooled else None),
           "pooled p95")
+    pooled_open = [v for m in members for v in m["open"]]
+    for percent in (50, 95):
+        name = "longest_wait_open_pooled_" + ("median" if percent == 50 else "p95")
+        check(close(number(group[name]), nearest_rank(pooled_open, percent) if pooled_open else None),
+              "group %s: %s" % (name, group[name]))
     # Discovery over all receivers: one not met by simtime censored there.
     span = min(m["span"] for m in members)
     events = [v for m in members for v in m["first"] if v <= m["span"]]
@@ -207,7 +225,7 @@ check(lone.returncode == 2 and "--by-time needs --group-by" in lone.stderr,
 # JSON and the table say what CSV says.
 as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "--min-overlap",
                           MIN_OVERLAP, "study"], capture_output=True, text=True)
-loaded = json.loads(as_json.stdout)
+loaded = json.loads(as_json.stdout)["rows"]
 check(len(loaded) == len(groups) and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
       "JSON differs from CSV")
 
@@ -221,7 +239,7 @@ energies = [float(t["mean_energy"]) for t in csv.DictReader(io.StringIO(
     subprocess.run([SWEEP, "summary", "--format", "csv", "huge"], capture_output=True,
                    text=True, check=True).stdout))]
 try:
-    huge_group = json.loads(huge.stdout, parse_constant=lambda c: failures.append("JSON holds " + c))[0]
+    huge_group = json.loads(huge.stdout, parse_constant=lambda c: failures.append("JSON holds " + c))["rows"][0]
     check(huge.returncode == 0 and huge.stderr == "", "huge: %d %r" % (huge.returncode, huge.stderr))
     for suffix, expected in (("_mean", statistics.fmean(energies)), ("_sd", statistics.stdev(energies)),
                              ("_ci95", T975[3] * statistics.stdev(energies) / 2)):
@@ -245,7 +263,7 @@ for fmt in ("csv", "json"):
 for row in csv.DictReader(io.StringIO(formats["csv"])):
     given = [manifest[row["file"]][p] for p in PARAMETERS]
     check([row[p] for p in PARAMETERS] == given, "forms: CSV %s, not %s" % ([row[p] for p in PARAMETERS], given))
-for row in json.loads(formats["json"]):
+for row in json.loads(formats["json"])["rows"]:
     given = manifest[row["file"]]
     check(row["extended"] is (given["extended"] == "true") and row["hint"] is False, "forms: JSON booleans")
     for p in ("poff", "pon", "prx", "ptx", "latency", "simtime", "n_nodes"):
@@ -254,6 +272,104 @@ for row in json.loads(formats["json"]):
 table = subprocess.run([SWEEP, "summary", "forms"], capture_output=True, text=True, check=True).stdout
 check(" 1e0  2.50  +2.  1.5e-7 " in table, "forms: the table: %r" % table[:600])
 
+# Provenance: the same in CSV's columns, JSON's metadata and the picture's,
+# the grid's checksum recomputed from sweep.txt's bytes.
+crc = "crc32:%08x" % (zlib.crc32(open("study/sweep.txt", "rb").read()) & 0xffffffff)
+version = subprocess.run([SWEEP, "--version"], capture_output=True, text=True).stdout.split()[-1]
+for task in tasks:
+    check((task["min_overlap"], task["span_rule"], task["version"], task["grid_crc32"]) ==
+          (MIN_OVERLAP, "each task's simtime", version, crc), "provenance columns: %r" % task)
+metadata = json.loads(as_json.stdout)["metadata"]
+check(metadata == {"version": version, "min_overlap": float(MIN_OVERLAP),
+                   "span_rule": "each task's simtime",
+                   "studies": [{"study": "study", "grid_crc32": crc}]},
+      "JSON metadata: %r" % metadata)
+
+# A row per receiver of every done task: scenario-view's per-node rows.
+per_receiver = subprocess.run([SWEEP, "receivers", "--format", "csv", "--min-overlap",
+                               MIN_OVERLAP, "study"], capture_output=True, text=True)
+check(per_receiver.returncode == (0 if LARGE else 2), "receivers: status %d" % per_receiver.returncode)
+receiver_rows = list(csv.DictReader(io.StringIO(per_receiver.stdout)))
+done = [t for t in tasks if t["status"] == "ok"]
+check(len(receiver_rows) == sum(m["receivers"] for _, m in figures.values()),
+      "receivers: %d rows" % len(receiver_rows))
+by_file = {}
+for row in receiver_rows:
+    by_file.setdefault(row["file"], []).append(row)
+for task in done:
+    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", task["simtime"],
+                           "--min-overlap", MIN_OVERLAP, "study/" + task["file"]],
+                          capture_output=True, text=True, check=True).stdout
+    nodes = [r for r in csv.DictReader(io.StringIO(rows)) if r["sender"] == "false"]
+    mine = by_file.get(task["file"], [])
+    check(len(mine) == len(nodes), "receivers of %s: %d" % (task["file"], len(mine)))
+    for got, node in zip(mine, nodes):
+        met = node["first_meeting"] != ""
+        censored = not met or float(node["first_meeting"]) > float(task["simtime"])
+        want = {"grid_seed": task["grid_seed"], "seed": task["seed"], "wakeupfor": task["wakeupfor"], "n_nodes": task["n_nodes"],
+                "receiver": node["node"], "met": "true" if met else "false",
+                "censored": "true" if censored else "false", "grid_crc32": crc}
+        for column in ("first_meeting", "longest_wait", "longest_wait_open", "meetings", "awake"):
+            want[column] = node[column]
+        want["shared_with_sender"] = node["shared_with_sender"]
+        for column, value in want.items():
+            check(got[column] == value, "receiver %s %s: %s: %r, not %r" % (
+                task["file"], node["node"], column, got[column], value))
+with open("/dev/full", "w") as full:
+    unwritten = subprocess.run([SWEEP, "receivers", "study"], stdout=full, stderr=subprocess.PIPE,
+                               text=True)
+check(unwritten.returncode == 3 and unwritten.stderr.count("\n") == 1 and
+      "No space left on device" in unwritten.stderr, "receivers into /dev/full: %d %r" % (
+          unwritten.returncode, unwritten.stderr))
+# CSV is made a few thousand receivers at a time, JSON all at once: the same
+# rows, over more receivers than one chunk (6 documents of 1,000 nodes).
+subprocess.run([SWEEP, "run", "--out", "wide", "--grid", "grid.txt", "seed=1..6", "simtime=50",
+                "n_nodes=1000"], check=True, capture_output=True)
+wide_csv = list(csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "receivers", "--format", "csv", "wide"], capture_output=True, text=True).stdout)))
+wide_json = json.loads(subprocess.run([SWEEP, "receivers", "--format", "json", "wide"],
+                                      capture_output=True, text=True).stdout,
+                       parse_float=str, parse_int=str)["rows"]
+as_text = [{c: {None: "", True: "true", False: "false"}.get(v, v) if not isinstance(v, str) else v
+            for c, v in row.items()} for row in wide_json]
+check(len(wide_csv) == 6 * 999 and len(as_text) == len(wide_csv) and
+      all(all(got[c] == want[c] for c in want) for got, want in zip(wide_csv, as_text)),
+      "wide: CSV's rows differ from JSON's")
+# Undiscovered receivers are there, censored, with an empty first meeting.
+check(any(r["censored"] == "true" and r["first_meeting"] == "" for r in receiver_rows),
+      "no undiscovered receiver among the rows")
+
+# Several folders: a first column "study", each folder's rows in turn, the
+# union of the parameters; a folder given twice is refused.
+subprocess.run([SWEEP, "run", "--out", "other", "--grid", "grid.txt", "seed=1,2", "simtime=2000",
+                "poff=0,0.5", "n_nodes=3"], check=True, capture_output=True)
+both = subprocess.run([SWEEP, "receivers", "--format", "csv", "other", "study"],
+                      capture_output=True, text=True)
+both_rows = list(csv.DictReader(io.StringIO(both.stdout)))
+header = both.stdout.split("\n")[0].split(",")
+check(header[:7] == ["study", "file", "grid_seed", "seed", "wakeupfor", "n_nodes", "poff"],
+      "several folders: the header %r" % header[:7])
+studies = [r["study"] for r in both_rows]
+check(studies == sorted(studies) and set(studies) == {"other", "study"},
+      "several folders: their order %r" % sorted(set(studies)))
+other_crc = "crc32:%08x" % (zlib.crc32(open("other/sweep.txt", "rb").read()) & 0xffffffff)
+check({(r["study"], r["grid_crc32"]) for r in both_rows} == {("other", other_crc), ("study", crc)},
+      "several folders: each row's own grid")
+check(all(r["wakeupfor"] == "4" and r["poff"] in ("0", "0.5") for r in both_rows if r["study"] == "other"),
+      "several folders: a parameter that one folder does not vary has its value")
+summed = subprocess.run([SWEEP, "summary", "--format", "json", "other", "study"], capture_output=True,
+                        text=True)
+loaded_both = json.loads(summed.stdout)
+check([s["study"] for s in loaded_both["metadata"]["studies"]] == ["other", "study"] and
+      len(loaded_both["rows"]) == 4 + len(tasks), "several folders: summary JSON")
+for twice in (["study", "study"], ["study", "./study/"]):
+    again = subprocess.run([SWEEP, "summary", "other"] + twice, capture_output=True, text=True)
+    check(again.returncode == 2 and again.stdout == "" and "give each folder once" in again.stderr,
+          "a folder twice: %d %r" % (again.returncode, again.stderr))
+two_plot = subprocess.run([SWEEP, "plot", "--cdf", "longest_wait", "other", "study"],
+                          capture_output=True, text=True)
+check(">other: " in two_plot.stdout and ">study: " in two_plot.stdout and
+      other_crc in two_plot.stdout and crc in two_plot.stdout, "several folders: the picture's lines")
 
 
 def picture_words(svg):
@@ -276,7 +392,12 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
     text = picture.stdout.decode()
     check("nan" not in text and "inf" not in text, "%s: a coordinate is not finite" % name)
     if name == "cdf":
+        svg = xml.dom.minidom.parseString(picture.stdout)
         words = picture_words(picture.stdout)
+        meta = svg.getElementsByTagName("metadata")
+        check(len(meta) == 1 and json.loads(meta[0].firstChild.data) == metadata | {"min_overlap": 0},
+              "cdf: the metadata: %r" % meta)
+        check(crc in words and version in words, "cdf: the caption's provenance: %r" % words)
         check("Kaplan-Meier" in words and "stays below 1 while some are undiscovered" in words and
               "share of all the receivers discovered" in words, "cdf: the caption: %r" % words)
     if name == "lines":
