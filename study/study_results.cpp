@@ -23,18 +23,21 @@ namespace {
 constexpr size_t kSimtime = 1;
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
-              TaskResult* result);
+              bool per_receiver, TaskResult* result);
 
 // read_one, with memory or threads that run out while reading the document
 // making it "unreadable" rather than ending the process.
 void read_one_safely(const std::string& dir, const SweepGrid& grid,
-                     double min_overlap, TaskResult* result) {
+                     double min_overlap, bool per_receiver,
+                     TaskResult* result) {
   try {
-    read_one(dir, grid, min_overlap, result);
+    read_one(dir, grid, min_overlap, per_receiver, result);
   } catch (const std::exception& e) {
     // Out of memory, or no thread to decompress it in.
     std::vector<double>().swap(result->first_meetings);
     std::vector<double>().swap(result->longest_waits);
+    std::vector<double>().swap(result->longest_waits_open);
+    std::vector<ReceiverResult>().swap(result->receiver_rows);
     result->receivers = result->undiscovered = 0;
     result->figures.clear();
     result->status = "unreadable";
@@ -51,7 +54,7 @@ void read_one_safely(const std::string& dir, const SweepGrid& grid,
 }
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
-              TaskResult* result) {
+              bool per_receiver, TaskResult* result) {
   const std::string path = dir + "/" + result->task->file;
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
@@ -68,6 +71,7 @@ void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
     result->status = "unreadable";
     result->message = result->task->file + ": " + err;
   }
+  if (!per_receiver) std::vector<ReceiverResult>().swap(result->receiver_rows);
 }
 
 }  // namespace
@@ -103,13 +107,13 @@ bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
 bool read_results(const std::string& dir, const SweepGrid& grid,
                   const std::vector<SweepTask>& tasks, double min_overlap,
                   size_t jobs, std::vector<TaskResult>* results,
-                  std::string* err) {
+                  std::string* err, bool per_receiver) {
   if (!start_results(dir, tasks, results, err)) return false;
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i = next++; i < results->size(); i = next++) {
       if ((*results)[i].status == "ok") {
-        read_one_safely(dir, grid, min_overlap, &(*results)[i]);
+        read_one_safely(dir, grid, min_overlap, per_receiver, &(*results)[i]);
       }
     }
   };
@@ -129,7 +133,7 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
 bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
                            const std::vector<SweepTask>& tasks,
                            double min_overlap, std::vector<TaskResult>* results,
-                           bool* held, std::string* err) {
+                           bool* held, std::string* err, bool per_receiver) {
   *held = false;
   if (!start_results(dir, tasks, results, err)) return false;
   const std::string path = dir + "/" + kFigureRecordsFile;
@@ -168,6 +172,7 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
       *err = path + ": " + *err;
       return false;
     }
+    if (!per_receiver) std::vector<ReceiverResult>().swap(result.receiver_rows);
   }
   *held = true;
   return true;

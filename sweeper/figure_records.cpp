@@ -17,15 +17,17 @@
 namespace {
 
 constexpr char kMagic[8] = {'S', 'C', 'N', 'F', 'I', 'G', 'S', '\n'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr size_t kHeaderBytes = 24;  // magic, version, 0, min_overlap
 constexpr size_t kFrameBytes = 8;    // a record's length and CRC-32
 constexpr size_t kKeyBytes = 12;     // its task's index and parameters
+constexpr size_t kRowBytes = 53;     // a receiver's row with an empty key
 
 // Every field of a TaskResult that a record holds, one line a field, in
-// the records' order; `visit` takes a double, a whole number or a list of
-// doubles. TaskResult::figures is made again from the summary. A field
-// added here changes the records: raise kVersion.
+// the records' order; `visit` takes a double, a whole number, a list of
+// doubles or the receivers' rows. TaskResult::figures is made again from
+// the summary, and the lists of first meetings and waits from the rows. A
+// field added here changes the records: raise kVersion.
 template <typename Result, typename Visit>
 void each_field(Result& r, Visit& visit) {
   visit(r.summary.nodes);
@@ -53,8 +55,7 @@ void each_field(Result& r, Visit& visit) {
   visit(r.span);
   visit(r.receivers);
   visit(r.undiscovered);
-  visit(r.first_meetings);
-  visit(r.longest_waits);
+  visit(r.receiver_rows);
 }
 
 void put_bytes(uint64_t value, size_t bytes, std::string* out) {
@@ -96,6 +97,22 @@ struct Put {
     put_bytes(values.size(), 8, out);
     for (const double value : values) (*this)(value);
   }
+  // A row: its key's length in 4 bytes and the key, whether it met in one
+  // byte, then its six figures.
+  void operator()(const std::vector<ReceiverResult>& rows) {
+    put_bytes(rows.size(), 8, out);
+    for (const ReceiverResult& row : rows) {
+      put_bytes(row.key.size(), 4, out);
+      *out += row.key;
+      put_bytes(row.met ? 1 : 0, 1, out);
+      (*this)(row.first_meeting);
+      (*this)(row.longest_wait);
+      (*this)(row.longest_wait_open);
+      (*this)(row.meetings);
+      (*this)(row.shared);
+      (*this)(row.awake);
+    }
+  }
 };
 
 // Reads each field it is shown from [at, end); `ok` false once one is
@@ -129,7 +146,51 @@ struct Get {
     values.resize(count);
     for (double& value : values) (*this)(value);
   }
+  void operator()(std::vector<ReceiverResult>& rows) {
+    uint64_t count = 0;
+    if (!take(&count)) return;
+    if (count > static_cast<uint64_t>(end - at) / kRowBytes) {
+      ok = false;
+      return;
+    }
+    rows.resize(count);
+    for (ReceiverResult& row : rows) {
+      if (!ok || end - at < 4) {
+        ok = false;
+        return;
+      }
+      const uint64_t key = get_bytes(at, 4);
+      at += 4;
+      if (static_cast<uint64_t>(end - at) < key + 1) {
+        ok = false;
+        return;
+      }
+      row.key.assign(at, key);
+      at += key;
+      row.met = *at++ != 0;
+      (*this)(row.first_meeting);
+      (*this)(row.longest_wait);
+      (*this)(row.longest_wait_open);
+      (*this)(row.meetings);
+      (*this)(row.shared);
+      (*this)(row.awake);
+    }
+  }
 };
+
+// Fills the lists of first meetings, longest waits and open waits of
+// `result` from its receivers' rows, as the document's reading does.
+void lists_from_rows(TaskResult* result) {
+  result->first_meetings.clear();
+  result->longest_waits.clear();
+  result->longest_waits_open.clear();
+  for (const ReceiverResult& row : result->receiver_rows) {
+    result->longest_waits_open.push_back(row.longest_wait_open);
+    if (!row.met) continue;
+    result->first_meetings.push_back(row.first_meeting);
+    result->longest_waits.push_back(row.longest_wait);
+  }
+}
 
 std::string at_byte(const std::string& source, size_t offset) {
   return source + ": byte " + std::to_string(offset) + ": ";
@@ -225,6 +286,7 @@ bool decode_figure_record(const FigureRecord& record, TaskResult* result,
     return false;
   }
   result->figures = summary_figures(result->summary);
+  lists_from_rows(result);
   return true;
 }
 

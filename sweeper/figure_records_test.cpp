@@ -86,6 +86,25 @@ void expect_same(const TaskResult& a, const TaskResult& b, const char* row) {
   for (size_t i = 0; i < a.longest_waits.size(); ++i) {
     EXPECT_EQ(bits(a.longest_waits[i]), bits(b.longest_waits[i])) << row;
   }
+  ASSERT_EQ(a.longest_waits_open.size(), b.longest_waits_open.size()) << row;
+  for (size_t i = 0; i < a.longest_waits_open.size(); ++i) {
+    EXPECT_EQ(bits(a.longest_waits_open[i]), bits(b.longest_waits_open[i]))
+        << row;
+  }
+  ASSERT_EQ(a.receiver_rows.size(), b.receiver_rows.size()) << row;
+  for (size_t i = 0; i < a.receiver_rows.size(); ++i) {
+    const ReceiverResult &p = a.receiver_rows[i], &q = b.receiver_rows[i];
+    EXPECT_EQ(p.key, q.key) << row << ": receiver " << i;
+    EXPECT_EQ(p.met, q.met) << row << ": receiver " << i;
+    EXPECT_EQ(p.meetings, q.meetings) << row << ": receiver " << i;
+    for (const auto& [x, y] : {std::pair{p.first_meeting, q.first_meeting},
+                               {p.longest_wait, q.longest_wait},
+                               {p.longest_wait_open, q.longest_wait_open},
+                               {p.shared, q.shared},
+                               {p.awake, q.awake}}) {
+      EXPECT_EQ(bits(x), bits(y)) << row << ": receiver " << i;
+    }
+  }
   ASSERT_EQ(a.figures.size(), b.figures.size()) << row;
   for (size_t i = 0; i < a.figures.size(); ++i) {
     EXPECT_EQ(a.figures[i].present, b.figures[i].present) << row;
@@ -107,9 +126,25 @@ TaskResult result_of(double real, uint64_t count, size_t met, size_t unmet) {
   r.span = real;
   r.receivers = met + unmet;
   r.undiscovered = unmet;
-  for (size_t i = 0; i < met; ++i) {
-    r.first_meetings.push_back(real + static_cast<double>(i));
-    r.longest_waits.push_back(real / static_cast<double>(i + 1));
+  // Receivers that met and did not, in turn, with keys of every length.
+  for (size_t i = 0; i < met + unmet; ++i) {
+    const bool meets =
+        i % 2 == 0 ? r.first_meetings.size() < met
+                   : r.receiver_rows.size() - r.first_meetings.size() >= unmet;
+    ReceiverResult row;
+    row.key = std::string(i % 5, static_cast<char>('a' + i % 26));
+    row.met = meets;
+    row.first_meeting = meets ? real + static_cast<double>(i) : 0;
+    row.longest_wait = meets ? real / static_cast<double>(i + 1) : 0;
+    row.longest_wait_open = real * static_cast<double>(i);
+    row.meetings = count - i;
+    row.shared = -real;
+    row.awake = real / 9;
+    r.receiver_rows.push_back(row);
+    r.longest_waits_open.push_back(row.longest_wait_open);
+    if (!meets) continue;
+    r.first_meetings.push_back(row.first_meeting);
+    r.longest_waits.push_back(row.longest_wait);
   }
   r.figures = summary_figures(r.summary);
   return r;
@@ -185,8 +220,8 @@ TEST(FigureRecords, ATornTailIsCutAndADamagedRecordRefused) {
   } kDamage[] = {
       {"magic", 0, "f: not a file of figure records"},
       {"version", 8,
-       "f: figure records of another version (0; this one "
-       "reads 1)"},
+       "f: figure records of another version (3; this one "
+       "reads 2)"},
       {"a field", first + 40,
        "f: byte " + std::to_string(first) +
            ": a damaged record (its checksum or length is wrong)"},

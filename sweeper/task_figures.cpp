@@ -27,9 +27,17 @@ bool read_task_figures(std::FILE* in, double min_overlap, double span,
   result->receivers = result->undiscovered = 0;
   result->first_meetings.clear();
   result->longest_waits.clear();
+  result->longest_waits_open.clear();
+  result->receiver_rows.clear();
   for (const StatsRow& row : rows) {
     if (row.sender) continue;
     ++result->receivers;
+    const double open = longest_wait_open(row.stats, options.span);
+    result->longest_waits_open.push_back(open);
+    result->receiver_rows.push_back(
+        {std::string(row.key), row.stats.met, row.stats.first_meeting,
+         row.stats.longest_wait, open, row.stats.meetings, row.stats.shared,
+         row.stats.awake});
     // A first meeting after the span counts as not met by its end.
     if (!row.stats.met || row.stats.first_meeting > options.span) {
       ++result->undiscovered;

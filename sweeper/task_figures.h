@@ -1,5 +1,5 @@
 // A task's figures from its document's text: the summary over [0, span]
-// and its receivers' first meetings and longest waits, as a study's
+// and its receivers' first meetings, longest waits and rows, as a study's
 // TaskResult holds them, made by the code of scenario-view stats.
 #ifndef SCENARIOS_SWEEPER_TASK_FIGURES_H_
 #define SCENARIOS_SWEEPER_TASK_FIGURES_H_

@@ -264,16 +264,20 @@ for slice in 1 2 3; do
 done
 "$sweep" merge recsliced >/dev/null 2>&1 || fail "merge of the slices"
 cmp -s rec/figures.rec recsliced/figures.rec || fail "slices merged: other figures"
+provenance_blind() { sed -E 's/crc32:[0-9a-f]{8}/crc32:X/g; s/\b(nodoc|recsliced|rec)\b/FOLDER/g'; }
 while IFS='|' read -r what args; do
   # shellcheck disable=SC2086 # a row holds several words
   "$sweep" $what $args rec >records.txt || fail "$what $args: from records"
   # shellcheck disable=SC2086
   "$sweep" $what $args --from-documents rec >documents.txt || fail "$what $args: from documents"
   cmp -s records.txt documents.txt || fail "$what $args: records and documents differ"
+  # The other folders differ in name and grid (documents = none) alone: the
+  # provenance says so.
   for other in nodoc recsliced; do
     # shellcheck disable=SC2086
     "$sweep" $what $args "$other" >other.txt || fail "$what $args: $other"
-    cmp -s records.txt other.txt || fail "$what $args: $other differs"
+    cmp -s <(provenance_blind <records.txt) <(provenance_blind <other.txt) ||
+      fail "$what $args: $other differs"
   done
 done <<'ASKED'
 summary|--format csv
