@@ -1,7 +1,8 @@
 // scenario-sweep: runs the generator over a grid of its parameters, one
 // compressed document a task, with a manifest; or writes the grid's Slurm
-// array job. Exit status: 0 done, 1 usage, 2 a bad grid or a task failed,
-// 3 an output error, 128 + N stopped by signal N.
+// array job, follows it and waits for it. Exit status: 0 done, 1 usage, 2
+// a bad grid or a task failed, 3 an output error, 4 (status) tasks still
+// to come, 128 + N stopped by signal N.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "sweeper/slurm_job.h"
 #include "sweeper/sweep_command.h"
 #include "sweeper/sweep_run.h"
+#include "sweeper/sweep_status.h"
 #include "sweeper/sweep_study.h"
 
 namespace {
@@ -132,8 +134,11 @@ int run(int argc, char** argv) {
       return run_init(command);
     case SweepAction::kMerge:
       return finish(merge_sweep(command.out_dir, memory_limit(), &console));
+    case SweepAction::kStatus:
+      return finish(sweep_status(command, STDOUT_FILENO, &console));
     case SweepAction::kSummary:
     case SweepAction::kPlot:
+    case SweepAction::kReceivers:
       return finish(study_sweep(command, jobs_of(command, kStudyWorker),
                                 STDOUT_FILENO, &console));
     case SweepAction::kRun:

@@ -11,6 +11,7 @@
 
 #include "common/file_text.h"
 #include "common/text_escape.h"
+#include "sweeper/figure_records.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void remove_temporaries(const std::string& dir,
     const bool ours =
         (names.count(file) != 0 && is_temporary_of(entry, file)) ||
         ((file == kIdentityFile || file == kScriptFile ||
-          (whole && file == kManifestFile)) &&
+          (whole && (file == kManifestFile || file == kFigureRecordsFile))) &&
          is_file_temporary_of(entry, file));
     if (ours) ::unlink((dir + "/" + entry).c_str());
   }
