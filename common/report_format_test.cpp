@@ -15,6 +15,8 @@ TEST(ReportFormat, NamesReadInTheirOrder) {
       {"table", true, ReportFormat::kTable},
       {"csv", true, ReportFormat::kCsv},
       {"json", true, ReportFormat::kJson},
+      {"markdown", true, ReportFormat::kMarkdown},
+      {"latex", true, ReportFormat::kLatex},
       {"", false, ReportFormat::kTable},
       {"CSV", false, ReportFormat::kTable},
       {"table|csv", false, ReportFormat::kTable},
@@ -27,6 +29,34 @@ TEST(ReportFormat, NamesReadInTheirOrder) {
     EXPECT_EQ(format, row.format) << row.name;
   }
   EXPECT_EQ(std::string(kReportFormatNames), "table|csv|json");
+  EXPECT_EQ(std::string(kTableFormatNames), "table|csv|json|markdown|latex");
+}
+
+TEST(ReportFormat, HostileTextEscapedForMarkdownAndLatex) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* markdown;
+    const char* latex;
+  } rows[] = {
+      {"plain", "on12", "on12", "on12"},
+      {"pipe", "a|b", "a\\|b", "a\\textbar{}b"},
+      {"specials", "50% & $x_1#", "50% \\& \\$x\\_1#", "50\\% \\& \\$x\\_1\\#"},
+      {"backslash", "a\\b", "a\\\\b", "a\\textbackslash{}b"},
+      {"braces and kin", "{~^<>}", "{\\~^\\<\\>}",
+       "\\{\\textasciitilde{}\\textasciicircum{}\\textless{}"
+       "\\textgreater{}\\}"},
+      {"markup", "*a* [b](c) `d`", "\\*a\\* \\[b\\](c) \\`d\\`",
+       "*a* [b](c) `d`"},
+      // A line feed stays one line: \x0A, whose backslash is escaped too.
+      {"newline", "a\nb", "a\\\\x0Ab", "a\\textbackslash{}x0Ab"},
+      {"utf-8", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+      {"not utf-8", "\xff", "\\\\xFF", "\\textbackslash{}xFF"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(markdown_text(row.text), row.markdown) << row.name;
+    EXPECT_EQ(latex_text(row.text), row.latex) << row.name;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures the README shows from its own examples: runs its blocks
 # (tests/readme_test.py) and copies the SVG pictures they make into docs/
-# (docs/study-first-meeting.svg, docs/study-cdf.svg, docs/timeline.svg),
+# (docs/study-first-meeting.svg, docs/study-trade-off.svg, docs/study-cdf.svg,
+# docs/timeline.svg),
 # then takes a screenshot of the page they make with headless chromium
 # (docs/study-page.png), of it zoomed (docs/study-page-zoomed.png) and with
 # a selection (docs/study-page-selection.png). Run it when an example or a picture's drawing

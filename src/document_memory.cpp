@@ -6,8 +6,44 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// One first slab a thread keeps from its last document for its next: a
+// worker that makes many small documents maps none of them anew, where an
+// mmap and munmap each (five a document, with the size model's samples)
+// cost more in a process of many threads than the document itself.
+struct SpareSlab {
+  void* memory = nullptr;
+  ~SpareSlab() {
+    if (memory != nullptr) munmap(memory, kFirstSlabBytes);
+  }
+};
+thread_local SpareSlab spare_slab;
+
+// Returns a mapping of `size` bytes: the thread's spare one when it is a
+// first slab's size and there is one. Throws std::bad_alloc.
+void* map_slab(size_t size) {
+  if (size == kFirstSlabBytes && spare_slab.memory != nullptr) {
+    void* slab = spare_slab.memory;
+    spare_slab.memory = nullptr;
+    return slab;
+  }
+  void* slab = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slab == MAP_FAILED) throw std::bad_alloc();
+  return slab;
+}
+
+}  // namespace
+
 SlabAllocator::~SlabAllocator() {
-  for (const Slab& slab : slabs_) munmap(slab.memory, slab.size);
+  for (const Slab& slab : slabs_) {
+    if (slab.size == kFirstSlabBytes && spare_slab.memory == nullptr) {
+      spare_slab.memory = slab.memory;  // pages its tree left, kept for reuse
+    } else {
+      munmap(slab.memory, slab.size);
+    }
+  }
 }
 
 void* SlabAllocator::Malloc(size_t size) {
@@ -20,9 +56,7 @@ void* SlabAllocator::Malloc(size_t size) {
     // A mapping of its own, not the C library's heap: the releaser may join
     // ranges across the end of one slab and the start of the next, and no
     // allocator's header may lie between them.
-    void* slab = mmap(nullptr, slab_size, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (slab == MAP_FAILED) throw std::bad_alloc();
+    void* slab = map_slab(slab_size);
     slabs_.push_back(Slab{slab, slab_size});
     next_ = static_cast<char*>(slab);
     left_ = slab_size;

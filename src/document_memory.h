@@ -15,7 +15,8 @@
 // from slabs that double in size from kFirstSlabBytes up to
 // kLargestSlabBytes, so that a large tree lies in
 // few large blocks, each slab mapped on pages of its own, and unmaps the
-// slabs when it is destroyed. Throws std::bad_alloc.
+// slabs when it is destroyed, but for one first slab that each thread keeps
+// for its next document. Throws std::bad_alloc.
 class SlabAllocator {
  public:
   static const bool kNeedFree = false;

@@ -65,10 +65,11 @@ void make_node_slots(const ScenarioParameters& p, ScenarioDocument* scratch,
 }
 
 // Makes *node node `i`: its members in kNodeMembers' order, built by
-// `scratch`'s handler, then its schedule from one make_wake_schedule call.
-void fill_node(const ScenarioParameters& p, uint32_t i,
-               ScenarioDocument* scratch, ScenarioValue* node,
-               DocumentAllocator& allocator) {
+// `scratch`'s handler, then its schedule from one make_wake_schedule call,
+// left empty once *stop is true.
+void fill_node(const ScenarioParameters& p, uint32_t i, RandomSource* random,
+               const std::atomic<bool>* stop, ScenarioDocument* scratch,
+               ScenarioValue* node, DocumentAllocator& allocator) {
   // The two schedules empty for now.
   auto node_members = [&p, i](ScenarioDocument& d) {
     auto key = [&d](size_t member) {
@@ -102,7 +103,8 @@ void fill_node(const ScenarioParameters& p, uint32_t i,
   *node = static_cast<ScenarioValue&>(*scratch);
 
   const WakeSchedule schedule =
-      make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor);
+      make_wake_schedule(p.simtime, p.wakeupevery, p.wakeupfor, random, stop);
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
   ScenarioValue& wake_ts = node->MemberBegin()[kWakeTsMember].value;
   append_reals(schedule.wake_ts, &wake_ts, allocator);
   ScenarioValue& wake_duration = node->MemberBegin()[kWakeDurationMember].value;
@@ -112,6 +114,14 @@ void fill_node(const ScenarioParameters& p, uint32_t i,
 }  // namespace
 
 ScenarioDocument build_scenario_document(const ScenarioParameters& p,
+                                         ProgressLine* progress) {
+  RandomSource shared = RandomSource::c_library();
+  return build_scenario_document(p, &shared, nullptr, progress);
+}
+
+ScenarioDocument build_scenario_document(const ScenarioParameters& p,
+                                         RandomSource* random,
+                                         const std::atomic<bool>* stop,
                                          ProgressLine* progress) {
   ScenarioDocument document;
   DocumentAllocator& allocator = document.GetAllocator();
@@ -126,7 +136,8 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& p,
   make_node_slots(p, &scratch, &nodes);
   ScenarioValue::MemberIterator slot = nodes.MemberBegin();
   for (uint32_t i = 0; i < p.n_nodes; ++i, ++slot) {
-    fill_node(p, i, &scratch, &slot->value, allocator);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
+    fill_node(p, i, random, stop, &scratch, &slot->value, allocator);
     if (progress != nullptr && progress->enabled()) {
       progress->nodes_built(i + 1, p.n_nodes);
     }
@@ -143,6 +154,11 @@ bool write_scenario(ScenarioDocument&& document, int fd, std::string* err,
     *err = "cannot render the document: a real is not finite";
     return false;
   }
+  return write_scenario_text(text, fd, err, progress);
+}
+
+bool write_scenario_text(const ScenarioText& text, int fd, std::string* err,
+                         ProgressLine* progress) {
   if (progress == nullptr || !progress->enabled()) {
     return write_all(fd, text.data.get(), text.size, err);
   }

@@ -3,10 +3,13 @@
 #ifndef SCENARIOS_SRC_SCENARIO_DOCUMENT_H_
 #define SCENARIOS_SRC_SCENARIO_DOCUMENT_H_
 
+#include <atomic>
 #include <string>
 
 #include "src/document_memory.h"
+#include "src/json_text.h"
 #include "src/progress_line.h"
+#include "src/random_source.h"
 #include "src/scenario_parameters.h"
 
 // Returns the scenario document, one node object per node in index order,
@@ -17,6 +20,15 @@
 ScenarioDocument build_scenario_document(const ScenarioParameters& params,
                                          ProgressLine* progress = nullptr);
 
+// The same with the schedules drawn from `random`, which needs no srand.
+// Once *stop (when given) is true it builds no further node nor schedule
+// (looked at between nodes and every 65,536 periods): the document is then
+// partial, and the caller, who looks at *stop, drops it.
+ScenarioDocument build_scenario_document(const ScenarioParameters& params,
+                                         RandomSource* random,
+                                         const std::atomic<bool>* stop,
+                                         ProgressLine* progress);
+
 // Renders the document with render_consuming_scenario, which gives each
 // node's memory back once its text is made (the document is consumed), and
 // writes the whole text to file descriptor `fd`, in one write_all, or in
@@ -25,5 +37,10 @@ ScenarioDocument build_scenario_document(const ScenarioParameters& params,
 // std::bad_alloc.
 bool write_scenario(ScenarioDocument&& document, int fd, std::string* err,
                     ProgressLine* progress = nullptr);
+
+// Writes a rendered text to `fd` as write_scenario does. Returns false and
+// fills *err when it cannot.
+bool write_scenario_text(const ScenarioText& text, int fd, std::string* err,
+                         ProgressLine* progress = nullptr);
 
 #endif  // SCENARIOS_SRC_SCENARIO_DOCUMENT_H_

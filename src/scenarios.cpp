@@ -5,15 +5,13 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "common/memory_limit.h"
 #include "src/progress_line.h"
-#include "src/scenario_admission.h"
 #include "src/scenario_document.h"
-#include "src/scenario_parameters.h"
+#include "src/scenario_run.h"
 
 namespace {
 
@@ -37,33 +35,22 @@ int main(int argc, char** argv) {
   }
   try {
     ScenarioParameters params;
-    std::string err;
-    if (!parse_scenario_parameters(argc, argv, &params, &err)) {
-      return fail(err, 2);
-    }
     ScenarioEstimate estimate;
-    switch (check_scenario(params, memory_limit(), &err, &estimate)) {
-      case Verdict::kAccepted:
-        break;
-      case Verdict::kInvalid:
-        return fail(err, 2);
-      case Verdict::kTooLarge:
-        return fail(err, 3);
+    std::string message;
+    if (const int status = admit_scenario(argc, argv, memory_limit(), &params,
+                                          &estimate, &message)) {
+      return fail(message, status);
     }
-    std::srand(static_cast<unsigned>(params.seed));
     // On a terminal, a long run shows how far it is; the line is erased
     // before any message and at the end.
     ProgressLine progress(STDERR_FILENO, progress_wanted(estimate.text_bytes));
-    try {
-      const bool written =
-          write_scenario(build_scenario_document(params, &progress),
-                         STDOUT_FILENO, &err, &progress);
-      progress.erase();
-      if (!written) return fail(err, 3);
-    } catch (const std::bad_alloc&) {
-      progress.erase();
-      throw;
-    }
+    ScenarioText text;
+    bool written =
+        make_scenario_text(params, nullptr, &progress, &text, &message) == 0;
+    if (written)
+      written = write_scenario_text(text, STDOUT_FILENO, &message, &progress);
+    progress.erase();
+    if (!written) return fail(message, 3);
   } catch (const std::bad_alloc&) {
     return fail("out of memory", 3);
   }

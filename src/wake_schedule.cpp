@@ -1,7 +1,6 @@
 #include "src/wake_schedule.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -47,7 +46,8 @@ uint64_t count_periods(double simtime, uint32_t wakeupevery, uint64_t limit) {
 }
 
 WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
-                                uint32_t wakeupfor) {
+                                uint32_t wakeupfor, RandomSource* random,
+                                const std::atomic<bool>* stop) {
   WakeSchedule schedule;
   const uint64_t periods = count_periods(simtime, wakeupevery, UINT64_MAX - 1);
   schedule.wake_ts.reserve(periods);
@@ -56,11 +56,21 @@ WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
   const double length = static_cast<double>(wakeupfor);
   uint32_t t = 0;
   while (simtime > static_cast<double>(t)) {
-    const uint32_t draw = static_cast<uint32_t>(std::rand());
+    const uint32_t draw = static_cast<uint32_t>(random->next());
     const uint32_t start = t + draw % range;
     schedule.wake_ts.push_back(static_cast<double>(start));
     schedule.wake_duration.push_back(length);
     t += wakeupevery;
+    if (stop != nullptr && (schedule.wake_ts.size() & 0xFFFF) == 0 &&
+        stop->load(std::memory_order_relaxed)) {
+      break;
+    }
   }
   return schedule;
+}
+
+WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
+                                uint32_t wakeupfor) {
+  RandomSource shared = RandomSource::c_library();
+  return make_wake_schedule(simtime, wakeupevery, wakeupfor, &shared);
 }

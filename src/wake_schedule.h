@@ -1,11 +1,14 @@
 // One node's wake-up schedule: one wake-up per period, at an offset drawn
-// from the C library's rand(), with the period cursor in unsigned 32-bit
-// arithmetic modulo 2^32.
+// from the C library's rand() sequence, with the period cursor in unsigned
+// 32-bit arithmetic modulo 2^32.
 #ifndef SCENARIOS_SRC_WAKE_SCHEDULE_H_
 #define SCENARIOS_SRC_WAKE_SCHEDULE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "src/random_source.h"
 
 // Start times and lengths, one entry each per period, in period order. Every
 // entry is a whole number from 0 to 2^32 - 1 held exactly as a real.
@@ -31,10 +34,17 @@ bool schedule_is_endless(double simtime, uint32_t wakeupevery);
 // cursor wrap, and never more than limit + 1 steps. REQUIRES: limit < 2^64 - 1.
 uint64_t count_periods(double simtime, uint32_t wakeupevery, uint64_t limit);
 
-// Returns the schedule covering [0, simtime), taking exactly one rand() per
-// period and touching no other state.
+// Returns the schedule covering [0, simtime), taking exactly one draw of
+// `random` per period and touching no other state. Once *stop (when given)
+// is true, which it looks at every 65,536 periods, it returns the schedule
+// cut short.
 // REQUIRES: !schedule_is_endless(simtime, wakeupevery), and
 // offset_range(wakeupevery, wakeupfor) != 0 unless there is no period.
+WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
+                                uint32_t wakeupfor, RandomSource* random,
+                                const std::atomic<bool>* stop = nullptr);
+
+// The same, drawing from rand() itself.
 WakeSchedule make_wake_schedule(double simtime, uint32_t wakeupevery,
                                 uint32_t wakeupfor);
 

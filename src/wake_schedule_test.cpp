@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <vector>
+
+#include "tests/test_kit.h"
 
 namespace {
 
@@ -185,3 +188,26 @@ TEST(CountPeriods, MatchesTheCursorStepByStep) {
 }
 
 }  // namespace
+
+TEST(MakeWakeSchedule, EndsAtTheNextLookOnceStopped) {
+  // 1,000,000 periods; stopped from the start, the schedule ends at the
+  // first look, after 65,536 of them, with the source's draws so far. In a
+  // child: the megabytes it frees would move the C library's threshold for
+  // mapping blocks, which the size model's measurements depend on.
+  const Outcome child = run_in_child([] {
+    const std::vector<uint32_t> r = draws(9, 65537);
+    const std::atomic<bool> stop{true}, go{false};
+    RandomSource random(9);
+    const WakeSchedule cut = make_wake_schedule(1e7, 10, 4, &random, &stop);
+    const bool cut_right = cut.wake_ts.size() == 65536 &&
+                           cut.wake_ts[65535] == 655350 + r[65535] % 7 &&
+                           static_cast<uint32_t>(random.next()) == r[65536];
+    const size_t whole =
+        make_wake_schedule(1e7, 10, 4, &random, &go).wake_ts.size();
+    std::printf("%zu periods when stopped, %zu when not", cut.wake_ts.size(),
+                whole);
+    return cut_right && whole == 1000000 ? 0 : 1;
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.status, 0) << child.out;
+}

@@ -180,6 +180,9 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     group.longest_waits.insert(group.longest_waits.end(),
                                result.longest_waits.begin(),
                                result.longest_waits.end());
+    group.longest_waits_open.insert(group.longest_waits_open.end(),
+                                    result.longest_waits_open.begin(),
+                                    result.longest_waits_open.end());
     add_discovery(result, &group, &observations[found->second]);
   }
   for (size_t g = 0; g < groups.size(); ++g) {
@@ -188,6 +191,8 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     }
     std::sort(groups[g].first_meetings.begin(), groups[g].first_meetings.end());
     std::sort(groups[g].longest_waits.begin(), groups[g].longest_waits.end());
+    std::sort(groups[g].longest_waits_open.begin(),
+              groups[g].longest_waits_open.end());
     groups[g].discovery = kaplan_meier(std::move(observations[g]));
   }
   return groups;

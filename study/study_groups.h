@@ -42,6 +42,7 @@ struct StudyGroup {
   std::vector<FigureStats> figures;    // in summary_figures() order
   std::vector<double> first_meetings;  // pooled over its receivers, sorted
   std::vector<double> longest_waits;
+  std::vector<double> longest_waits_open;  // of all its receivers, sorted
   // Discovery over all its receivers: a first meeting within its
   // document's span is an event; a receiver not met by then is censored
   // at the span's end (simtime). least_span: the least such end.

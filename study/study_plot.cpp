@@ -9,17 +9,11 @@
 #include "common/display_width.h"
 #include "common/text_escape.h"
 #include "common/text_wrap.h"
+#include "study/plot_style.h"
+#include "study/step_path.h"
+#include "study/tick_text.h"
 
 namespace {
-
-// The plot's area is 480 x 354 pixels; the legend beside it as wide as its
-// longest label needs, within bounds.
-constexpr double kLeft = 80, kBottom = 62, kPlotWidth = 480, kPlotHeight = 354;
-constexpr double kTitleLine = 18, kLegendLine = 16;
-constexpr double kCharWidth = 7.2;  // of 12-pixel sans-serif, at most
-const char* const kColors[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                               "#ff7f0e", "#8c564b", "#e377c2", "#17becf",
-                               "#7f7f7f", "#bcbd22"};
 
 std::string number(double value) {
   char text[40];
@@ -32,62 +26,6 @@ std::string coordinate(double value) {
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
 }
-
-// `text` cut to `columns` characters of UTF-8, "..." marking the cut.
-std::string fit(const std::string& text, double width) {
-  const size_t columns = static_cast<size_t>(std::max(4.0, width / kCharWidth));
-  size_t count = 0, at = 0;
-  while (at < text.size() && count < columns) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    at += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++count;
-  }
-  if (at >= text.size()) return text;
-  at = 0;
-  count = 0;
-  while (at < text.size() && count + 3 < columns) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    at += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++count;
-  }
-  return text.substr(0, at) + "...";
-}
-
-// `text` in lines of at most `width` pixels: nothing is cut.
-std::vector<std::string> wrap(const std::string& text, double width) {
-  return wrap_text(text,
-                   static_cast<size_t>(std::max(4.0, width / kCharWidth)));
-}
-
-// Lines of text, one <tspan> each, from (x, y) down.
-std::string text_lines(const std::vector<std::string>& lines, double x,
-                       double y, double step, const char* attributes) {
-  std::string svg = "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) +
-                    "\"" + attributes + ">";
-  for (size_t i = 0; i < lines.size(); ++i) {
-    svg += "<tspan x=\"" + coordinate(x) + "\" dy=\"" +
-           coordinate(i == 0 ? 0 : step) + "\">" + xml_text(lines[i]) +
-           "</tspan>";
-  }
-  return svg + "</text>\n";
-}
-
-struct Axis {
-  double low, high;
-  bool log;
-  double from, to;  // pixels
-  // The pixel of `v`, without overflow for any finite axis.
-  double place(double v) const {
-    const double a = log ? std::log10(low) : low;
-    const double b = log ? std::log10(high) : high;
-    const double x = log ? std::log10(v) : v;
-    const double share = b == a ? 0.5
-                         : std::isfinite(b - a)
-                             ? (x - a) / (b - a)
-                             : (x / 2 - a / 2) / (b / 2 - a / 2);
-    return from + share * (to - from);
-  }
-};
 
 // The step of round ticks about `count` apart over [low, high]: 1, 2 or 5
 // times a power of ten; 0 when the range is below the least double's
@@ -155,50 +93,101 @@ std::vector<double> axis_ticks(double low, double high, bool log, int count) {
   return ticks;
 }
 
-std::vector<std::string> tick_labels(const std::vector<double>& ticks) {
-  for (int digits = 6;; ++digits) {
-    std::vector<std::string> labels;
-    for (double t : ticks) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%.*g", digits, t);
-      labels.push_back(text);
-    }
-    const bool distinct =
-        std::adjacent_find(labels.begin(), labels.end()) == labels.end();
-    if (distinct || digits == 17) return labels;
-  }
-}
-
 namespace {
 
-// The picture's geometry: the legend as wide as its longest label needs
-// (within bounds), the title's lines above the plot and the legend's beside
-// it, the picture grown to hold them.
-struct Frame {
-  double right, width, top, height;
-  std::vector<std::string> title;
-  std::vector<std::vector<std::string>> labels;  // each series' legend
+// The advance of each printable ASCII character (from ' ' to '~') in
+// sans-serif, in hundredths of the font's size, a little above DejaVu
+// Sans's; any other character is taken as 0.8, or 1 a column where it
+// takes two.
+const unsigned char kAdvance[95] = {
+    32,  40, 46, 84, 64, 95, 78, 28, 39, 39, 50, 84, 32, 36, 32, 34,  // ' '-/
+    64,  64, 64, 64, 64, 64, 64, 64, 64, 64, 34, 34, 84, 84, 84, 53,  // 0-?
+    100, 69, 69, 70, 77, 64, 58, 78, 76, 30, 30, 66, 56, 87, 75, 79,  // @-O
+    61,  79, 70, 64, 62, 74, 69, 99, 69, 62, 69, 39, 34, 39, 84, 50,  // P-_
+    50,  62, 64, 55, 64, 62, 36, 64, 64, 28, 28, 58, 28, 98, 64, 62,  // `-o
+    64,  64, 42, 53, 40, 64, 60, 82, 60, 60, 53, 64, 34, 64, 84};     // p-~
+
+// The width of `text` at 1 pixel's font size.
+double advance_of(const std::string& text) {
+  double width = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (c >= 32 && c < 127) {
+      width += kAdvance[c - 32] / 100.0;
+    } else if (c >= 0x80) {
+      width += display_width(text.substr(at, length)) > 1 ? 2.0 : 0.8;
+    }
+    at += length;
+  }
+  return width;
+}
+
+// What a picture's text takes: its size, the width of a text and the step
+// from one line to the next.
+struct Type {
+  double size;
+  double width(const std::string& text) const {
+    return size * advance_of(text);
+  }
+  double line() const { return 1.25 * size; }
+  // `text` in lines at most `pixels` wide: nothing is cut (but a word
+  // wider than 4 characters' room is broken).
+  std::vector<std::string> wrap(const std::string& text, double pixels) const {
+    if (text.empty()) return {};
+    const double columns = static_cast<double>(display_width(text));
+    const double per_column = std::max(width(text) / columns, 0.2 * size);
+    for (double most = pixels / per_column + 1e-6;; most *= 0.9) {
+      const std::vector<std::string> lines =
+          wrap_text(text, static_cast<size_t>(std::max(4.0, most)));
+      bool fits = true;
+      for (const std::string& line : lines)
+        fits = fits && width(line) <= pixels + 1e-6;
+      if (fits || most < 4) return lines;
+    }
+  }
+  // `text` cut to `pixels`, "..." marking the cut.
+  std::string fit(const std::string& text, double pixels) const {
+    if (width(text) <= pixels) return text;
+    size_t at = 0;
+    while (at < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      const size_t next = at + (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4);
+      if (width(text.substr(0, next) + "...") > pixels) break;
+      at = next;
+    }
+    return text.substr(0, at) + "...";
+  }
 };
 
-Frame frame_of(const std::vector<PlotSeries>& series,
-               const PlotSettings& settings) {
-  Frame f;
-  size_t longest = 0;
-  for (const PlotSeries& s : series) {
-    longest = std::max(longest, display_width(s.label));
+// Lines of text, one <tspan> each, from (x, y) down.
+std::string text_lines(const std::vector<std::string>& lines, double x,
+                       double y, double step, const std::string& attributes) {
+  if (lines.empty()) return "";
+  std::string svg = "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) +
+                    "\"" + attributes + ">";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    svg += "<tspan x=\"" + coordinate(x) + "\" dy=\"" +
+           coordinate(i == 0 ? 0 : step) + "\">" + xml_text(lines[i]) +
+           "</tspan>";
   }
-  f.right = std::min(360.0, std::max(120.0, 56 + kCharWidth * longest));
-  f.width = kLeft + kPlotWidth + f.right;
-  f.title = wrap(settings.title, (f.width - 20) * 12 / 14);
-  f.top = 20 + kTitleLine * static_cast<double>(f.title.size());
-  double legend_height = 0;
-  for (const PlotSeries& s : series) {
-    f.labels.push_back(wrap(s.label, f.right - 44));
-    legend_height +=
-        kLegendLine * static_cast<double>(f.labels.back().size()) + 4;
-  }
-  f.height = f.top + std::max(kPlotHeight, legend_height + 10) + kBottom;
-  return f;
+  return svg + "</text>\n";
+}
+
+// An axis's ticks and their labels, in one notation.
+struct Ticks {
+  std::vector<double> values;
+  TickText text;
+};
+
+Ticks ticks_of(double low, double high, bool log, int count) {
+  Ticks t;
+  t.values = axis_ticks(low, high, log, count);
+  // A logarithmic axis within a decade has round ticks as a linear one.
+  if (log && t.values.size() < 2) t.values = axis_ticks(low, high, false, 4);
+  t.text = tick_text(t.values, log && t.values.size() >= 2);
+  return t;
 }
 
 // The range of the points' x and y (y with the intervals, within the
@@ -236,156 +225,417 @@ bool data_range(const std::vector<PlotSeries>& series,
   return true;
 }
 
-// Widens [*low, *high] to round ends, with some room where all values are
-// one (and 0 within, `from_zero`); the ends stay finite and about every
-// value, at any magnitude.
-void round_ends(double* low, double* high, bool log, bool from_zero) {
+// The share of an axis's range added at each end.
+constexpr double kPad = 0.04;
+
+// Widens [*low, *high] by a few percent at each end (a linear axis not
+// below 0 where the values are not), with some room where all values are
+// one; the ends stay finite and about every value, at any magnitude.
+void pad_ends(double* low, double* high, bool log) {
   if (log) {
-    if (*low == *high) {
-      *low = *low / 2 > 0 ? *low / 2 : *low;
-      *high = std::isfinite(*high * 2) ? *high * 2 : *high;
-    }
-    const double lo = std::pow(10.0, std::floor(std::log10(*low) + 1e-9));
-    const double hi = std::pow(10.0, std::ceil(std::log10(*high) - 1e-9));
+    const double a = std::log10(*low), b = std::log10(*high);
+    const double room = b > a ? (b - a) * kPad : 0.1;
+    const double lo = std::pow(10.0, a - room), hi = std::pow(10.0, b + room);
     if (lo > 0) *low = lo;  // not below the least double
     if (std::isfinite(hi)) *high = hi;
     return;
   }
-  if (from_zero && *low > 0) *low = 0;
-  if (*low == *high) {
-    const double room =
-        *low == 0 ? 1
-                  : std::max(std::fabs(*low) / 2,
-                             std::numeric_limits<double>::denorm_min());
-    *low = std::max(*low - room, -DBL_MAX);
-    *high = std::min(*high + room, DBL_MAX);
+  const bool positive = *low >= 0;
+  double room = std::isfinite(*high - *low) ? (*high - *low) * kPad
+                                            : (*high / 2 - *low / 2) * kPad * 2;
+  if (!(room > 0)) {
+    room = *low == 0 ? 1
+                     : std::max(std::fabs(*low) * kPad,
+                                std::numeric_limits<double>::denorm_min());
   }
-  const double step = tick_step(*low, *high, 5);
-  if (step == 0) return;
-  const double lo = std::floor(*low / step + 1e-9) * step;
-  const double hi = std::ceil(*high / step - 1e-9) * step;
-  if (std::isfinite(lo)) *low = std::min(*low, lo);
-  if (std::isfinite(hi)) *high = std::max(*high, hi);
+  *low = std::max(*low - room, -DBL_MAX);
+  *high = std::min(*high + room, DBL_MAX);
+  if (positive && *low < 0) *low = 0;
 }
+
+// Where the legend goes and what each entry takes.
+struct Legend {
+  bool beside = true;  // else below the plot
+  double width = 0;    // beside: all of it; below: each column's
+  size_t columns = 1;
+  std::vector<std::vector<std::string>> labels;  // each series', wrapped
+  std::vector<double> heights;                   // each row's (below)
+  double height = 0;
+};
+
+// The sample of a line in the legend before its text.
+constexpr double kSample = 30;
+
+Legend legend_of(const std::vector<PlotSeries>& series, double width,
+                 double margin, const Type& type) {
+  Legend l;
+  double longest = 0;
+  for (const PlotSeries& s : series)
+    longest = std::max(longest, type.width(s.label));
+  l.beside = width >= 400;
+  if (l.beside) {
+    l.width = std::min(0.32 * width, kSample + 6 + longest + margin);
+  } else {
+    l.width = std::min(width - 2 * margin, kSample + 6 + longest + type.size);
+    l.columns = std::max<size_t>(
+        1, static_cast<size_t>((width - 2 * margin) / l.width));
+  }
+  const double text = l.width - kSample - 6 - (l.beside ? margin : type.size);
+  for (const PlotSeries& s : series)
+    l.labels.push_back(type.wrap(s.label, text));
+  for (size_t i = 0; i < l.labels.size(); i += l.columns) {
+    size_t most = 1;
+    for (size_t j = i; j < std::min(i + l.columns, l.labels.size()); ++j) {
+      most = std::max(most, l.labels[j].size());
+    }
+    l.heights.push_back(type.line() * static_cast<double>(most) +
+                        0.3 * type.size);
+    l.height += l.heights.back();
+  }
+  return l;
+}
+
+// The picture's geometry: the plot's box, the title's lines above it, the
+// axes' names and ticks, the legend beside or below; the picture as wide as
+// asked and as high as asked or as its text needs.
+struct Frame {
+  Type type{9};
+  double width, height, margin;
+  double left, right, top, bottom;  // the plot's box
+  std::vector<std::string> title, x_label, y_label, caption;
+  double caption_height = 0;  // the caption's lines at the foot
+  Legend legend;
+};
+
+// The frame with the y axis's name wrapped to `y_room` pixels.
+Frame frame_with(const std::vector<PlotSeries>& series,
+                 const PlotSettings& settings, const Ticks& x, const Ticks& y,
+                 double y_room) {
+  Frame f;
+  f.type.size = settings.font_size;
+  const Type& type = f.type;
+  const Type title_type{1.15 * type.size};
+  f.width = settings.width;
+  f.margin = std::max(4.0, 0.6 * type.size);
+  f.title = title_type.wrap(settings.title, f.width - 2 * f.margin);
+  f.top = f.margin + title_type.line() * static_cast<double>(f.title.size()) +
+          0.6 * type.size;
+  f.legend = legend_of(series, f.width, f.margin, type);
+  double widest_y = 0;
+  for (const std::string& label : y.text.labels) {
+    widest_y = std::max(widest_y, type.width(label));
+  }
+  widest_y = std::min(widest_y, 0.25 * f.width);
+  const double half_first =
+      x.text.labels.empty() ? 0 : type.width(x.text.labels.front()) / 2;
+  const double half_last =
+      x.text.labels.empty() ? 0 : type.width(x.text.labels.back()) / 2;
+  f.y_label =
+      type.wrap(label_with_factor(settings.y_label, y.text.factor), y_room);
+  f.left =
+      std::max(f.margin + type.line() * static_cast<double>(f.y_label.size()) +
+                   0.4 * type.size + widest_y + 0.5 * type.size,
+               f.margin + half_first);
+  f.right = f.width -
+            std::max(f.margin + half_last,
+                     f.legend.beside ? f.legend.width + f.margin : f.margin);
+  f.x_label = type.wrap(label_with_factor(settings.x_label, x.text.factor),
+                        f.right - f.left);
+  const double below_plot =
+      0.4 * type.size + type.line() +
+      type.line() * static_cast<double>(f.x_label.size()) + f.margin;
+  const double below_legend =
+      f.legend.beside ? 0 : f.legend.height + 0.3 * type.size;
+  const double asked = settings.height > 0 ? settings.height : 0.62 * f.width;
+  double plot_height = asked - f.top - below_plot - below_legend;
+  plot_height = std::max(plot_height, std::max(60.0, 0.45 * f.width));
+  if (f.legend.beside) plot_height = std::max(plot_height, f.legend.height);
+  f.bottom = f.top + plot_height;
+  const Type caption_type{0.8 * type.size};
+  f.caption = caption_type.wrap(settings.caption, f.width - 2 * f.margin);
+  f.caption_height =
+      caption_type.line() * static_cast<double>(f.caption.size());
+  f.height =
+      std::max(asked, f.bottom + below_plot + below_legend) + f.caption_height;
+  return f;
+}
+
+// The frame, the y axis's name wrapped to the plot's height (which its
+// lines change in turn: the second reckoning stands).
+Frame frame_of(const std::vector<PlotSeries>& series,
+               const PlotSettings& settings, const Ticks& x, const Ticks& y) {
+  const Frame first = frame_with(series, settings, x, y, 0.45 * settings.width);
+  return frame_with(series, settings, x, y, first.bottom - first.top);
+}
+
+struct Axis {
+  double low, high;
+  bool log;
+  double from, to;  // pixels
+  // The pixel of `v`, without overflow for any finite axis.
+  double place(double v) const {
+    const double a = log ? std::log10(low) : low;
+    const double b = log ? std::log10(high) : high;
+    const double x = log ? std::log10(v) : v;
+    const double share = b == a ? 0.5
+                         : std::isfinite(b - a)
+                             ? (x - a) / (b - a)
+                             : (x / 2 - a / 2) / (b / 2 - a / 2);
+    return from + share * (to - from);
+  }
+};
 
 // The grid lines, the ticks' labels, the frame and the axes' names.
-void append_axes(const Frame& f, const Axis& x, const Axis& y,
-                 const PlotSettings& settings, std::string* svg) {
-  const std::vector<double> x_ticks = axis_ticks(x.low, x.high, x.log, 6);
-  const std::vector<std::string> x_labels = tick_labels(x_ticks);
-  for (size_t i = 0; i < x_ticks.size(); ++i) {
-    const std::string px = coordinate(x.place(x_ticks[i]));
-    *svg += "<line x1=\"" + px + "\" y1=\"" + coordinate(f.top) + "\" x2=\"" +
-            px + "\" y2=\"" + coordinate(f.top + kPlotHeight) +
-            "\" stroke=\"#e0e0e0\"/>\n";
-    *svg += "<text x=\"" + px + "\" y=\"" +
-            coordinate(f.top + kPlotHeight + 16) +
-            "\" text-anchor=\"middle\">" + x_labels[i] + "</text>\n";
+// Returns every how many ticks' labels are written so that none meets the
+// next: 1, or more where long labels crowd. `extent(i)` is label i's
+// half-width along the axis; `place(i)` its centre's pixel.
+template <typename Place, typename Extent>
+size_t label_stride(size_t count, Place place, Extent extent, double gap) {
+  for (size_t stride = 1;; ++stride) {
+    bool apart = true;
+    for (size_t i = stride; i < count && apart; i += stride) {
+      apart = std::fabs(place(i) - place(i - stride)) >=
+              extent(i) + extent(i - stride) + gap;
+    }
+    if (apart || stride >= count) return stride;
   }
-  const std::vector<double> y_ticks = axis_ticks(y.low, y.high, y.log, 6);
-  const std::vector<std::string> y_labels = tick_labels(y_ticks);
-  for (size_t i = 0; i < y_ticks.size(); ++i) {
-    const std::string py = coordinate(y.place(y_ticks[i]));
-    *svg += "<line x1=\"" + coordinate(kLeft) + "\" y1=\"" + py + "\" x2=\"" +
-            coordinate(f.width - f.right) + "\" y2=\"" + py +
-            "\" stroke=\"#e0e0e0\"/>\n";
-    *svg += "<text x=\"" + coordinate(kLeft - 6) + "\" y=\"" +
-            coordinate(y.place(y_ticks[i]) + 4) + "\" text-anchor=\"end\">" +
-            fit(y_labels[i], kLeft - 10) + "</text>\n";
-  }
-  *svg += "<rect x=\"" + coordinate(kLeft) + "\" y=\"" + coordinate(f.top) +
-          "\" width=\"" + coordinate(f.width - kLeft - f.right) +
-          "\" height=\"" + coordinate(kPlotHeight) +
-          "\" fill=\"none\" stroke=\"black\"/>\n";
-  *svg += "<text x=\"" + coordinate((kLeft + f.width - f.right) / 2) +
-          "\" y=\"" + coordinate(f.top + kPlotHeight + kBottom - 18) +
-          "\" text-anchor=\"middle\">" +
-          xml_text(fit(settings.x_label, f.width - kLeft - f.right)) +
-          "</text>\n";
-  *svg += "<text transform=\"translate(18 " +
-          coordinate(f.top + kPlotHeight / 2) +
-          ") rotate(-90)\" text-anchor=\"middle\">" +
-          xml_text(fit(settings.y_label, kPlotHeight)) + "</text>\n";
 }
 
-// A point's interval across, within the axis, and its label beside it.
-void append_point_extras(const Axis& x, const PlotPoint& p, double px,
-                         double py, const char* color, std::string* svg) {
-  if (p.x_ci95 > 0 && std::isfinite(p.x_ci95)) {
-    const double lo = x.place(std::max(p.x - p.x_ci95, x.low));
-    const double hi = x.place(std::min(p.x + p.x_ci95, x.high));
-    *svg += "<path d=\"M" + coordinate(lo) + " " + coordinate(py) + " L" +
-            coordinate(hi) + " " + coordinate(py) + " M" + coordinate(lo) +
-            " " + coordinate(py - 4) + " L" + coordinate(lo) + " " +
-            coordinate(py + 4) + " M" + coordinate(hi) + " " +
-            coordinate(py - 4) + " L" + coordinate(hi) + " " +
-            coordinate(py + 4) + "\" stroke=\"" + color +
-            "\" fill=\"none\"/>\n";
-  }
-  if (!p.label.empty()) {
-    *svg += "<text x=\"" + coordinate(px + 6) + "\" y=\"" + coordinate(py - 6) +
-            "\" font-size=\"10\" fill=\"" + color + "\">" + xml_text(p.label) +
+void append_axes(const Frame& f, const Axis& x, const Axis& y,
+                 const Ticks& x_ticks, const Ticks& y_ticks, std::string* svg) {
+  const Type& type = f.type;
+  const size_t x_stride = label_stride(
+      x_ticks.values.size(),
+      [&](size_t i) { return x.place(x_ticks.values[i]); },
+      [&](size_t i) { return type.width(x_ticks.text.labels[i]) / 2; },
+      0.5 * type.size);
+  const size_t y_stride = label_stride(
+      y_ticks.values.size(),
+      [&](size_t i) { return y.place(y_ticks.values[i]); },
+      [&](size_t) { return 0.6 * type.size; }, 0.2 * type.size);
+  for (size_t i = 0; i < x_ticks.values.size(); ++i) {
+    const std::string px = coordinate(x.place(x_ticks.values[i]));
+    *svg += "<line x1=\"" + px + "\" y1=\"" + coordinate(f.top) + "\" x2=\"" +
+            px + "\" y2=\"" + coordinate(f.bottom) +
+            "\" stroke=\"#e0e0e0\"/>\n";
+    if (i % x_stride != 0) continue;
+    *svg += "<text x=\"" + px + "\" y=\"" +
+            coordinate(f.bottom + 0.4 * type.size + type.size) +
+            "\" text-anchor=\"middle\">" + xml_text(x_ticks.text.labels[i]) +
             "</text>\n";
   }
+  for (size_t i = 0; i < y_ticks.values.size(); ++i) {
+    const double py = y.place(y_ticks.values[i]);
+    *svg += "<line x1=\"" + coordinate(f.left) + "\" y1=\"" + coordinate(py) +
+            "\" x2=\"" + coordinate(f.right) + "\" y2=\"" + coordinate(py) +
+            "\" stroke=\"#e0e0e0\"/>\n";
+    if (i % y_stride != 0) continue;
+    *svg += "<text x=\"" + coordinate(f.left - 0.5 * type.size) + "\" y=\"" +
+            coordinate(py + 0.35 * type.size) + "\" text-anchor=\"end\">" +
+            xml_text(type.fit(y_ticks.text.labels[i], 0.25 * f.width)) +
+            "</text>\n";
+  }
+  *svg += "<rect x=\"" + coordinate(f.left) + "\" y=\"" + coordinate(f.top) +
+          "\" width=\"" + coordinate(f.right - f.left) + "\" height=\"" +
+          coordinate(f.bottom - f.top) +
+          "\" fill=\"none\" stroke=\"black\"/>\n";
+  *svg += text_lines(f.x_label, (f.left + f.right) / 2,
+                     f.bottom + 0.4 * type.size + type.line() + type.size,
+                     type.line(), " text-anchor=\"middle\"");
+  // The y axis's name turned up: its lines from the left edge inwards.
+  const double middle = (f.top + f.bottom) / 2;
+  std::string lines;
+  for (size_t i = 0; i < f.y_label.size(); ++i) {
+    lines += "<tspan x=\"0\" dy=\"" + coordinate(i == 0 ? 0 : type.line()) +
+             "\">" + xml_text(f.y_label[i]) + "</tspan>";
+  }
+  if (!lines.empty()) {
+    *svg += "<text transform=\"translate(" + coordinate(f.margin + type.size) +
+            " " + coordinate(middle) +
+            ") rotate(-90)\" text-anchor=\"middle\">" + lines + "</text>\n";
+  }
 }
 
-// Series i's line, its points' intervals and its legend's entry.
-void append_series(const Frame& f, const Axis& x, const Axis& y,
-                   const PlotSettings& settings,
-                   const std::vector<PlotSeries>& series, size_t i,
-                   std::string* svg) {
-  const char* color = kColors[i % (sizeof kColors / sizeof kColors[0])];
-  std::string path;
-  double previous_y = 0;
-  bool first = true;
-  for (const PlotPoint& p : series[i].points) {
+// A text's box in pixels.
+struct Box {
+  double x0, y0, x1, y1;
+  bool meets(const Box& o) const {
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+};
+
+// A label placed beside a point: its box and text.
+struct PlacedLabel {
+  Box box;
+  std::string text;
+};
+
+// A point's label at a corner beside it: line `side`'s first try above and
+// right, the next line's below and left, and so on round, so that two
+// lines' labels of points close together fall apart; the first corner
+// within the plot that meets no label placed before is taken. Where none
+// is free, a label that says what one it meets says is left out, and any
+// other takes the first corner within the plot.
+void append_point_label(const Frame& f, const std::string& label, double px,
+                        double py, const char* color, size_t side,
+                        std::vector<PlacedLabel>* placed, std::string* svg) {
+  const Type small{0.85 * f.type.size};
+  const std::string text = small.fit(label, (f.right - f.left) / 2);
+  const double w = small.width(text);
+  const Box plot{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1};
+  int chosen = -1, inside = -1;
+  bool repeated = false;
+  Box boxes[4];
+  for (int k = 0; k < 4 && chosen < 0; ++k) {
+    const size_t corner = (side + static_cast<size_t>(k)) % 4;
+    const bool above = corner == 0 || corner == 3, left = corner % 2 == 1;
+    const double x0 = left ? px - 5 - w : px + 5;
+    const double y1 = above ? py - 5 : py + 4 + small.size;
+    boxes[k] = {x0, y1 - small.size, x0 + w, y1 + 0.25 * small.size};
+    const Box& b = boxes[k];
+    if (b.x0 < plot.x0 || b.x1 > plot.x1 || b.y0 < plot.y0 || b.y1 > plot.y1) {
+      continue;
+    }
+    if (inside < 0) inside = k;
+    bool free = true;
+    for (const PlacedLabel& other : *placed) {
+      if (!b.meets(other.box)) continue;
+      free = false;
+      repeated = repeated || other.text == text;
+    }
+    if (free) chosen = k;
+  }
+  if (chosen < 0 && repeated) return;
+  if (chosen < 0) chosen = inside >= 0 ? inside : 0;
+  Box b = boxes[chosen];
+  // Within the plot across, whatever its corner.
+  const double shift = std::max(plot.x0 - b.x0, std::min(0.0, plot.x1 - b.x1));
+  b.x0 += shift;
+  b.x1 += shift;
+  placed->push_back({b, text});
+  *svg += "<text class=\"point-label\" x=\"" + coordinate(b.x0) + "\" y=\"" +
+          coordinate(b.y1 - 0.25 * small.size) + "\" font-size=\"" +
+          coordinate(small.size) + "\" fill=\"" + color + "\">" +
+          xml_text(text) + "</text>\n";
+}
+
+// The path of an interval: its line and the bars at its ends, across
+// (`across`) or up.
+std::string interval_path(double a, double b, double at, bool across,
+                          const char* color) {
+  auto point = [&](double along, double side) {
+    return across ? coordinate(along) + " " + coordinate(side)
+                  : coordinate(side) + " " + coordinate(along);
+  };
+  return "<path d=\"M" + point(a, at) + " L" + point(b, at) + " M" +
+         point(a, at - 3) + " L" + point(a, at + 3) + " M" + point(b, at - 3) +
+         " L" + point(b, at + 3) + "\" stroke=\"" + color +
+         "\" fill=\"none\"/>\n";
+}
+
+std::string stroke(const LineStyle& style, double width) {
+  std::string attributes = " stroke=\"" + std::string(style.color) +
+                           "\" stroke-width=\"" + coordinate(width) +
+                           "\" fill=\"none\"";
+  if (style.dash[0] != '\0') {
+    attributes += " stroke-dasharray=\"" + std::string(style.dash) + "\"";
+  }
+  return attributes;
+}
+
+// A line of means through its points, their intervals, markers and labels.
+void append_points(const Frame& f, const Axis& x, const Axis& y,
+                   const PlotSeries& line, const LineStyle& style, size_t side,
+                   std::vector<PlacedLabel>* placed, std::string* svg) {
+  std::string path, marks;
+  for (const PlotPoint& p : line.points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     const double px = x.place(p.x), py = y.place(p.y);
-    if (!settings.error_bars && !first) {
-      path += " L" + coordinate(px) + " " + coordinate(previous_y);
-    }
-    path += (first ? "M" : " L") + coordinate(px) + " " + coordinate(py);
-    previous_y = py;
-    first = false;
-    if (settings.error_bars && p.ci95 > 0 && std::isfinite(p.ci95)) {
+    path += (path.empty() ? "M" : " L") + coordinate(px) + " " + coordinate(py);
+    if (line.reference) continue;
+    if (p.ci95 > 0 && std::isfinite(p.ci95)) {
       // Within the axis, which holds every finite end.
-      const double lo = y.place(std::max(p.y - p.ci95, y.low));
-      const double hi = y.place(std::min(p.y + p.ci95, y.high));
-      *svg += "<path d=\"M" + coordinate(px) + " " + coordinate(lo) + " L" +
-              coordinate(px) + " " + coordinate(hi) + " M" +
-              coordinate(px - 4) + " " + coordinate(lo) + " L" +
-              coordinate(px + 4) + " " + coordinate(lo) + " M" +
-              coordinate(px - 4) + " " + coordinate(hi) + " L" +
-              coordinate(px + 4) + " " + coordinate(hi) + "\" stroke=\"" +
-              color + "\" fill=\"none\"/>\n";
+      *svg += interval_path(y.place(std::max(p.y - p.ci95, y.low)),
+                            y.place(std::min(p.y + p.ci95, y.high)), px, false,
+                            style.color);
     }
-    if (settings.error_bars) append_point_extras(x, p, px, py, color, svg);
-    if (settings.error_bars) {
-      *svg += "<circle cx=\"" + coordinate(px) + "\" cy=\"" + coordinate(py) +
-              "\" r=\"3\" fill=\"" + color + "\"/>\n";
+    if (p.x_ci95 > 0 && std::isfinite(p.x_ci95)) {
+      *svg += interval_path(x.place(std::max(p.x - p.x_ci95, x.low)),
+                            x.place(std::min(p.x + p.x_ci95, x.high)), py, true,
+                            style.color);
+    }
+    marks += marker_svg(style.marker, px, py, 0.7 * f.type.size, style.color);
+    if (!p.label.empty()) {
+      append_point_label(f, p.label, px, py, style.color, side, placed, &marks);
     }
   }
   if (!path.empty()) {
-    *svg += "<path d=\"" + path + "\" stroke=\"" + color +
-            "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    *svg += "<path d=\"" + path + "\"" + stroke(style, 1.5) + "/>\n";
   }
-  double ly = f.top + 10;
-  for (size_t j = 0; j < i; ++j) {
-    ly += kLegendLine * static_cast<double>(f.labels[j].size()) + 4;
+  if (!marks.empty()) *svg += "<g class=\"points\">\n" + marks + "</g>\n";
+}
+
+// A CDF's steps, kept to what a device pixel shows, and a few markers on
+// them (line `index` of `count` has its own places, so that they do not sit
+// on one another).
+void append_steps(const Frame& f, const Axis& x, const Axis& y,
+                  const PlotSettings& settings, const PlotSeries& line,
+                  const LineStyle& style, size_t index, size_t count,
+                  std::string* svg) {
+  std::vector<PixelPoint> full;
+  for (const PlotPoint& p : line.points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    full.push_back({x.place(p.x), y.place(p.y)});
   }
-  *svg += "<line x1=\"" + coordinate(f.width - f.right + 12) + "\" y1=\"" +
-          coordinate(ly) + "\" x2=\"" + coordinate(f.width - f.right + 32) +
-          "\" y2=\"" + coordinate(ly) + "\" stroke=\"" + color +
-          "\" stroke-width=\"2\"/>\n";
+  if (full.empty()) return;
+  const std::vector<PixelPoint> kept =
+      simplify_steps(full, 0.5 / std::max(settings.resolution, 1.0));
   *svg +=
-      text_lines(f.labels[i], f.width - f.right + 38, ly + 4, kLegendLine, "");
+      "<path d=\"" + step_path_data(kept) + "\"" + stroke(style, 1.5) + "/>\n";
+  constexpr int kMarks = 4;
+  size_t at = 0;
+  for (int m = 0; m < kMarks; ++m) {
+    const double share =
+        (m + (static_cast<double>(index) + 0.5) / static_cast<double>(count)) /
+        kMarks;
+    const double mx = kept.front().x + share * (kept.back().x - kept.front().x);
+    if (mx < kept.front().x || mx > kept.back().x) continue;
+    while (at + 1 < kept.size() && kept[at + 1].x <= mx) ++at;
+    *svg += marker_svg(style.marker, mx, kept[at].y, 0.7 * f.type.size,
+                       style.color);
+  }
+}
+
+// The legend's entry of line `i`: its sample (stroke and marker) and text.
+void append_legend_entry(const Frame& f, const PlotSeries& line,
+                         const LineStyle& style, size_t i, std::string* svg) {
+  const Legend& l = f.legend;
+  double x0 = f.right + f.margin, y0 = f.top + 0.2 * f.type.size;
+  if (l.beside) {
+    for (size_t j = 0; j < i; ++j) {
+      y0 += f.type.line() * static_cast<double>(l.labels[j].size()) +
+            0.3 * f.type.size;
+    }
+  } else {
+    x0 = f.margin + static_cast<double>(i % l.columns) * l.width;
+    y0 = f.height - f.caption_height - l.height;
+    for (size_t r = 0; r < i / l.columns; ++r) y0 += l.heights[r];
+  }
+  const double mid = y0 + 0.5 * f.type.line();
+  *svg += "<path d=\"M" + coordinate(x0) + " " + coordinate(mid) + " H" +
+          coordinate(x0 + kSample - 4) + "\"" + stroke(style, 1.5) + "/>\n";
+  if (!line.reference) {
+    *svg += marker_svg(style.marker, x0 + (kSample - 4) / 2, mid,
+                       0.7 * f.type.size, style.color);
+  }
+  *svg += text_lines(l.labels[i], x0 + kSample + 2, mid + 0.35 * f.type.size,
+                     f.type.line(), "");
 }
 
 }  // namespace
 
 std::string plot_svg(const std::vector<PlotSeries>& series,
                      const PlotSettings& settings, std::string* err) {
-  const Frame f = frame_of(series, settings);
   double x_low, x_high, y_low, y_high;
   if (!data_range(series, settings, &x_low, &x_high, &y_low, &y_high, err)) {
     return "";
@@ -394,22 +644,44 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
     y_low = std::min(y_low, 0.0);
     y_high = std::max(y_high, 1.0);
   }
-  round_ends(&x_low, &x_high, settings.log_x, false);
-  round_ends(&y_low, &y_high, settings.log_y, !settings.log_y);
-  const Axis x{x_low, x_high, settings.log_x, kLeft, f.width - f.right};
-  const Axis y{y_low, y_high, settings.log_y, f.top + kPlotHeight, f.top};
+  pad_ends(&x_low, &x_high, settings.log_x);
+  pad_ends(&y_low, &y_high, settings.log_y);
+  const int count = settings.width < 400 ? 4 : 6;
+  const Ticks x_ticks = ticks_of(x_low, x_high, settings.log_x, count);
+  const Ticks y_ticks = ticks_of(y_low, y_high, settings.log_y, count);
+  const Frame f = frame_of(series, settings, x_ticks, y_ticks);
+  const Axis x{x_low, x_high, settings.log_x, f.left, f.right};
+  const Axis y{y_low, y_high, settings.log_y, f.bottom, f.top};
   std::string svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
       number(f.width) + "\" height=\"" + number(f.height) +
       "\" viewBox=\"0 0 " + number(f.width) + " " + number(f.height) +
-      "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+      "\" font-family=\"sans-serif\" font-size=\"" + number(f.type.size) +
+      "\">\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += text_lines(f.title, f.width / 2, 24, kTitleLine,
-                    " text-anchor=\"middle\" font-size=\"14\"");
-  append_axes(f, x, y, settings, &svg);
+  const Type title_type{1.15 * f.type.size};
+  svg += text_lines(f.title, f.width / 2, f.margin + title_type.size,
+                    title_type.line(),
+                    " text-anchor=\"middle\" font-size=\"" +
+                        coordinate(title_type.size) + "\"");
+  const Type caption_type{0.8 * f.type.size};
+  svg += text_lines(
+      f.caption, f.margin, f.height - f.caption_height + caption_type.size,
+      caption_type.line(),
+      " fill=\"#555555\" font-size=\"" + coordinate(caption_type.size) + "\"");
+  append_axes(f, x, y, x_ticks, y_ticks, &svg);
+  size_t line_index = 0;
+  std::vector<PlacedLabel> placed;
   for (size_t i = 0; i < series.size(); ++i) {
-    append_series(f, x, y, settings, series, i, &svg);
+    const LineStyle style =
+        series[i].reference ? reference_style() : line_style(line_index++);
+    if (settings.error_bars || series[i].reference) {
+      append_points(f, x, y, series[i], style, i, &placed, &svg);
+    } else {
+      append_steps(f, x, y, settings, series[i], style, i, series.size(), &svg);
+    }
+    append_legend_entry(f, series[i], style, i, &svg);
   }
   return svg + "</svg>\n";
 }

@@ -22,6 +22,8 @@ struct PlotPoint {
 struct PlotSeries {
   std::string label;
   std::vector<PlotPoint> points;  // for a CDF: x the values, y the share
+  bool reference = false;  // a curve given beside the study's: a plain line
+  std::string key = "";    // what --legend calls it ("wakeupfor=2")
 };
 
 struct PlotSettings {
@@ -32,12 +34,21 @@ struct PlotSettings {
   bool log_y = false;
   bool error_bars = true;  // false: a CDF's steps
   bool y_to_one = false;   // the y axis spans [0, 1] at least (a share)
+  double width = 504;      // pixels of 1/72 inch (a page's 7 inches)
+  double height = 0;       // 0: 0.62 of the width; grows to hold the text
+  double font_size = 9;    // pixels (points at 72 to the inch)
+  double resolution = 1;   // device pixels to a picture's pixel (PNG's dpi
+                           // over 72): how finely a CDF's steps are kept
+  std::string caption;     // small lines at the foot (where it came from)
 };
 
-// Returns the picture of `series`: axes at round ticks with their labels,
-// a legend beside the plot, every text within the picture (cut with "..."
-// where it would not fit). Returns "" and fills *err when there is nothing
-// to draw, or a logarithmic axis has a value at or below 0.
+// Returns the picture of `series`: axes a few percent beyond the data at
+// round ticks, each line in its own style (line_style()), a CDF's steps kept
+// to what half a device pixel shows, a legend beside the plot or below it
+// (on a picture narrower than 400 pixels), every text within the picture
+// (a label wrapped, a tick's cut with "..." where it would not fit).
+// Returns "" and fills *err when there is nothing to draw, or a
+// logarithmic axis has a value at or below 0.
 std::string plot_svg(const std::vector<PlotSeries>& series,
                      const PlotSettings& settings, std::string* err);
 
@@ -50,9 +61,5 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
 // for ends that are not finite or in order, or a logarithmic axis's low
 // end at or below 0.
 std::vector<double> axis_ticks(double low, double high, bool log, int count);
-
-// Returns each tick's label, with 6 significant digits or as many more (up
-// to 17) as it takes for no two neighbours to read alike.
-std::vector<std::string> tick_labels(const std::vector<double>& ticks);
 
 #endif  // SCENARIOS_STUDY_STUDY_PLOT_H_

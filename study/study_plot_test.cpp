@@ -184,6 +184,44 @@ TEST(StudyPlot, AShareAxisReachesOneWhateverTheData) {
     std::string err;
     const std::string svg = plot_svg({line}, settings, &err);
     ASSERT_TRUE(well_formed(svg)) << err;
-    EXPECT_EQ(svg.find(">1</text>") != std::string::npos, to_one) << to_one;
+    EXPECT_EQ(svg.find(">1.0</text>") != std::string::npos, to_one) << to_one;
+  }
+}
+
+TEST(StudyPlot, AxesEndNearTheDataInOneNotation) {
+  // The x axis's tick labels of a line over [x0, x1]: they end where the
+  // data do (padded by a few percent, not to the next round step), and are
+  // all written alike.
+  const struct {
+    double x0, x1;
+    std::vector<std::string> ticks;
+    const char* factor;  // in the axis's name, or ""
+  } kRows[] = {
+      {0, 0.2, {"0.00", "0.05", "0.10", "0.15", "0.20"}, ""},        // 0
+      {0, 1e6, {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}, "×10⁶"},  // 1
+      {-3, 7, {"-2", "0", "2", "4", "6"}, ""},                       // 2
+      {5, 5, {"4.8", "4.9", "5.0", "5.1", "5.2"}, ""},  // 3: 4% about one
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    PlotSettings settings;
+    settings.x_label = "x (time units)";
+    std::string err;
+    const std::string svg = plot_svg(
+        {{"a", {{kRows[r].x0, 1, 0}, {kRows[r].x1, 2, 0}}}}, settings, &err);
+    ASSERT_TRUE(well_formed(svg)) << "row " << r << ": " << err;
+    std::vector<std::string> ticks;
+    const std::string mark = "text-anchor=\"middle\">";
+    for (size_t at = svg.find(mark); at != std::string::npos;
+         at = svg.find(mark, at + 1)) {
+      const size_t from = at + mark.size();
+      if (svg.compare(from, 6, "<tspan") == 0) continue;  // the axis's name
+      ticks.push_back(svg.substr(from, svg.find('<', from) - from));
+    }
+    EXPECT_EQ(ticks, kRows[r].ticks) << "row " << r;
+    const std::string name = std::string("x (") + kRows[r].factor +
+                             (kRows[r].factor[0] ? " " : "") + "time units)";
+    EXPECT_NE(svg.find(">" + name + "<"), std::string::npos)
+        << "row " << r << ": " << name;
+    EXPECT_EQ(svg.find("e+"), std::string::npos) << "row " << r;
   }
 }

@@ -1,5 +1,7 @@
 #include "study/study_results.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -10,27 +12,32 @@
 #include <unordered_map>
 
 #include "common/file_text.h"
+#include "common/shortest_real.h"
+#include "sweeper/figure_records.h"
 #include "sweeper/sweep_manifest.h"
 #include "sweeper/sweep_run.h"
-#include "view/node_collection.h"
+#include "sweeper/task_figures.h"
 
 namespace {
 
 constexpr size_t kSimtime = 1;
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
-              TaskResult* result);
+              bool per_receiver, TaskResult* result);
 
 // read_one, with memory or threads that run out while reading the document
 // making it "unreadable" rather than ending the process.
 void read_one_safely(const std::string& dir, const SweepGrid& grid,
-                     double min_overlap, TaskResult* result) {
+                     double min_overlap, bool per_receiver,
+                     TaskResult* result) {
   try {
-    read_one(dir, grid, min_overlap, result);
+    read_one(dir, grid, min_overlap, per_receiver, result);
   } catch (const std::exception& e) {
     // Out of memory, or no thread to decompress it in.
     std::vector<double>().swap(result->first_meetings);
     std::vector<double>().swap(result->longest_waits);
+    std::vector<double>().swap(result->longest_waits_open);
+    std::vector<ReceiverResult>().swap(result->receiver_rows);
     result->receivers = result->undiscovered = 0;
     result->figures.clear();
     result->status = "unreadable";
@@ -47,7 +54,7 @@ void read_one_safely(const std::string& dir, const SweepGrid& grid,
 }
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
-              TaskResult* result) {
+              bool per_receiver, TaskResult* result) {
   const std::string path = dir + "/" + result->task->file;
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
@@ -55,47 +62,27 @@ void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
     result->message = result->task->file + ": " + std::strerror(errno);
     return;
   }
-  FigureOptions options;
-  options.min_overlap = min_overlap;
-  options.has_span = true;
-  options.span = grid.values[kSimtime][result->task->choice[kSimtime]].number;
-  std::vector<StatsRow> rows;
-  NodeKeys keys;
+  const double span =
+      grid.values[kSimtime][result->task->choice[kSimtime]].number;
   std::string err;
-  bool done = false;
-  try {
-    done = collect_stats(in, &rows, &keys, &err, options);
-  } catch (const std::bad_alloc&) {
-    err = "out of memory";
-  }
+  const bool done = read_task_figures(in, min_overlap, span, result, &err);
   std::fclose(in);
   if (!done) {
     result->status = "unreadable";
     result->message = result->task->file + ": " + err;
-    return;
   }
-  result->summary = summarize(rows, options);
-  result->figures = summary_figures(result->summary);
-  result->span = options.span;
-  for (const StatsRow& row : rows) {
-    if (row.sender) continue;
-    ++result->receivers;
-    // A first meeting after the span counts as not met by its end.
-    if (!row.stats.met || row.stats.first_meeting > options.span) {
-      ++result->undiscovered;
-    }
-    if (!row.stats.met) continue;
-    result->first_meetings.push_back(row.stats.first_meeting);
-    result->longest_waits.push_back(row.stats.longest_wait);
-  }
+  if (!per_receiver) std::vector<ReceiverResult>().swap(result->receiver_rows);
 }
 
 }  // namespace
 
-bool read_results(const std::string& dir, const SweepGrid& grid,
-                  const std::vector<SweepTask>& tasks, double min_overlap,
-                  size_t jobs, std::vector<TaskResult>* results,
-                  std::string* err) {
+namespace {
+
+// Fills *results with a result for each of `tasks`, its status and message
+// from the manifest of `dir`. Returns false and fills *err when the
+// manifest cannot be read.
+bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
+                   std::vector<TaskResult>* results, std::string* err) {
   std::string text;
   std::unordered_map<std::string, TaskRecord> records;
   const std::string manifest = dir + "/" + kManifestFile;
@@ -112,11 +99,21 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
     result.status = found == records.end() ? "missing" : found->second.status;
     if (found != records.end()) result.message = found->second.message;
   }
+  return true;
+}
+
+}  // namespace
+
+bool read_results(const std::string& dir, const SweepGrid& grid,
+                  const std::vector<SweepTask>& tasks, double min_overlap,
+                  size_t jobs, std::vector<TaskResult>* results,
+                  std::string* err, bool per_receiver) {
+  if (!start_results(dir, tasks, results, err)) return false;
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i = next++; i < results->size(); i = next++) {
       if ((*results)[i].status == "ok") {
-        read_one_safely(dir, grid, min_overlap, &(*results)[i]);
+        read_one_safely(dir, grid, min_overlap, per_receiver, &(*results)[i]);
       }
     }
   };
@@ -130,5 +127,53 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
   }
   work();
   for (std::thread& worker : workers) worker.join();
+  return true;
+}
+
+bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           double min_overlap, std::vector<TaskResult>* results,
+                           bool* held, std::string* err, bool per_receiver) {
+  *held = false;
+  if (!start_results(dir, tasks, results, err)) return false;
+  const std::string path = dir + "/" + kFigureRecordsFile;
+  std::string text;
+  std::vector<FigureRecord> records;
+  double made_with = 0;
+  size_t whole = 0;
+  if (::access(path.c_str(), F_OK) != 0) {
+    *err = "it has no " + std::string(kFigureRecordsFile);
+    return true;
+  }
+  if (!read_file_text(path, size_t{1} << 34, &text, err) ||
+      !read_figure_records(text, path, &made_with, &records, &whole, err)) {
+    return false;
+  }
+  if (made_with != min_overlap) {
+    *err = "its recorded figures are those of --min-overlap " +
+           shortest_real(made_with) + " alone";
+    return true;
+  }
+  std::vector<const FigureRecord*> of_task(tasks.size(), nullptr);
+  for (const FigureRecord& record : records) {
+    if (record.index < of_task.size()) of_task[record.index] = &record;
+  }
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    TaskResult& result = (*results)[i];
+    if (result.status != "ok") continue;
+    const FigureRecord* record = of_task[tasks[i].index];
+    if (record == nullptr ||
+        record->parameters != task_parameters(grid, tasks[i])) {
+      *err = std::string(kFigureRecordsFile) + " has no figures of " +
+             tasks[i].file;
+      return true;
+    }
+    if (!decode_figure_record(*record, &result, err)) {
+      *err = path + ": " + *err;
+      return false;
+    }
+    if (!per_receiver) std::vector<ReceiverResult>().swap(result.receiver_rows);
+  }
+  *held = true;
   return true;
 }

@@ -5,11 +5,24 @@
 #ifndef SCENARIOS_STUDY_STUDY_RESULTS_H_
 #define SCENARIOS_STUDY_STUDY_RESULTS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "sweeper/sweep_grid.h"
 #include "view/stats_report.h"
+
+// One receiver of a task's document, in node order.
+struct ReceiverResult {
+  std::string key;
+  bool met = false;
+  double first_meeting = 0;  // when met
+  double longest_wait = 0;   // when met
+  double longest_wait_open = 0;
+  uint64_t meetings = 0;
+  double shared = 0;  // with the sender
+  double awake = 0;
+};
 
 // One task's result.
 struct TaskResult {
@@ -23,15 +36,32 @@ struct TaskResult {
   double span = 0;          // simtime: the span's end
   size_t receivers = 0;     // all of them, when ok
   size_t undiscovered = 0;  // not met by the span's end (censored there)
+  std::vector<double> longest_waits_open;  // of every receiver, over the span
+  std::vector<ReceiverResult> receiver_rows;  // every receiver, in node order
 };
 
 // Reads the result of every task of `tasks` from the folder `dir` and its
 // manifest, `jobs` documents at a time, with `min_overlap` for meetings and
 // each task's simtime as the span. Returns false and fills *err when the
 // manifest cannot be read; a document that cannot be read is "unreadable".
+// With `per_receiver`, each result's receiver_rows are filled too.
 bool read_results(const std::string& dir, const SweepGrid& grid,
                   const std::vector<SweepTask>& tasks, double min_overlap,
                   size_t jobs, std::vector<TaskResult>* results,
-                  std::string* err);
+                  std::string* err, bool per_receiver = false);
+
+// Reads the results of `tasks` as read_results does, each done task's
+// figures from the folder's figure records (figures.rec) instead of its
+// document, and sets *held. Returns false and fills *err when the manifest
+// or the records cannot be read or a record is damaged; *held is false,
+// *results not all filled and *err says why ("its recorded figures are
+// those of --min-overlap 0 alone") when there are no records, they were
+// made with another `min_overlap`, or a done task has no record. With
+// `per_receiver`, each result's receiver_rows are kept too.
+bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           double min_overlap, std::vector<TaskResult>* results,
+                           bool* held, std::string* err,
+                           bool per_receiver = false);
 
 #endif  // SCENARIOS_STUDY_STUDY_RESULTS_H_

@@ -18,7 +18,8 @@ StudyCell real_cell(double value) { return {StudyCell::kReal, "", value}; }
 StudyCell whole_cell(double value) { return {StudyCell::kWhole, "", value}; }
 StudyCell absent() { return {}; }
 
-// A parameter's value as the generator got it, as the manifest shows it.
+}  // namespace
+
 StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
                          size_t p) {
   const ParameterValue& value = grid.values[p][task.choice[p]];
@@ -34,15 +35,19 @@ StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
   }
 }
 
-std::string number_text(const StudyCell& cell, bool table) {
+namespace {
+
+// A number cell's text: a whole number in full, a real to `digits`
+// significant digits, or with 0 in the shortest text that reads back.
+std::string number_text(const StudyCell& cell, int digits) {
   if (cell.kind == StudyCell::kWhole) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", cell.number);
     return text;
   }
-  if (!table) return shortest_real(cell.number);
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", cell.number);
+  if (digits == 0) return shortest_real(cell.number);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*g", digits, cell.number);
   return text;
 }
 
@@ -75,7 +80,8 @@ std::string json_number(std::string_view given) {
 // Appends the cell as a JSON value; a real that JSON cannot hold is null,
 // with a note naming it by `pointer`.
 void append_json_cell(const StudyCell& cell, const std::string& pointer,
-                      std::string* out, std::vector<std::string>* notes) {
+                      int digits, std::string* out,
+                      std::vector<std::string>* notes) {
   switch (cell.kind) {
     case StudyCell::kAbsent:
       *out += "null";
@@ -93,7 +99,7 @@ void append_json_cell(const StudyCell& cell, const std::string& pointer,
       break;
   }
   if (std::isfinite(cell.number)) {
-    *out += number_text(cell, false);
+    *out += number_text(cell, digits);
     return;
   }
   *out += "null";
@@ -104,7 +110,7 @@ void append_json_cell(const StudyCell& cell, const std::string& pointer,
                    " is written as null");
 }
 
-std::string render_json(const StudyTable& table,
+std::string render_json(const StudyTable& table, int digits,
                         std::vector<std::string>* notes) {
   std::string out = "[";
   for (size_t r = 0; r < table.rows.size(); ++r) {
@@ -114,44 +120,109 @@ std::string render_json(const StudyTable& table,
       append_json_string(table.names[c], &out);
       out += ": ";
       append_json_cell(table.rows[r][c],
-                       "/" + std::to_string(r) + "/" + table.names[c], &out,
-                       notes);
+                       "/" + std::to_string(r) + "/" + table.names[c], digits,
+                       &out, notes);
     }
     out += "}";
   }
   return out + (table.rows.empty() ? "]\n" : "\n]\n");
 }
 
-// A cell's text in the table (`aligned`) or in CSV.
-std::string cell_text(const StudyCell& cell, bool aligned) {
+// A cell's text in `format` (not JSON), its reals to `digits`.
+std::string cell_text(const StudyCell& cell, ReportFormat format, int digits) {
   switch (cell.kind) {
     case StudyCell::kAbsent:
-      return aligned ? "-" : "";
+      return format == ReportFormat::kCsv ? "" : "-";
     case StudyCell::kText:
-      return aligned ? escape_text(cell.text)
-                     : csv_field(escape_text(cell.text));
+      switch (format) {
+        case ReportFormat::kCsv:
+          return csv_field(escape_text(cell.text));
+        case ReportFormat::kMarkdown:
+          return markdown_text(cell.text);
+        case ReportFormat::kLatex:
+          return latex_text(cell.text);
+        default:
+          return escape_text(cell.text);
+      }
     case StudyCell::kGivenNumber:
     case StudyCell::kFlag:
       return cell.text;
     default:
-      return number_text(cell, aligned);
+      return number_text(cell, digits);
   }
 }
 
-// Returns `fields` joined by commas, with a line feed.
-std::string csv_line(const std::vector<std::string>& fields) {
+// Whether a column's cells align left: it holds text or flags.
+std::vector<bool> left_columns(const StudyTable& table) {
+  std::vector<bool> left(table.names.size(), false);
+  for (const auto& row : table.rows) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (row[c].kind == StudyCell::kText || row[c].kind == StudyCell::kFlag) {
+        left[c] = true;
+      }
+    }
+  }
+  return left;
+}
+
+// Returns the table as a Markdown pipe table: text to the left, numbers to
+// the right.
+template <typename Line>
+TableText render_markdown(const StudyTable& table, Line line_of) {
+  const std::vector<bool> left = left_columns(table);
+  TableText out;
+  out.head = "|";
+  for (const std::string& name : table.names) {
+    out.head += " " + markdown_text(name) + " |";
+  }
+  out.head += "\n|";
+  for (size_t c = 0; c < table.names.size(); ++c) {
+    out.head += left[c] ? " :--- |" : " ---: |";
+  }
+  out.head += "\n";
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    out.rows += "|";
+    for (const std::string& cell : line_of(r)) out.rows += " " + cell + " |";
+    out.rows += "\n";
+  }
+  return out;
+}
+
+// Returns `fields` joined by `between`, ending with `end`.
+std::string joined_line(const std::vector<std::string>& fields,
+                        const char* between, const char* end) {
   std::string out;
   for (size_t c = 0; c < fields.size(); ++c) {
-    out += (c > 0 ? "," : "") + fields[c];
+    out += (c > 0 ? between : "") + fields[c];
   }
-  return out + "\n";
+  return out + end;
 }
 
-// Returns the CSV of the names and the rows' `cells`.
-std::string render_csv(const StudyTable& table,
-                       const std::vector<std::vector<std::string>>& cells) {
-  std::string out = csv_line(table.names);
-  for (const auto& line : cells) out += csv_line(line);
+// Returns the table as a LaTeX tabular, with \hline rules (no package).
+template <typename Line>
+TableText render_latex(const StudyTable& table, Line line_of) {
+  TableText out;
+  out.head = "\\begin{tabular}{";
+  for (bool l : left_columns(table)) out.head += l ? 'l' : 'r';
+  std::vector<std::string> names;
+  for (const std::string& name : table.names) names.push_back(latex_text(name));
+  out.head +=
+      "}\n\\hline\n" + joined_line(names, " & ", " \\\\\n") + "\\hline\n";
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    out.rows += joined_line(line_of(r), " & ", " \\\\\n");
+  }
+  out.foot = "\\hline\n\\end{tabular}\n";
+  return out;
+}
+
+// Returns the CSV of the names and the rows.
+template <typename Line>
+TableText render_csv(const StudyTable& table, Line line_of) {
+  TableText out;
+  out.head = joined_line(table.names, ",", "\n");
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    out.rows += joined_line(line_of(r), ",", "\n");
+  }
   return out;
 }
 
@@ -252,10 +323,31 @@ StudyCell discovered_by_cell(const StudyGroup& g, double time) {
   return real_cell(1 - survival_at(g.discovery, time));
 }
 
+// The parts of longest_wait_open's distribution over a task's receivers.
+const char* const kOpenWaitColumns[] = {
+    "longest_wait_open_mean", "longest_wait_open_median",
+    "longest_wait_open_p95", "longest_wait_open_max"};
+
+// Appends the cells of kOpenWaitColumns for `result`: absent without a
+// receiver.
+void add_open_wait_cells(const TaskResult& result,
+                         std::vector<StudyCell>* row) {
+  std::vector<double> values = result.longest_waits_open;
+  const Distribution d = distribution_of(&values);
+  for (double part : {d.mean, d.median, d.p95, d.max}) {
+    row->push_back(values.empty() ? absent() : real_cell(part));
+  }
+}
+
 }  // namespace
 
 StudyTable task_table(const SweepGrid& grid,
                       const std::vector<TaskResult>& results) {
+  return task_table(grid, results.data(), results.data() + results.size());
+}
+
+StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
+                      const TaskResult* last) {
   StudyTable table;
   table.names = {"file", "status", "grid_seed"};
   for (const GridParameter& parameter : kParameters)
@@ -264,8 +356,10 @@ StudyTable task_table(const SweepGrid& grid,
   for (const SummaryFigure& f : summary_figures(FileSummary())) {
     table.names.push_back(f.name);
   }
+  for (const char* name : kOpenWaitColumns) table.names.push_back(name);
   table.names.push_back("message");
-  for (const TaskResult& result : results) {
+  for (const TaskResult* at = first; at != last; ++at) {
+    const TaskResult& result = *at;
     const SweepTask& task = *result.task;
     std::vector<StudyCell> row = {
         text_cell(task.file), text_cell(result.status),
@@ -280,6 +374,7 @@ StudyTable task_table(const SweepGrid& grid,
                       : f.whole  ? whole_cell(f.value)
                                  : real_cell(f.value));
       }
+      add_open_wait_cells(result, &row);
     } else {
       row.resize(table.names.size() - 1);
     }
@@ -306,7 +401,8 @@ StudyTable group_table(const SweepGrid& grid,
   }
   for (const char* name :
        {"first_meeting_pooled_median", "first_meeting_pooled_p95",
-        "longest_wait_pooled_median", "longest_wait_pooled_p95"}) {
+        "longest_wait_pooled_median", "longest_wait_pooled_p95",
+        "longest_wait_open_pooled_median", "longest_wait_open_pooled_p95"}) {
     table.names.push_back(name);
   }
   for (const DiscoveryColumn& column : kDiscovery) {
@@ -333,7 +429,8 @@ StudyTable group_table(const SweepGrid& grid,
       row.push_back(f.n > 1 ? real_cell(f.ci95) : absent());
     }
     for (const std::vector<double>* pooled :
-         {&group.first_meetings, &group.longest_waits}) {
+         {&group.first_meetings, &group.longest_waits,
+          &group.longest_waits_open}) {
       for (unsigned percent : {50u, 95u}) {
         row.push_back(pooled->empty()
                           ? absent()
@@ -349,15 +446,75 @@ StudyTable group_table(const SweepGrid& grid,
   return table;
 }
 
+TableText render_table_parts(const StudyTable& table, ReportFormat format,
+                             int digits) {
+  if (digits == 0 && format != ReportFormat::kCsv) digits = 6;
+  // Each row's cells as text, made as the row is written.
+  auto line_of = [&](size_t r) {
+    std::vector<std::string> line;
+    for (const StudyCell& cell : table.rows[r]) {
+      line.push_back(cell_text(cell, format, digits));
+    }
+    return line;
+  };
+  switch (format) {
+    case ReportFormat::kMarkdown:
+      return render_markdown(table, line_of);
+    case ReportFormat::kLatex:
+      return render_latex(table, line_of);
+    default:
+      return render_csv(table, line_of);
+  }
+}
+
 std::string render_study_table(const StudyTable& table, ReportFormat format,
-                               std::vector<std::string>* notes) {
-  if (format == ReportFormat::kJson) return render_json(table, notes);
-  const bool aligned = format == ReportFormat::kTable;
+                               std::vector<std::string>* notes, int digits) {
+  if (format == ReportFormat::kJson) return render_json(table, digits, notes);
+  if (format != ReportFormat::kTable) {
+    TableText text = render_table_parts(table, format, digits);
+    return text.head + text.rows + text.foot;
+  }
   std::vector<std::vector<std::string>> cells;
   for (const auto& row : table.rows) {
     std::vector<std::string> line;
-    for (const StudyCell& cell : row) line.push_back(cell_text(cell, aligned));
+    for (const StudyCell& cell : row) {
+      line.push_back(cell_text(cell, format, digits == 0 ? 6 : digits));
+    }
     cells.push_back(std::move(line));
   }
-  return aligned ? render_aligned(table, cells) : render_csv(table, cells);
+  return render_aligned(table, cells);
+}
+
+bool select_columns(const std::string& names, StudyTable* table,
+                    std::string* err) {
+  std::vector<size_t> chosen;
+  size_t at = 0;
+  while (true) {
+    const size_t comma = names.find(',', at);
+    const std::string name =
+        names.substr(at, comma == std::string::npos ? comma : comma - at);
+    const auto found =
+        std::find(table->names.begin(), table->names.end(), name);
+    if (found == table->names.end()) {
+      std::string known;
+      for (const std::string& one : table->names) {
+        known += (known.empty() ? "" : ",") + one;
+      }
+      *err = "--columns: not a column of this table: " + quote_text(name) +
+             " (the columns: " + known + ")";
+      return false;
+    }
+    chosen.push_back(static_cast<size_t>(found - table->names.begin()));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  StudyTable picked;
+  for (size_t c : chosen) picked.names.push_back(table->names[c]);
+  for (const auto& row : table->rows) {
+    std::vector<StudyCell> cells;
+    for (size_t c : chosen) cells.push_back(row[c]);
+    picked.rows.push_back(std::move(cells));
+  }
+  *table = std::move(picked);
+  return true;
 }

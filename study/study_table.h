@@ -1,6 +1,7 @@
 // The study's table: a row per task of a sweep, with every parameter, the
 // nominal duty cycle and its document's summary figures; or a row per group
-// over seeds. As an aligned table, CSV or JSON (an array of objects).
+// over seeds. As an aligned table, CSV, JSON (an array of objects),
+// Markdown or LaTeX.
 #ifndef SCENARIOS_STUDY_STUDY_TABLE_H_
 #define SCENARIOS_STUDY_STUDY_TABLE_H_
 
@@ -35,11 +36,19 @@ struct StudyTable {
   std::vector<std::vector<StudyCell>> rows;
 };
 
+// Returns the cell of parameter `p` of `task` as the generator got it, as
+// the manifest shows it (the seed: the one handed to the generator).
+StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
+                         size_t p);
+
 // Returns the table of a row per task: file, status, grid_seed, the fifteen
 // parameters as the generator got them (the seed its own), duty_cycle, the
 // summary's figures, and message.
 StudyTable task_table(const SweepGrid& grid,
                       const std::vector<TaskResult>& results);
+// The same of the results [first, last) alone.
+StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
+                      const TaskResult* last);
 
 // Returns the table of a row per group: the group's parameters, duty_cycle
 // (when all its tasks share one), documents, without_figures, each summary
@@ -54,11 +63,34 @@ StudyTable group_table(const SweepGrid& grid,
                        const std::vector<size_t>& params,
                        std::optional<double> by_time = std::nullopt);
 
-// Returns the table's text in `format`, ending with a line feed. JSON has
-// no infinity or not-a-number: such a real is null there, and a line on
-// each is added to *notes ("/0/mean_energy_sd: inf (beyond the range of a
-// double) is written as null"); CSV and the table print inf, -inf, nan.
+// Returns the table's text in `format`, ending with a line feed, its reals
+// to `digits` significant digits (0: 6 in the aligned, Markdown and LaTeX
+// tables, the shortest text that reads back in CSV and JSON). Markdown is a
+// pipe table, LaTeX a tabular with \hline rules; both escape text cells as
+// report_format.h does and show an absent cell as "-". JSON has no infinity
+// or not-a-number: such a real is null there, and a line on each is added
+// to *notes ("/0/mean_energy_sd: inf (beyond the range of a double) is
+// written as null"); the other formats print inf, -inf, nan.
 std::string render_study_table(const StudyTable& table, ReportFormat format,
-                               std::vector<std::string>* notes);
+                               std::vector<std::string>* notes, int digits = 0);
+
+// A table's text in three parts, so that the rows of several tables of the
+// same columns can follow one head: the names (and what comes before the
+// rows), the rows, and what ends the table.
+struct TableText {
+  std::string head;
+  std::string rows;
+  std::string foot;
+};
+
+// Returns render_study_table()'s text in its parts, of which rows holds the
+// rows alone. REQUIRES: format is CSV, Markdown or LaTeX.
+TableText render_table_parts(const StudyTable& table, ReportFormat format,
+                             int digits = 0);
+
+// Keeps the columns of `names` (separated by commas) in that order. Returns
+// false and fills *err, naming the table's columns, for a name it lacks.
+bool select_columns(const std::string& names, StudyTable* table,
+                    std::string* err);
 
 #endif  // SCENARIOS_STUDY_STUDY_TABLE_H_

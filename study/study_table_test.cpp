@@ -136,3 +136,122 @@ TEST(StudyTable, EveryRealTheGridAdmitsIsAJsonNumber) {
         << row.given;
   }
 }
+
+namespace {
+
+// A table of a text column with every character the formats treat
+// specially, a whole number, a real, an absent cell and a flag.
+StudyTable hostile_table() {
+  StudyTable table;
+  table.names = {"file", "n_nodes", "mean_power", "message", "extended"};
+  table.rows = {
+      {{StudyCell::kText, "a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n[o]!", 0},
+       {StudyCell::kWhole, "", 20},
+       real(1.0 / 3),
+       {},
+       {StudyCell::kFlag, "true", 1}},
+      {{StudyCell::kText, "line\nbreak \xc3\xa9t\xc3\xa9", 0},
+       {StudyCell::kWhole, "", 123456789},
+       real(-2.5e-7),
+       {StudyCell::kText, "failed: 50% done", 0},
+       {StudyCell::kFlag, "false", 0}},
+  };
+  return table;
+}
+
+}  // namespace
+
+TEST(StudyTable, MarkdownAndLatexEscapeEachFormatsSpecials) {
+  std::vector<std::string> notes;
+  const StudyTable table = hostile_table();
+  EXPECT_EQ(render_study_table(table, ReportFormat::kMarkdown, &notes),
+            "| file | n\\_nodes | mean\\_power | message | extended |\n"
+            "| :--- | ---: | ---: | :--- | :--- |\n"
+            "| a\\|b\\&c\\_d\\$e%f#g\\\\h\\~i^j{k}\\<l\\>\\*m\\`n\\[o\\]\\! | "
+            "20 | 0.333333 | - | true |\n"
+            "| line\\\\x0Abreak \xc3\xa9t\xc3\xa9 | 123456789 | -2.5e-07 | "
+            "failed: 50% done | false |\n");
+  EXPECT_EQ(render_study_table(table, ReportFormat::kLatex, &notes),
+            "\\begin{tabular}{lrrll}\n"
+            "\\hline\n"
+            "file & n\\_nodes & mean\\_power & message & extended \\\\\n"
+            "\\hline\n"
+            "a\\textbar{}b\\&c\\_d\\$e\\%f\\#g\\textbackslash{}h"
+            "\\textasciitilde{}i\\textasciicircum{}j\\{k\\}\\textless{}l"
+            "\\textgreater{}*m`n[o]! & 20 & 0.333333 & - & true \\\\\n"
+            "line\\textbackslash{}x0Abreak \xc3\xa9t\xc3\xa9 & 123456789 & "
+            "-2.5e-07 & failed: 50\\% done & false \\\\\n"
+            "\\hline\n"
+            "\\end{tabular}\n");
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST(StudyTable, DigitsRoundTheRealsAlone) {
+  const StudyTable table = hostile_table();
+  const std::string md_text =
+      "| a\\|b\\&c\\_d\\$e%f#g\\\\h\\~i^j{k}\\<l\\>\\*m\\`n\\[o\\]\\! | 20 | ";
+  const struct {
+    const char* name;
+    ReportFormat format;
+    int digits;
+    std::string first_row;  // the row of "a|b"; for JSON, a piece of it
+  } rows[] = {
+      // CSV and JSON keep every digit unless asked; whole numbers never
+      // round.
+      {"csv", ReportFormat::kCsv, 0,
+       "a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n[o]!,20,0.3333333333333333,,true"},
+      {"csv, 3 digits", ReportFormat::kCsv, 3,
+       "a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n[o]!,20,0.333,,true"},
+      {"json", ReportFormat::kJson, 0, "\"mean_power\": 0.3333333333333333,"},
+      {"json, 2 digits", ReportFormat::kJson, 2, "\"mean_power\": 0.33,"},
+      {"markdown", ReportFormat::kMarkdown, 0, md_text + "0.333333 | - |"},
+      {"markdown, 2 digits", ReportFormat::kMarkdown, 2,
+       md_text + "0.33 | - |"},
+      {"latex, 9 digits", ReportFormat::kLatex, 9, "& 20 & 0.333333333 & -"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> notes;
+    const std::string text =
+        render_study_table(table, row.format, &notes, row.digits);
+    const std::string first =
+        row.format == ReportFormat::kCsv ? line_of(text, "a|b") : text;
+    if (row.format == ReportFormat::kCsv) {
+      EXPECT_EQ(first, row.first_row) << row.name;
+    } else {
+      EXPECT_NE(text.find(row.first_row), std::string::npos)
+          << row.name << ": " << text;
+    }
+  }
+}
+
+TEST(StudyTable, ColumnsChosenInTheirOrderOrRefusedNamingTheKnown) {
+  const struct {
+    const char* name;
+    const char* columns;
+    bool ok;
+    const char* csv_or_err;
+  } rows[] = {
+      {"reordered", "mean_power,file", true,
+       "mean_power,file\n0.3333333333333333,a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n["
+       "o]!\n-2.5e-07,line\\x0Abreak \xc3\xa9t\xc3\xa9\n"},
+      {"twice", "n_nodes,n_nodes", true,
+       "n_nodes,n_nodes\n20,20\n123456789,"
+       "123456789\n"},
+      {"unknown", "n_nodes,nodes", false,
+       "--columns: not a column of this table: 'nodes' (the columns: "
+       "file,n_nodes,mean_power,message,extended)"},
+      {"empty name", "file,", false,
+       "--columns: not a column of this table: '' (the columns: "
+       "file,n_nodes,mean_power,message,extended)"},
+  };
+  for (const auto& row : rows) {
+    StudyTable table = hostile_table();
+    std::string err;
+    std::vector<std::string> notes;
+    ASSERT_EQ(select_columns(row.columns, &table, &err), row.ok) << row.name;
+    EXPECT_EQ(
+        row.ok ? render_study_table(table, ReportFormat::kCsv, &notes) : err,
+        row.csv_or_err)
+        << row.name;
+  }
+}

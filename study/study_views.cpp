@@ -1,13 +1,20 @@
 #include "study/study_views.h"
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <iterator>
 
+#include "common/file_text.h"
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "common/text_wrap.h"
+#include "study/plot_labels.h"
+#include "study/reference_curve.h"
 #include "study/study_axes.h"
 #include "study/study_groups.h"
 #include "study/study_plot.h"
+#include "study/study_receivers.h"
 #include "study/study_table.h"
 
 namespace {
@@ -78,22 +85,39 @@ bool by_duty_cycle(const SweepCommand& command) {
   return ("," + command.by + ",").find(",duty_cycle,") != std::string::npos;
 }
 
-// Returns the label of a group of `params`' values: each varying one's
-// name=value; with `duty_cycle`, wakeupevery and wakeupfor as duty_cycle=
-// their nominal ratio.
+// How a group's values are written: as --legend names them
+// ("duty_cycle=0.1 n_nodes=20"), in a legend ("duty cycle 10%, nodes =
+// 20") or beside a point ("10%, nodes = 20").
+enum class Naming { kKey, kLegend, kPoint };
+
+// Returns the name of a group of `params`' values: each varying one's, as
+// `naming` says; with `duty_cycle`, wakeupevery and wakeupfor as their
+// nominal ratio.
 std::string group_label(const SweepGrid& grid,
                         const std::vector<size_t>& params,
-                        const StudyGroup& group, bool duty_cycle = false) {
+                        const StudyGroup& group, bool duty_cycle = false,
+                        Naming naming = Naming::kKey) {
   std::string label;
   const auto every = std::find(params.begin(), params.end(), kWakeupEvery);
   const auto wake = std::find(params.begin(), params.end(), kWakeupFor);
-  if (duty_cycle && every != params.end() && wake != params.end()) {
-    label = "duty_cycle=" +
-            shortest_real(
-                grid.values[kWakeupFor][group.values[wake - params.begin()]]
-                    .number /
-                grid.values[kWakeupEvery][group.values[every - params.begin()]]
-                    .number);
+  const bool key = naming == Naming::kKey;
+  // A value of the group's, or the grid's one value (beside a point).
+  const auto value = [&](std::vector<size_t>::const_iterator at, size_t p) {
+    return at != params.end()
+               ? grid.values[p][group.values[at - params.begin()]].number
+               : grid.values[p][0].number;
+  };
+  const bool both = every != params.end() && wake != params.end();
+  const bool one_fixed =
+      naming == Naming::kPoint &&
+      ((every != params.end() && grid.values[kWakeupFor].size() == 1) ||
+       (wake != params.end() && grid.values[kWakeupEvery].size() == 1));
+  if (duty_cycle && (both || one_fixed)) {
+    const double on = value(wake, kWakeupFor);
+    const double period = value(every, kWakeupEvery);
+    label = key ? "duty_cycle=" + shortest_real(on / period)
+                : (naming == Naming::kLegend ? "duty cycle " : "") +
+                      shortest_real(100 * on / period) + "%";
   } else {
     duty_cycle = false;
   }
@@ -102,8 +126,9 @@ std::string group_label(const SweepGrid& grid,
     if (duty_cycle && (params[i] == kWakeupEvery || params[i] == kWakeupFor)) {
       continue;
     }
-    label += label.empty() ? "" : " ";
-    label += std::string(kParameters[params[i]].name) + "=" +
+    const char* name = kParameters[params[i]].name;
+    label += label.empty() ? "" : key ? " " : ", ";
+    label += (key ? std::string(name) + "=" : short_label(name) + " = ") +
              grid.values[params[i]][group.values[i]].text;
   }
   return label;
@@ -120,15 +145,14 @@ struct CdfReading {
 
 const CdfReading kCdfReadings[] = {
     {"first_meeting", "first_meeting", true,
-     "Share of all the receivers that have met the sender by a time "
-     "(Kaplan-Meier: a receiver not met by the span's end is censored there, "
-     "and the curve stays below 1 while some are undiscovered)",
+     "Receivers discovered by each time (Kaplan-Meier, censored at the "
+     "span's end: stays below 1 while some are undiscovered)",
      "share of all the receivers discovered"},
     {"first_meeting_among_met", "first_meeting", false,
-     "Distribution of first_meeting over the receivers that met the sender",
+     "First meeting over the receivers that met the sender",
      "share of the receivers that met the sender"},
     {"longest_wait", "longest_wait", false,
-     "Distribution of longest_wait over the receivers that met the sender",
+     "Longest wait over the receivers that met the sender",
      "share of the receivers that met the sender"},
 };
 
@@ -282,7 +306,7 @@ std::string pooled_names(const SweepGrid& grid,
   for (size_t p = 1; p < kParameterCount; ++p) {
     if (grid.values[p].size() > 1 &&
         std::find(params.begin(), params.end(), p) == params.end()) {
-      pooled += std::string(", ") + kParameters[p].name;
+      pooled += ", " + short_label(kParameters[p].name);
     }
   }
   return pooled;
@@ -305,7 +329,10 @@ bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
   for (size_t g = 0; g < groups.size(); ++g) {
     const StudyGroup& group = groups[g];
     PlotSeries line;
-    line.label = labels[g].empty() ? reading.figure : labels[g];
+    line.key = labels[g];
+    line.label = group_label(grid, params, group, by_duty_cycle(command),
+                             Naming::kLegend);
+    if (line.label.empty()) line.label = short_label(reading.figure);
     // A group without discovery steps (joined, or where none met) is drawn
     // from its documents: for a single one the same steps.
     if (command.weigh_documents ||
@@ -325,7 +352,7 @@ bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
       std::string(reading.title) + ", pooled over " +
       pooled_names(grid, params) +
       (command.weigh_documents ? ", each document weighing alike" : "");
-  settings->x_label = reading.figure;
+  settings->x_label = axis_label(reading.figure);
   settings->y_label = reading.y_label;
   return true;
 }
@@ -379,14 +406,17 @@ std::vector<PlotSeries> figure_lines(const SweepCommand& command,
     if (found == by_values.end()) {
       by_values.push_back(label);
       PlotSeries line;
-      line.label = label.empty() ? command.y : label;
+      line.key = label;
+      line.label = group_label(grid, by_params, key, by_duty_cycle(command),
+                               Naming::kLegend);
+      if (line.label.empty()) line.label = short_label(command.y);
       series.push_back(std::move(line));
       found = by_values.end() - 1;
     }
     const AxisValue f = axis_value(group, figure);
     if (!f.present) continue;
     const double xv = duty_cycle
-                          ? group.duty_cycle
+                          ? 100 * group.duty_cycle
                           : grid.values[params[0]][group.values[0]].number;
     series[static_cast<size_t>(found - by_values.begin())].points.push_back(
         {xv, f.value, f.ci95});
@@ -422,21 +452,47 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
     auto found = std::find(by_values.begin(), by_values.end(), label);
     if (found == by_values.end()) {
       by_values.push_back(label);
-      series.push_back({label, {}});
+      PlotSeries line;
+      line.key = label;
+      line.label =
+          group_label(grid, by_params, key, duty_cycle, Naming::kLegend);
+      series.push_back(std::move(line));
       found = by_values.end() - 1;
     }
     const AxisValue xv = axis_value(group, x), yv = axis_value(group, y);
     if (!xv.present || !yv.present) continue;
     series[static_cast<size_t>(found - by_values.begin())].points.push_back(
         {xv.value, yv.value, yv.ci95, xv.ci95,
-         group_label(grid, point_params, point)});
+         group_label(grid, point_params, point, true, Naming::kPoint)});
   }
   for (PlotSeries& line : series) {
-    if (line.label.empty()) line.label = "groups";
+    if (line.label.empty()) line.label = "settings";
     std::sort(line.points.begin(), line.points.end(),
               [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
   }
   return series;
+}
+
+// Returns the title of --y against --x: "First meeting, mean against duty
+// cycle, by nodes".
+std::string title_of(const SweepCommand& command) {
+  std::string title =
+      short_label(command.y) + " against " + short_label(command.x);
+  if (!command.by.empty()) {
+    std::string by;
+    size_t at = 0;
+    while (at <= command.by.size()) {
+      const size_t comma =
+          std::min(command.by.find(',', at), command.by.size());
+      by += (by.empty() ? "" : " and ") +
+            short_label(command.by.substr(at, comma - at));
+      at = comma + 1;
+    }
+    title += ", by " + by;
+  }
+  title[0] =
+      static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  return title;
 }
 
 // Fills *series and *settings with figure `y` against figure --x: a point
@@ -463,12 +519,10 @@ bool scatter_plot(const SweepCommand& command, const SweepGrid& grid,
                           lines_from,
                           static_cast<size_t>(axis_figure_index(command.x)), y,
                           by_duty_cycle(command));
-  settings->title = command.y + " against " + command.x +
-                    (command.by.empty() ? "" : ", by " + command.by) +
-                    ": a point per setting, labelled by what varies; means "
-                    "with their 95% intervals over seeds";
-  settings->x_label = command.x;
-  settings->y_label = command.y;
+  settings->title = title_of(command) +
+                    ": a point per setting, means and 95% intervals over seeds";
+  settings->x_label = axis_label(command.x);
+  settings->y_label = axis_label(command.y);
   return true;
 }
 
@@ -494,14 +548,76 @@ bool figure_plot(const SweepCommand& command, const SweepGrid& grid,
   if (!line_parameters(command, grid, &params, &lines_from, err)) return false;
   *series = figure_lines(command, grid, group_results(grid, results, params),
                          params, lines_from, static_cast<size_t>(figure));
-  settings->title = command.y + " against " + command.x +
-                    (command.by.empty() ? "" : ", by " + command.by) +
-                    ": mean and 95% interval over seeds";
-  settings->x_label = command.x == "duty_cycle"
-                          ? "duty_cycle (wakeupfor / wakeupevery)"
-                          : command.x;
-  settings->y_label = command.y;
+  settings->title = title_of(command) + ": mean and 95% interval over seeds";
+  settings->x_label = axis_label(command.x);
+  settings->y_label = axis_label(command.y);
   return true;
+}
+
+// Renames the lines that --legend names ("KEY:NAME,..."). Returns false
+// and fills *err for an item without both, or a KEY that is no line's.
+bool apply_legend(const std::string& legend, std::vector<PlotSeries>* series,
+                  std::string* err) {
+  size_t at = 0;
+  while (!legend.empty() && at <= legend.size()) {
+    const size_t comma = std::min(legend.find(',', at), legend.size());
+    const std::string item = legend.substr(at, comma - at);
+    at = comma + 1;
+    const size_t colon = item.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == item.size()) {
+      *err =
+          "--legend takes KEY:NAME items joined by commas: " + quote_text(item);
+      return false;
+    }
+    const std::string key = item.substr(0, colon);
+    bool found = false;
+    std::string keys;
+    for (PlotSeries& line : *series) {
+      if (line.reference) continue;
+      keys += (keys.empty() ? "" : ", ") + line.key;
+      if (line.key != key) continue;
+      line.label = item.substr(colon + 1);
+      found = true;
+    }
+    if (!found) {
+      *err = "--legend: no line is " + quote_text(key) +
+             " (the lines: " + (keys.empty() ? "one, without a key" : keys) +
+             ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Adds the curves of --reference's file. Returns false and fills *err when
+// it cannot be read or is not such a file.
+bool add_reference(const std::string& path, std::vector<PlotSeries>* series,
+                   std::string* err) {
+  std::string text;
+  std::vector<PlotSeries> curves;
+  const size_t slash = path.rfind('/');
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) {
+    name.resize(name.size() - 4);
+  }
+  if (!read_file_text(path, 64 << 20, &text, err) ||
+      !read_reference_curves(path, text, name, &curves, err)) {
+    *err = "--reference: " + *err;
+    return false;
+  }
+  series->insert(series->end(), curves.begin(), curves.end());
+  return true;
+}
+
+// Sets what --title, --x-label, --y-label, --size and --font-size ask for.
+void apply_look(const PlotLook& look, PlotSettings* settings) {
+  if (look.title_given) settings->title = look.title;
+  if (look.x_label_given) settings->x_label = look.x_label;
+  if (look.y_label_given) settings->y_label = look.y_label;
+  settings->width = look.width;
+  settings->height = look.height;
+  settings->font_size = look.font_size;
+  settings->resolution = look.picture == "png" ? look.dpi / 72.0 : 1;
 }
 
 }  // namespace
@@ -512,7 +628,10 @@ std::string plot_figures_help() {
        wrap_text("FIGURE (--y, or --x against it) is one of " + figure_names() +
                      "; PARAM a parameter or duty_cycle. "
                      "--cdf takes " +
-                     cdf_names() + ".",
+                     cdf_names() +
+                     ". --legend's KEY is a line's values as param=value "
+                     "joined by blanks (wakeupfor=2, duty_cycle=0.1 "
+                     "n_nodes=20); --reference's rows are x,y or x,y,name.",
                  79)) {
     help += line + "\n";
   }
@@ -530,40 +649,242 @@ std::vector<std::string> tasks_without_figures(
   return lines;
 }
 
-bool make_summary(const SweepCommand& command, const SweepGrid& grid,
-                  const std::vector<TaskResult>& results, std::string* text,
-                  std::vector<std::string>* notes, std::string* err) {
+namespace {
+
+// Fills *table with one folder's summary table that `command` asks for.
+// Returns false and fills *err as make_summary() does.
+bool summary_table(const SweepCommand& command, const StudyFolder& folder,
+                   StudyTable* table, std::string* err) {
   if (!command.grouped && command.has_by_time) {
     *err = "--by-time needs --group-by";
     return false;
   }
   if (!command.grouped) {
-    *text =
-        render_study_table(task_table(grid, results), command.format, notes);
+    *table = task_table(folder.grid, folder.results);
     return true;
   }
   std::vector<size_t> params;
   if (!parse_group_by(command.group_by, &params, err)) return false;
   std::optional<double> by_time;
   if (command.has_by_time) by_time = command.by_time;
-  *text = render_study_table(
-      group_table(grid, group_results(grid, results, params), params, by_time),
-      command.format, notes);
+  *table = group_table(folder.grid,
+                       group_results(folder.grid, folder.results, params),
+                       params, by_time);
   return true;
 }
 
-bool make_plot(const SweepCommand& command, const SweepGrid& grid,
-               const std::vector<TaskResult>& results, std::string* svg,
+// Returns the folders' tables, `parts` (all of the same columns), as one:
+// with more than one, after a column "study" of the folder's name. Fills
+// *row_source with each row's folder.
+StudyTable joined_table(const StudyProvenance& provenance,
+                        std::vector<StudyTable> parts,
+                        std::vector<size_t>* row_source) {
+  StudyTable table;
+  const bool several = parts.size() > 1;
+  if (several) table.names.push_back("study");
+  if (!parts.empty()) {
+    table.names.insert(table.names.end(), parts[0].names.begin(),
+                       parts[0].names.end());
+  }
+  for (size_t f = 0; f < parts.size(); ++f) {
+    for (std::vector<StudyCell>& part_row : parts[f].rows) {
+      std::vector<StudyCell> row;
+      row.reserve(part_row.size() + (several ? 1 : 0));
+      if (several) {
+        row.push_back({StudyCell::kText, provenance.sources[f].name, 0});
+      }
+      row.insert(row.end(), std::make_move_iterator(part_row.begin()),
+                 std::make_move_iterator(part_row.end()));
+      std::vector<StudyCell>().swap(part_row);  // its memory back at once
+      table.rows.push_back(std::move(row));
+      row_source->push_back(f);
+    }
+  }
+  return table;
+}
+
+// Fills *text with the folders' tables, `parts`, as one: see make_summary().
+bool write_tables(const SweepCommand& command,
+                  const StudyProvenance& provenance,
+                  std::vector<StudyTable> parts, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  std::vector<size_t> row_source;
+  StudyTable table = joined_table(provenance, std::move(parts), &row_source);
+  const bool json = command.format == ReportFormat::kJson;
+  if (!json) add_provenance_columns(provenance, row_source, &table);
+  if (!command.columns.empty() &&
+      !select_columns(command.columns, &table, err)) {
+    return false;
+  }
+  const size_t earlier = notes->size();
+  *text = render_study_table(table, command.format, notes, command.digits);
+  if (json) {
+    *text = json_with_provenance(provenance, *text);
+    // The rows' pointers, within "rows".
+    for (size_t n = earlier; n < notes->size(); ++n) {
+      (*notes)[n] = "/rows" + (*notes)[n];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// About the rows made into text at a time: the tasks that make this many,
+// or one task of more.
+constexpr size_t kChunkRows = 4096;
+
+// The rows of one folder's results [at, end) as a table.
+using PartMaker =
+    std::function<StudyTable(const StudyFolder&, size_t at, size_t end)>;
+
+// Returns the end of the chunk of `results` that begins at `at`, each
+// making `rows_of` rows (and at least one).
+size_t chunk_end(const std::vector<TaskResult>& results, size_t at,
+                 size_t (*rows_of)(const TaskResult&)) {
+  size_t rows = 0;
+  while (at < results.size() && (rows == 0 || rows < kChunkRows)) {
+    rows += rows_of(results[at]) + 1;
+    ++at;
+  }
+  return at;
+}
+
+// Fills *text with the rows that `make` makes of `folders`, as CSV,
+// Markdown or LaTeX, a chunk at a time, so that no more than a chunk's rows
+// are ever held as cells: the table of write_tables(), under the head of
+// the first chunk.
+bool write_chunks(const SweepCommand& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, const PartMaker& make,
+                  size_t (*rows_of)(const TaskResult&), std::string* text,
+                  std::string* err) {
+  std::string foot;
+  bool first = true;
+  for (size_t f = 0; f < folders.size(); ++f) {
+    const std::vector<TaskResult>& results = folders[f].results;
+    for (size_t at = 0, end = 0; at < results.size(); at = end) {
+      end = chunk_end(results, at, rows_of);
+      StudyTable rows = make(folders[f], at, end);
+      std::vector<StudyTable> parts(folders.size());
+      for (StudyTable& part : parts) part.names = rows.names;
+      parts[f] = std::move(rows);
+      std::vector<size_t> row_source;
+      StudyTable table =
+          joined_table(provenance, std::move(parts), &row_source);
+      add_provenance_columns(provenance, row_source, &table);
+      if (!command.columns.empty() &&
+          !select_columns(command.columns, &table, err)) {
+        return false;
+      }
+      TableText chunk =
+          render_table_parts(table, command.format, command.digits);
+      if (first) *text = chunk.head;
+      if (first) foot = chunk.foot;
+      first = false;
+      *text += chunk.rows;
+    }
+  }
+  *text += foot;
+  return true;
+}
+
+}  // namespace
+
+bool make_summary(const SweepCommand& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  // A row per task in CSV is written a chunk at a time. (Markdown and
+  // LaTeX align a column by all its cells, the aligned table sizes it so.)
+  if (!command.grouped && !command.has_by_time &&
+      command.format == ReportFormat::kCsv) {
+    const PartMaker make = [](const StudyFolder& folder, size_t at,
+                              size_t end) {
+      return task_table(folder.grid, &folder.results[at],
+                        &folder.results[0] + end);
+    };
+    return write_chunks(
+        command, folders, provenance, make,
+        [](const TaskResult&) { return size_t{0}; }, text, err);
+  }
+  std::vector<StudyTable> parts(folders.size());
+  for (size_t f = 0; f < folders.size(); ++f) {
+    if (!summary_table(command, folders[f], &parts[f], err)) return false;
+  }
+  return write_tables(command, provenance, std::move(parts), text, notes, err);
+}
+
+bool make_receivers(const SweepCommand& command,
+                    const std::vector<StudyFolder>& folders,
+                    const StudyProvenance& provenance, std::string* text,
+                    std::vector<std::string>* notes, std::string* err) {
+  std::vector<size_t> params;  // those that vary in any folder
+  for (size_t p = 1; p < kParameterCount; ++p) {
+    for (const StudyFolder& folder : folders) {
+      if (folder.grid.values[p].size() > 1) {
+        params.push_back(p);
+        break;
+      }
+    }
+  }
+  // The aligned table needs every row for its widths, JSON its notes'
+  // pointers; the others are written a chunk at a time.
+  if (command.format != ReportFormat::kTable &&
+      command.format != ReportFormat::kJson) {
+    const PartMaker make = [&params](const StudyFolder& folder, size_t at,
+                                     size_t end) {
+      return receiver_table(folder.grid, &folder.results[at],
+                            &folder.results[0] + end, params);
+    };
+    return write_chunks(
+        command, folders, provenance, make,
+        [](const TaskResult& r) { return r.receiver_rows.size(); }, text, err);
+  }
+  std::vector<StudyTable> parts;
+  for (const StudyFolder& folder : folders) {
+    parts.push_back(receiver_table(folder.grid, folder.results, params));
+  }
+  return write_tables(command, provenance, std::move(parts), text, notes, err);
+}
+
+bool make_plot(const SweepCommand& command,
+               const std::vector<StudyFolder>& folders,
+               const StudyProvenance& provenance, std::string* svg,
                std::string* err) {
   PlotSettings settings;
-  settings.log_x = command.log_x;
-  settings.log_y = command.log_y;
   std::vector<PlotSeries> series;
-  const bool made =
-      command.cdf.empty()
-          ? figure_plot(command, grid, results, &series, &settings, err)
-          : cdf_plot(command, grid, results, &series, &settings, err);
-  if (!made) return false;
+  for (const StudyFolder& folder : folders) {
+    PlotSettings own;
+    own.log_x = command.log_x;
+    own.log_y = command.log_y;
+    std::vector<PlotSeries> lines;
+    const bool made =
+        command.cdf.empty()
+            ? figure_plot(command, folder.grid, folder.results, &lines, &own,
+                          err)
+            : cdf_plot(command, folder.grid, folder.results, &lines, &own, err);
+    if (!made) {
+      if (folders.size() > 1) *err = folder.name + ": " + *err;
+      return false;
+    }
+    for (PlotSeries& line : lines) {
+      if (folders.size() > 1) line.label = folder.name + ": " + line.label;
+      series.push_back(std::move(line));
+    }
+    if (&folder == &folders[0]) settings = own;
+  }
+  if (!apply_legend(command.look.legend, &series, err)) return false;
+  if (!command.look.reference.empty() &&
+      !add_reference(command.look.reference, &series, err)) {
+    return false;
+  }
+  apply_look(command.look, &settings);
+  settings.caption = provenance_caption(provenance);
   *svg = plot_svg(series, settings, err);
-  return !svg->empty();
+  if (svg->empty()) return false;
+  *svg = svg_with_provenance(provenance, std::move(*svg));
+  return true;
 }

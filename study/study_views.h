@@ -6,16 +6,39 @@
 #include <string>
 #include <vector>
 
+#include "study/study_provenance.h"
 #include "study/study_results.h"
 #include "sweeper/sweep_command.h"
 
-// Fills *text with the table that `command` asks for (a row per task, or
-// with --group-by a row per group), and *notes with a line on each number
-// that JSON cannot hold and has as null. Returns false and fills *err when
-// the grouping is not of the grid's parameters.
-bool make_summary(const SweepCommand& command, const SweepGrid& grid,
-                  const std::vector<TaskResult>& results, std::string* text,
+// One sweep folder of a study, read: its name as given, its grid, its tasks
+// and their results (which point into `tasks`).
+struct StudyFolder {
+  std::string name;
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  std::vector<TaskResult> results;
+};
+
+// Fills *text with the table that `command` asks for of `folders` (a row
+// per task, or with --group-by a row per group, each folder's in turn):
+// with more than one folder a first column "study" (the folder's name);
+// in all formats but JSON the columns of add_provenance_columns() last, in
+// JSON the rows as {"metadata": ..., "rows": [...]}; then only --columns.
+// Fills *notes with a line on each number that JSON cannot hold and has as
+// null. Returns false and fills *err when the grouping is not of the grid's
+// parameters or a column is unknown.
+bool make_summary(const SweepCommand& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, std::string* text,
                   std::vector<std::string>* notes, std::string* err);
+
+// Fills *text with the receivers' table of `folders` (receiver_table(),
+// with the parameters that vary in any of them) as make_summary() does.
+// REQUIRES: the results were read with per_receiver.
+bool make_receivers(const SweepCommand& command,
+                    const std::vector<StudyFolder>& folders,
+                    const StudyProvenance& provenance, std::string* text,
+                    std::vector<std::string>* notes, std::string* err);
 
 // Fills *svg with the picture that `command` asks for: --y's group figure
 // (a mean with its 95% interval) against --x (a parameter or duty_cycle,
@@ -23,11 +46,14 @@ bool make_summary(const SweepCommand& command, const SweepGrid& grid,
 // or --cdf's distribution pooled per value of --by (over the seeds and
 // whatever else varies; by default a line for each point), Kaplan-Meier
 // for first_meeting, each receiver or (--weigh documents) each document
-// alike. Returns false and fills *err when a name is not a parameter or
-// figure, or a parameter other than --x, --by and the seed varies in a
-// line plot.
-bool make_plot(const SweepCommand& command, const SweepGrid& grid,
-               const std::vector<TaskResult>& results, std::string* svg,
+// alike. Each folder's lines in turn, with several their labels after the
+// folder's name; the caption ends with provenance_caption() and the SVG
+// holds its metadata. Returns false and fills *err when a name is not a
+// parameter or figure, or a parameter other than --x, --by and the seed
+// varies in a line plot.
+bool make_plot(const SweepCommand& command,
+               const std::vector<StudyFolder>& folders,
+               const StudyProvenance& provenance, std::string* svg,
                std::string* err);
 
 // Returns what `help plot` adds after the usage: a paragraph on the figures

@@ -1,7 +1,8 @@
 // The generator as a sweep runs it: one run with a task's arguments, its
 // standard output handed on as it comes, every run stopped on demand. The
-// real one is a process (sweeper/generator_process.h); a test's may live in
-// its own process.
+// built-in one runs in the calling thread (sweeper/generator_in_process.h),
+// an outside program as a process (sweeper/generator_process.h); a test's
+// may live in its own process.
 #ifndef SCENARIOS_SWEEPER_GENERATOR_H_
 #define SCENARIOS_SWEEPER_GENERATOR_H_
 

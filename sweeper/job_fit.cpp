@@ -39,6 +39,15 @@ size_t default_jobs(const WorkerShape& shape) {
                   limit.in_use, shape, thread_reservation());
 }
 
+uint64_t shared_task_budget(uint64_t memory, uint64_t limit, uint64_t in_use,
+                            size_t jobs, const WorkerShape& shape,
+                            uint64_t per_thread) {
+  if (limit == 0) return memory;
+  const uint64_t worker = shape.threads * per_thread + shape.bytes;
+  const uint64_t taken = in_use + kOwnReserve + jobs * worker;
+  return limit > taken ? limit - taken : 0;
+}
+
 size_t fit_to_tasks(size_t jobs, const std::vector<SweepTask>& tasks,
                     uint64_t budget) {
   double least = 0;

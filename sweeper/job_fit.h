@@ -45,6 +45,14 @@ size_t fit_jobs(size_t processors, uint64_t limit, uint64_t in_use,
 // its memory (memory_limit), what it has mapped, thread_reservation().
 size_t default_jobs(const WorkerShape& shape);
 
+// Returns what the documents of tasks built in this process may take
+// together: under an address-space limit (`limit`, 0 for none) what is left
+// of it beside `in_use`, kOwnReserve and `jobs` workers of `shape`, each
+// thread `per_thread` (at least 0); without one, `memory`.
+uint64_t shared_task_budget(uint64_t memory, uint64_t limit, uint64_t in_use,
+                            size_t jobs, const WorkerShape& shape,
+                            uint64_t per_thread);
+
 // Returns `jobs`, or fewer when no more of `tasks` can run at once within
 // `budget` by the generator's estimates (TaskScheduler): at least 1.
 size_t fit_to_tasks(size_t jobs, const std::vector<SweepTask>& tasks,

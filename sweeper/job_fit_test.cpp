@@ -58,3 +58,26 @@ TEST(JobFit, NoMoreWorkersThanTasksCanRunAtOnce) {
   }
   EXPECT_EQ(fit_to_tasks(15, {}, 0), 15u);  // nothing to bound it
 }
+
+TEST(JobFit, TasksInTheProcessShareWhatTheWorkersLeaveOfTheAddressSpace) {
+  const struct {
+    uint64_t limit_mib;  // 0: none
+    uint64_t in_use_mib;
+    size_t jobs;
+    uint64_t budget_mib;
+  } kRows[] = {
+      {0, 100, 15, 4096},   // 0: no limit: the memory
+      {1500, 10, 4, 1106},  // 1: 1500 - 10 - 64 - 4 x 80
+      {1500, 10, 1, 1346},  // 2: fewer workers leave more
+      {500, 10, 6, 0},      // 3: the workers alone take it all
+      {1500, 1500, 1, 0},   // 4: the process takes it all
+  };
+  for (size_t row = 0; row < sizeof kRows / sizeof kRows[0]; ++row) {
+    const auto& r = kRows[row];
+    EXPECT_EQ(
+        shared_task_budget(4096 * kMiB, r.limit_mib * kMiB, r.in_use_mib * kMiB,
+                           r.jobs, kRunWorker, 72 * kMiB),
+        r.budget_mib * kMiB)
+        << "row " << row;
+  }
+}

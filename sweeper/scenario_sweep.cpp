@@ -1,9 +1,11 @@
 // scenario-sweep: runs the generator over a grid of its parameters, one
 // compressed document a task, with a manifest; or writes the grid's Slurm
-// array job. Exit status: 0 done, 1 usage, 2 a bad grid or a task failed,
-// 3 an output error, 128 + N stopped by signal N.
+// array job, follows it and waits for it. Exit status: 0 done, 1 usage, 2
+// a bad grid or a task failed, 3 an output error, 4 (status) tasks still
+// to come, 128 + N stopped by signal N.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "common/memory_limit.h"
 #include "common/write_all.h"
 #include "sweeper/command_grid.h"
+#include "sweeper/generator_in_process.h"
 #include "sweeper/generator_lookup.h"
 #include "sweeper/generator_process.h"
 #include "sweeper/grid_init.h"
@@ -21,6 +24,7 @@
 #include "sweeper/slurm_job.h"
 #include "sweeper/sweep_command.h"
 #include "sweeper/sweep_run.h"
+#include "sweeper/sweep_status.h"
 #include "sweeper/sweep_study.h"
 
 namespace {
@@ -61,15 +65,27 @@ int run_init(const SweepCommand& command) {
   return fail(err, exists ? 2 : 3);
 }
 
-// run and slurm: the grid checked, the generator found, the tasks run here
-// or the array job written.
+// What the built-in generator's documents may take together beside `jobs`
+// workers (0: before they are counted, the fewest, one).
+uint64_t built_in_budget(const MemoryLimit& limit, size_t jobs) {
+  const bool address_space =
+      std::strcmp(limit.source, "address-space limit") == 0;
+  return shared_task_budget(limit.bytes, address_space ? limit.bytes : 0,
+                            limit.in_use, std::max<size_t>(jobs, 1), kRunWorker,
+                            thread_reservation());
+}
+
+// run and slurm: the grid checked, the generator found (the built-in one,
+// path "", unless --generator names a program), the tasks run here or the
+// array job written.
 SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   std::string err, path;
   if (!load_command_grid(command, memory_limit(), &grid, &tasks, &err) ||
-      !find_generator(command.generator, this_program(), std::getenv("PATH"),
-                      &path, &err)) {
+      (!command.generator.empty() &&
+       !find_generator(command.generator, this_program(), std::getenv("PATH"),
+                       &path, &err))) {
     console->message(err);
     return {2, 0};
   }
@@ -79,12 +95,21 @@ SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
   RunSettings settings;
   settings.out_dir = command.out_dir;
   settings.slice = command.slice;
-  settings.memory_budget = memory_limit().bytes;
+  const MemoryLimit limit = memory_limit();
+  settings.memory_budget = limit.bytes;
+  if (path.empty()) settings.memory_budget = built_in_budget(limit, 0);
   settings.jobs = command.jobs != 0
                       ? command.jobs
                       : fit_to_tasks(default_jobs(kRunWorker), tasks,
                                      settings.memory_budget);
-  GeneratorProcess generator(path);
+  if (!path.empty()) {
+    GeneratorProcess generator(path);
+    return run_sweep(grid, tasks, settings, &generator, console);
+  }
+  // The documents share this process's memory with its workers; each is
+  // admitted as the program admits it within the whole.
+  settings.memory_budget = built_in_budget(limit, settings.jobs);
+  GeneratorInProcess generator({limit.bytes, limit.source});
   return run_sweep(grid, tasks, settings, &generator, console);
 }
 
@@ -109,8 +134,11 @@ int run(int argc, char** argv) {
       return run_init(command);
     case SweepAction::kMerge:
       return finish(merge_sweep(command.out_dir, memory_limit(), &console));
+    case SweepAction::kStatus:
+      return finish(sweep_status(command, STDOUT_FILENO, &console));
     case SweepAction::kSummary:
     case SweepAction::kPlot:
+    case SweepAction::kReceivers:
       return finish(study_sweep(command, jobs_of(command, kStudyWorker),
                                 STDOUT_FILENO, &console));
     case SweepAction::kRun:

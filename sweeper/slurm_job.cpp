@@ -1,20 +1,22 @@
 #include "sweeper/slurm_job.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "common/file_text.h"
+#include "common/memory_limit.h"
+#include "common/option_values.h"
 #include "common/text_escape.h"
 #include "sweeper/folder_lock.h"
 #include "sweeper/generator_lookup.h"
+#include "sweeper/slurm_queue.h"
+#include "sweeper/slurm_wait.h"
 #include "sweeper/sweep_folder.h"
-
-extern char** environ;
+#include "sweeper/sweep_run.h"
 
 bool plan_slurm_job(const SweepCommand& command,
                     const std::vector<SweepTask>& tasks,
@@ -26,12 +28,16 @@ bool plan_slurm_job(const SweepCommand& command,
   const std::string base =
       settings->out_dir.substr(settings->out_dir.rfind('/') + 1);
   settings->job_name = "sweep-" + (base.empty() ? std::string("root") : base);
+  // squeue reads a list of names at its commas.
+  std::replace(settings->job_name.begin(), settings->job_name.end(), ',', '-');
   settings->partition = command.partition;
   settings->slices = command.slices;
+  settings->max_running = command.max_running;
   settings->cpus_per_task = command.cpus_per_task;
   settings->time_minutes = command.time_minutes;
   for (const std::string* path : {&settings->sweep, &settings->generator,
                                   &settings->out_dir, &settings->job_name}) {
+    if (path == &settings->generator && path->empty()) continue;  // built-in
     if (!is_plain_path(*path, err)) return false;
   }
   if (!settings->partition.empty() &&
@@ -63,30 +69,70 @@ bool write_slurm_job(const SlurmSettings& settings, const std::string& script,
 std::string slurm_job_summary(const SlurmSettings& settings, size_t tasks,
                               const std::string& script) {
   const uint32_t cpus = settings.cpus_per_task;
-  return quote_text(script) + ": " + std::to_string(tasks) + " tasks in " +
-         std::to_string(settings.slices) + " array tasks, each with " +
-         std::to_string(cpus) + " CPU" + (cpus == 1 ? "" : "s") + ", " +
-         std::to_string(settings.memory_mib) + " MiB and " +
-         std::to_string(settings.time_minutes) + " minutes";
+  return quote_text(script) + ": " + std::to_string(tasks) +
+         (tasks == 1 ? " task in " : " tasks in ") +
+         std::to_string(settings.slices) +
+         (settings.slices == 1 ? " array task" : " array tasks") +
+         ", each with " + std::to_string(cpus) + " CPU" +
+         (cpus == 1 ? "" : "s") + ", " + std::to_string(settings.memory_mib) +
+         " MiB and " + std::to_string(settings.time_minutes) + " minutes";
 }
 
-bool submit_slurm_job(const std::string& script, std::string* err) {
-  const char* const argv[] = {"sbatch", script.c_str(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "sbatch", nullptr, nullptr,
-                              const_cast<char* const*>(argv), environ);
-  if (rc != 0) {
-    *err = std::string("cannot run sbatch: ") + std::strerror(rc);
+bool read_sbatch_answer(const std::string& text, std::string* id,
+                        std::string* err) {
+  std::string line = text.substr(0, text.find('\n'));
+  line = line.substr(0, line.find(';'));
+  uint64_t number = 0;
+  if (!read_whole_number(line, 1, UINT64_MAX, &number)) {
+    *err = "sbatch printed no job id: " + quote_text(text.substr(0, 200));
     return false;
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    *err = "sbatch did not take the script";
-    return false;
-  }
+  *id = line;
   return true;
+}
+
+bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
+                        std::string* err) {
+  const std::string path = dir + "/" + kJobFile;
+  struct stat info {};
+  *found = ::lstat(path.c_str(), &info) == 0;
+  if (!*found) return true;
+  std::string text;
+  if (!S_ISREG(info.st_mode)) {
+    *err = quote_text(path) + " is not a file";
+    return false;
+  }
+  if (!read_file_text(path, 4096, &text, err)) return false;
+  const size_t blank = text.find(' ');
+  uint64_t number = 0;
+  std::string why;
+  if (blank == std::string::npos || text.empty() || text.back() != '\n' ||
+      !read_whole_number(text.substr(0, blank), 1, UINT64_MAX, &number) ||
+      !is_plain_path(text.substr(blank + 1, text.size() - blank - 2), &why)) {
+    *err = quote_text(path) +
+           " does not name a job: " + quote_text(text.substr(0, 200));
+    return false;
+  }
+  job->id = text.substr(0, blank);
+  job->name = text.substr(blank + 1, text.size() - blank - 2);
+  return true;
+}
+
+bool submit_slurm_job(const std::string& script, const std::string& out_dir,
+                      const std::string& name, SubmittedJob* job,
+                      std::string* err) {
+  std::string answer;
+  if (!run_slurm_tool({"sbatch", "--parsable", script}, &answer, err) ||
+      !read_sbatch_answer(answer, &job->id, err)) {
+    return false;
+  }
+  job->name = name;
+  if (write_file_atomically(out_dir + "/" + kJobFile,
+                            job->id + " " + name + "\n", 0666, err)) {
+    return true;
+  }
+  *err = "job " + job->id + " was submitted, but " + *err;
+  return false;
 }
 
 namespace {
@@ -196,9 +242,26 @@ SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
   console->message(slurm_job_summary(settings, tasks.size(), script));
   if (!command.submit) {
     console->message("submit it with: sbatch " + shell_word(script));
-  } else if (!submit_slurm_job(script, &err)) {
+    return {0, 0};
+  }
+  SubmittedJob job;
+  if (!submit_slurm_job(script, settings.out_dir, settings.job_name, &job,
+                        &err)) {
     console->message(err);
     return {3, 0};
   }
-  return {0, 0};
+  const std::string follow =
+      "follow it with: scenario-sweep status " + shell_word(settings.out_dir);
+  console->message("submitted job " + job.id + "; " + follow);
+  if (!command.wait) return {0, 0};
+  const AskSlurm ask = [&job](ArrayState* state, std::string* why) {
+    return ask_slurm(job.id, job.name, state, why);
+  };
+  const int ended = wait_for_job(job.id, WaitPace(), ask, console, &err);
+  if (ended != 0) {
+    console->message((ended > 0 ? "stopped waiting" : err) + "; job " + job.id +
+                     " goes on (scancel " + job.id + " cancels it); " + follow);
+    return ended > 0 ? SweepOutcome{0, ended} : SweepOutcome{3, 0};
+  }
+  return merge_sweep(settings.out_dir, memory_limit(), console);
 }

@@ -3,36 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "sweeper/sweep_folder.h"
 #include "tests/sweep_fixture.h"
 #include "tests/test_kit.h"
-
-namespace {
-
-// PATH set to `path` while it lives.
-class PathSetting {
- public:
-  explicit PathSetting(const std::string& path) {
-    const char* was = std::getenv("PATH");
-    had_ = was != nullptr;
-    if (had_) was_ = was;
-    setenv("PATH", path.c_str(), 1);
-  }
-  ~PathSetting() {
-    if (had_) {
-      setenv("PATH", was_.c_str(), 1);
-    } else {
-      unsetenv("PATH");
-    }
-  }
-
- private:
-  bool had_;
-  std::string was_;
-};
-
-}  // namespace
 
 TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
   TempFolder temp;
@@ -51,6 +26,8 @@ TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
       {"its folder, with a slash", temp.path + "/big/", "/g", "debug",
        "sweep-big", true},
       {"the root", "/", "/g", "", "sweep-root", true},
+      {"a comma, which squeue reads as two names", temp.path + "/a,b", "/g", "",
+       "sweep-a-b", true},
       {"a blank in a path", temp.path + "/big", "/my generator", "",
        "a path in a Slurm script may hold only letters, digits and "
        "._/+-=@:,~ : '/my generator'",
@@ -107,22 +84,92 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
                 std::to_string(settings.memory_mib) + " MiB and " +
                 std::to_string(settings.time_minutes) + " minutes");
 
-  // sbatch from PATH: one that takes it, one that does not, none at all.
+  // sbatch from PATH: one that takes it, one that does not, one that says
+  // no job id, none at all.
   const std::string bin = temp.path + "/bin";
   ::mkdir(bin.c_str(), 0777);
-  put_file(bin + "/sbatch", "#!/bin/sh\necho \"$@\" >" + bin + "/took\n");
-  ::chmod((bin + "/sbatch").c_str(), 0755);
+  put_script(bin, "sbatch",
+             "echo \"$@\" >" + bin + "/took\necho '4242;cluster'\n");
+  SubmittedJob job;
+  bool found = false;
   {
     PathSetting path(bin);
-    EXPECT_TRUE(submit_slurm_job(script, &err)) << err;
-    EXPECT_EQ(read_file(bin + "/took"), script + "\n");
-    put_file(bin + "/sbatch", "#!/bin/sh\nexit 1\n");
-    EXPECT_FALSE(submit_slurm_job(script, &err));
-    EXPECT_EQ(err, "sbatch did not take the script");
+    ASSERT_TRUE(
+        submit_slurm_job(script, temp.path, settings.job_name, &job, &err))
+        << err;
+    EXPECT_EQ(read_file(bin + "/took"), "--parsable " + script + "\n");
+    EXPECT_EQ(job.id, "4242");
+    EXPECT_EQ(read_file(temp.path + "/" + kJobFile),
+              "4242 " + settings.job_name + "\n");
+    // Submitted, but not recorded: the message names the job.
+    EXPECT_FALSE(
+        submit_slurm_job(script, temp.path + "/gone", "n", &job, &err));
+    EXPECT_EQ(err.substr(0, err.find(".part-")),
+              "job 4242 was submitted, but cannot create '" + temp.path +
+                  "/gone/.slurm-job.txt");
+    put_script(bin, "sbatch",
+               "echo 'sbatch: error: Batch job submission failed: Invalid "
+               "partition name specified' >&2\nexit 1\n");
+    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+    EXPECT_EQ(err,
+              "sbatch: error: Batch job submission failed: Invalid partition "
+              "name specified (exit status 1)");
+    put_script(bin, "sbatch", "echo 'Submitted batch job 12'\n");
+    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+    EXPECT_EQ(err, "sbatch printed no job id: 'Submitted batch job 12\\x0A'");
   }
   PathSetting path(temp.path + "/nothing");
-  EXPECT_FALSE(submit_slurm_job(script, &err));
+  EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
   EXPECT_EQ(err, "cannot run sbatch: No such file or directory");
+  // The record is the first job's still.
+  ASSERT_TRUE(read_submitted_job(temp.path, &job, &found, &err)) << err;
+  EXPECT_TRUE(found);
+  EXPECT_EQ(job.id + " " + job.name, "4242 " + settings.job_name);
+}
+
+TEST(SlurmJob, ReadsOnlyARecordOfAJobsIdAndName) {
+  const struct {
+    const char* text;  // of slurm-job.txt; null: none there
+    bool read, found;
+    const char* job_or_message;
+  } kRecords[] = {
+      {nullptr, true, false, ""},                  // 0
+      {"17 sweep-a\n", true, true, "17 sweep-a"},  // 1
+      {"17 sweep-a", false, true, "'%' does not name a job: '17 sweep-a'"},
+      {"17 sweep a\n", false, true,
+       "'%' does not name a job: '17 sweep a\\x0A'"},  // 3
+      {"17;$(rm -rf ~) x\n", false, true,
+       "'%' does not name a job: '17;$(rm -rf ~) x\\x0A'"},  // 4
+      {"0 x\n", false, true, "'%' does not name a job: '0 x\\x0A'"},
+      {"", false, true, "'%' does not name a job: ''"},  // 6
+  };
+  for (size_t row = 0; row < sizeof kRecords / sizeof kRecords[0]; ++row) {
+    const auto& r = kRecords[row];
+    TempFolder temp;
+    const std::string path = temp.path + "/" + kJobFile;
+    if (r.text != nullptr) put_file(path, r.text);
+    SubmittedJob job;
+    bool found = false;
+    std::string err;
+    EXPECT_EQ(read_submitted_job(temp.path, &job, &found, &err), r.read)
+        << "row " << row;
+    EXPECT_EQ(found, r.found) << "row " << row;
+    std::string expected = r.job_or_message;
+    if (expected.find('%') != std::string::npos) {
+      expected.replace(expected.find('%'), 1, path);
+    }
+    EXPECT_EQ(r.read ? (found ? job.id + " " + job.name : "") : err, expected)
+        << "row " << row;
+  }
+  // A folder or a link planted in its place is no record.
+  TempFolder temp;
+  const std::string path = temp.path + "/" + kJobFile;
+  ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+  SubmittedJob job;
+  bool found = false;
+  std::string err;
+  EXPECT_FALSE(read_submitted_job(temp.path, &job, &found, &err));
+  EXPECT_EQ(err, "'" + path + "' is not a file");
 }
 
 TEST(SlurmJob, ARefusedJobWritesNothingAndAShellReadsItsAdvice) {

@@ -63,11 +63,14 @@ std::string slurm_script(const SlurmSettings& s) {
       "# Each array task makes one slice of the sweep's documents in " +
       s.out_dir +
       ";\n"
-      "# the first task to start queues the merge of the manifest, which\n"
-      "# runs once every task has ended, failed or not. Submitted again, it\n"
+      "# the first task to start records the job in slurm-job.txt and queues\n"
+      "# the merge of the manifest, which runs once every task has ended,\n"
+      "# failed or not. Submitted again, it\n"
       "# makes only what is missing, each attempt's log added to the last.\n";
   text += "#SBATCH --job-name=" + s.job_name + "\n";
-  text += "#SBATCH --array=0-" + std::to_string(s.slices - 1) + "\n";
+  text += "#SBATCH --array=0-" + std::to_string(s.slices - 1) +
+          (s.max_running == 0 ? "" : "%" + std::to_string(s.max_running)) +
+          "\n";
   text += "#SBATCH --cpus-per-task=" + cpus + "\n";
   text += "#SBATCH --mem=" + std::to_string(s.memory_mib) + "M\n";
   text += "#SBATCH --time=" + std::to_string(s.time_minutes) + "\n";
@@ -86,9 +89,17 @@ std::string slurm_script(const SlurmSettings& s) {
       "$(hostname), $(date -u '+%F %T') UTC\"\n"
       "if [ \"$SLURM_ARRAY_TASK_ID\" = \"${SLURM_ARRAY_TASK_MIN:-0}\" ]; "
       "then\n"
+      "  job=$(mktemp " +
+      s.out_dir +
+      "/.slurm-job.txt.XXXXXX) &&\n"
+      "    { printf '%s %s\\n' \"$SLURM_ARRAY_JOB_ID\" " +
+      s.job_name + " >\"$job\" && mv -f \"$job\" " + s.out_dir +
+      "/slurm-job.txt ||\n"
+      "      rm -f \"$job\"; }\n"
       "  sbatch --quiet --job-name=" +
       s.job_name +
-      "-merge --dependency=afterany:\"$SLURM_ARRAY_JOB_ID\" \\\n"
+      "-merge-\"$SLURM_ARRAY_JOB_ID\" "
+      "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\" \\\n"
       "    --kill-on-invalid-dep=no --mem=256M --time=" +
       std::to_string(s.merge_minutes) + partition +
       " \\\n    --output=" + s.out_dir +
@@ -103,7 +114,7 @@ std::string slurm_script(const SlurmSettings& s) {
       "fi\n"
       "exec " +
       s.sweep + " run --grid " + s.out_dir + "/sweep.txt --out " + s.out_dir +
-      " --generator " + s.generator +
+      (s.generator.empty() ? "" : " --generator " + s.generator) +
       " \\\n  --slice \"$((SLURM_ARRAY_TASK_ID + 1))/" + slices + "\" -j " +
       cpus + "\n";
   return text;

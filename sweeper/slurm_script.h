@@ -1,6 +1,7 @@
 // The sbatch script of a sweep as a Slurm array job: each array task runs a
-// slice of the sweep's tasks, and the first to start queues the merge,
-// which runs once every task has ended, whether they failed or not.
+// slice of the sweep's tasks, and the first to start records the job in
+// the folder's slurm-job.txt and queues the merge, NAME-merge-ID, which
+// runs once every task has ended, whether they failed or not.
 #ifndef SCENARIOS_SWEEPER_SLURM_SCRIPT_H_
 #define SCENARIOS_SWEEPER_SLURM_SCRIPT_H_
 
@@ -12,11 +13,12 @@
 
 struct SlurmSettings {
   std::string sweep;      // scenario-sweep itself, an absolute path
-  std::string generator;  // the generator, an absolute path
+  std::string generator;  // the generator, an absolute path; "": built-in
   std::string out_dir;    // the output folder, an absolute path
   std::string job_name;
-  std::string partition;  // empty: the cluster's default
-  uint32_t slices = 0;    // array tasks; 0: size_requests chooses
+  std::string partition;     // empty: the cluster's default
+  uint32_t slices = 0;       // array tasks; 0: size_requests chooses
+  uint32_t max_running = 0;  // array tasks at once; 0: as Slurm allows
   uint32_t cpus_per_task = 1;
   uint64_t memory_mib = 0;  // each array task's request
   uint32_t time_minutes = 0;

@@ -43,7 +43,12 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
         "#SBATCH --open-mode=append\n",
         "--output=/data/sweep/logs/merge.log --open-mode=append",
         "--mem=256M --time=12 ",
+        "--job-name=sweep-sweep-merge-\"$SLURM_ARRAY_JOB_ID\" "
         "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\"",
+        "  job=$(mktemp /data/sweep/.slurm-job.txt.XXXXXX) &&\n"
+        "    { printf '%s %s\\n' \"$SLURM_ARRAY_JOB_ID\" sweep-sweep "
+        ">\"$job\" && mv -f \"$job\" /data/sweep/slurm-job.txt ||\n"
+        "      rm -f \"$job\"; }\n",
         "UTC\"; exec /usr/bin/scenario-sweep merge /data/sweep'",
         "exec /usr/bin/scenario-sweep run --grid /data/sweep/sweep.txt --out "
         "/data/sweep --generator /usr/bin/scenarios \\\n  --slice "
@@ -51,6 +56,28 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(text.find("--partition"), std::string::npos);
+  // Without a generator's path the tasks run the built-in one.
+  s.generator = "";
+  EXPECT_NE(slurm_script(s).find("exec /usr/bin/scenario-sweep run --grid "
+                                 "/data/sweep/sweep.txt --out /data/sweep \\\n"
+                                 "  --slice "),
+            std::string::npos);
+  EXPECT_EQ(slurm_script(s).find("--generator"), std::string::npos);
+
+  // A cap on the array tasks that run at once is Slurm's "%N".
+  const struct {
+    uint32_t slices, max_running;
+    const char* line;
+  } kArrays[] = {
+      {1, 0, "#SBATCH --array=0-0\n"},
+      {4, 1, "#SBATCH --array=0-3%1\n"},
+      {100000, 250, "#SBATCH --array=0-99999%250\n"},
+  };
+  for (const auto& a : kArrays) {
+    s.slices = a.slices;
+    s.max_running = a.max_running;
+    EXPECT_NE(slurm_script(s).find(a.line), std::string::npos) << a.line;
+  }
 }
 
 TEST(SlurmScript, OnlyPlainPathsStandInTheScript) {

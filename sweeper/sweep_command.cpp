@@ -30,6 +30,33 @@ bool set_flag(const OptionValue&, SweepCommand* command, std::string*) {
   return true;
 }
 
+// Reads --size: a column (3.5 inches), a page (7) or WxH points (each 50
+// to 5000), into look->width and ->height (0: from the width).
+bool read_picture_size(const std::string& text, PlotLook* look,
+                       std::string* err) {
+  if (text == "column" || text == "page") {
+    look->width = text == "column" ? 252 : 504;
+    look->height = 0;
+    return true;
+  }
+  const size_t by = text.find('x');
+  const auto points = [](const std::string& part, double* value) {
+    if (part.empty() || part.size() > 4 ||
+        part.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    *value = std::stod(part);
+    return *value >= 50 && *value <= 5000;
+  };
+  if (by == std::string::npos || !points(text.substr(0, by), &look->width) ||
+      !points(text.substr(by + 1), &look->height)) {
+    *err = "--size takes column, page or WxH points (each 50 to 5000): " +
+           quote_text(text);
+    return false;
+  }
+  return true;
+}
+
 const SweepOption kGrid = {valued_option("--grid", OptionKind::kPath, "FILE",
                                          "read the grid from a grid file"),
                            set_text<&SweepCommand::grid_file>};
@@ -62,9 +89,24 @@ const SweepOption kCompress = {
       return true;
     }};
 
+const SweepOption kNoDocuments = {
+    flag_option("--no-documents",
+                "keep each task's figures and no document (documents = none)"),
+    [](const OptionValue&, SweepCommand* command, std::string*) {
+      command->settings.keep_documents = false;
+      command->settings.documents_given = true;
+      return true;
+    }};
+
+const SweepOption kFromDocuments = {
+    flag_option("--from-documents",
+                "read the documents again, not the recorded figures"),
+    set_flag<&SweepCommand::from_documents>};
+
 const SweepOption kGenerator = {
     valued_option("--generator", OptionKind::kPath, "PATH",
-                  "the generator to run (beside this program, or on PATH)"),
+                  "an outside generator program to run in place of the "
+                  "built-in one"),
     set_text<&SweepCommand::generator>};
 
 const SweepOption kJobs = {
@@ -106,6 +148,7 @@ const std::vector<SweepOption> kRunOptions = {
     kJobs,
     kSameSeeds,
     kCompress,
+    kNoDocuments,
     kGenerator,
     {valued_option("--slice", OptionKind::kWord, "K/M",
                    "run the tasks whose index modulo M is K-1"),
@@ -117,10 +160,14 @@ const std::vector<SweepOption> kSlurmOptions = {
     kOut,
     kSameSeeds,
     kCompress,
+    kNoDocuments,
     kGenerator,
     {count_option("--slices", "M", 1, 100000,
                   "array tasks (as many as tasks, at most 100)"),
      set_count<uint32_t, &SweepCommand::slices>},
+    {count_option("--max-running", "N", 1, 100000,
+                  "array tasks running at once (as Slurm allows)"),
+     set_count<uint32_t, &SweepCommand::max_running>},
     {count_option("--cpus-per-task", "C", 1, 1024, "CPUs of each array task"),
      set_count<uint32_t, &SweepCommand::cpus_per_task>},
     {count_option("--time", "MINUTES", 1, 525600,
@@ -134,11 +181,28 @@ const std::vector<SweepOption> kSlurmOptions = {
      set_text<&SweepCommand::script>},
     {flag_option("--submit", "submit the script with sbatch"),
      set_flag<&SweepCommand::submit>},
+    {flag_option("--wait", "submit, wait for the array to end, then merge"),
+     [](const OptionValue&, SweepCommand* command, std::string*) {
+       command->submit = command->wait = true;
+       return true;
+     }},
+};
+
+// Reads --format's name into command->format.
+bool set_format(const OptionValue& value, SweepCommand* command, std::string*) {
+  return read_report_format(value.text, &command->format);
+}
+
+const std::vector<SweepOption> kStatusOptions = {
+    {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
+                   "the report as text, CSV or JSON"),
+     set_format},
+    kFolder,
 };
 
 const std::vector<SweepOption> kSummaryOptions = {
-    {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
-                   "the table as aligned text, CSV or JSON"),
+    {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
+                   "the table as aligned text, CSV, JSON, Markdown or LaTeX"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
        return read_report_format(value.text, &command->format);
      }},
@@ -157,7 +221,32 @@ const std::vector<SweepOption> kSummaryOptions = {
        command->by_time = value.time;
        return true;
      }},
+    {list_option("--columns", "COLUMNS", "columns",
+                 "only these columns, in this order"),
+     set_text<&SweepCommand::columns>},
+    {count_option("--digits", "N", 1, 17,
+                  "significant digits of the reals (6; CSV, JSON: all)"),
+     set_count<int, &SweepCommand::digits>},
     kMinOverlap,
+    kFromDocuments,
+    kJobs,
+    kFolder,
+};
+
+const std::vector<SweepOption> kReceiverOptions = {
+    {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
+                   "the rows as aligned text, CSV, JSON, Markdown or LaTeX"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       return read_report_format(value.text, &command->format);
+     }},
+    {list_option("--columns", "COLUMNS", "columns",
+                 "only these columns, in this order"),
+     set_text<&SweepCommand::columns>},
+    {count_option("--digits", "N", 1, 17,
+                  "significant digits of the reals (6; CSV, JSON: all)"),
+     set_count<int, &SweepCommand::digits>},
+    kMinOverlap,
+    kFromDocuments,
     kJobs,
     kFolder,
 };
@@ -188,7 +277,65 @@ const std::vector<SweepOption> kPlotOptions = {
      set_flag<&SweepCommand::log_x>},
     {flag_option("--log-y", "a logarithmic y axis"),
      set_flag<&SweepCommand::log_y>},
+    {valued_option("--title", OptionKind::kWord, "TEXT",
+                   "the picture's title ('' for none)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.title = value.text;
+       command->look.title_given = true;
+       return true;
+     }},
+    {valued_option("--x-label", OptionKind::kWord, "TEXT",
+                   "the x axis's name and unit"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.x_label = value.text;
+       command->look.x_label_given = true;
+       return true;
+     }},
+    {valued_option("--y-label", OptionKind::kWord, "TEXT",
+                   "the y axis's name and unit"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.y_label = value.text;
+       command->look.y_label_given = true;
+       return true;
+     }},
+    {valued_option("--legend", OptionKind::kWord, "KEY:NAME,...",
+                   "a line's name: KEY as in wakeupfor=2"),
+     [](const OptionValue& value, SweepCommand* command, std::string* err) {
+       command->look.legend = value.text;
+       if (value.text.empty()) {
+         *err = "--legend takes KEY:NAME items joined by commas: ''";
+       }
+       return !value.text.empty();
+     }},
+    {valued_option("--reference", OptionKind::kPath, "FILE.csv",
+                   "a curve x,y[,name] drawn over the plot"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.reference = value.text;
+       return true;
+     }},
+    {valued_option("--size", OptionKind::kPath, "column|page|WxH",
+                   "3.5 or 7 inches wide, or W by H points (page)"),
+     [](const OptionValue& value, SweepCommand* command, std::string* err) {
+       return read_picture_size(value.text, &command->look, err);
+     }},
+    {count_option("--font-size", "PT", 4, 72, "the text's size (9)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.font_size = static_cast<double>(value.count);
+       return true;
+     }},
+    {valued_option("--picture", OptionKind::kChoice, "svg|pdf|png",
+                   "what is written (svg)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.picture = value.text;
+       return true;
+     }},
+    {count_option("--dpi", "N", 10, 2400, "a PNG's pixels to the inch (300)"),
+     [](const OptionValue& value, SweepCommand* command, std::string*) {
+       command->look.dpi = static_cast<unsigned>(value.count);
+       return true;
+     }},
     kMinOverlap,
+    kFromDocuments,
     kJobs,
     kFolder,
 };
@@ -211,10 +358,24 @@ bool take_folder(const char* name, std::vector<std::string>* words,
   return true;
 }
 
+// Takes the folders of summary, plot and receivers: their operands, or
+// --out's one.
+bool take_folders(const char* name, std::vector<std::string>* words,
+                  SweepCommand* command, std::string* err) {
+  if (!words->empty() && command->out_given) {
+    *err = std::string(name) + " takes its folders as --out or operands";
+    return false;
+  }
+  command->dirs = words->empty() ? std::vector<std::string>{command->out_dir}
+                                 : std::move(*words);
+  command->out_dir = command->dirs[0];
+  return true;
+}
+
 bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
                  std::string* err) {
   command->action = SweepAction::kPlot;
-  if (!take_folder("plot", words, command, err)) return false;
+  if (!take_folders("plot", words, command, err)) return false;
   const bool lines = !command->x.empty() || !command->y.empty();
   if (!command->cdf.empty() && lines) {
     *err = "plot takes --cdf or --x and --y, not both";
@@ -273,14 +434,26 @@ const std::vector<Command<SweepCommand>>& sweep_commands() {
          command->action = SweepAction::kMerge;
          return take_folder("merge", words, command, err);
        }},
-      {"summary", "", "[--out DIR | DIR]", kSummaryOptions,
+      {"status", "", "[--out DIR | DIR]", kStatusOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kStatus;
+         return take_folder("status", words, command, err);
+       }},
+      {"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
        [](std::vector<std::string>* words, SweepCommand* command,
           std::string* err) {
          command->action = SweepAction::kSummary;
-         return take_folder("summary", words, command, err);
+         return take_folders("summary", words, command, err);
        }},
-      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR]",
+      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
        kPlotOptions, finish_plot},
+      {"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
+       [](std::vector<std::string>* words, SweepCommand* command,
+          std::string* err) {
+         command->action = SweepAction::kReceivers;
+         return take_folders("receivers", words, command, err);
+       }},
   };
   return commands;
 }

@@ -40,13 +40,15 @@ TEST(ParseSweepCommand, RunAndSlurm) {
   EXPECT_EQ(c.words, (Words{"seed=1..4", "n_nodes=3,5"}));
 
   c = SweepCommand();
-  ASSERT_TRUE(parse({"slurm", "--slices=1", "--cpus-per-task", "1024", "--time",
-                     "525600", "--partition", "", "--script", "s", "--submit",
-                     "--compress=none", "--", "--x=1"},
-                    &c, &err))
+  ASSERT_TRUE(
+      parse({"slurm", "--slices=1", "--max-running", "3", "--cpus-per-task",
+             "1024", "--time", "525600", "--partition", "", "--script", "s",
+             "--submit", "--compress=none", "--", "--x=1"},
+            &c, &err))
       << err;
   EXPECT_EQ(c.action, SweepAction::kSlurm);
   EXPECT_EQ(c.slices, 1u);
+  EXPECT_EQ(c.max_running, 3u);
   EXPECT_EQ(c.cpus_per_task, 1024u);
   EXPECT_EQ(c.time_minutes, 525600u);
   EXPECT_EQ(c.partition, "");
@@ -96,6 +98,27 @@ TEST(ParseSweepCommand, FoldersAndFiles) {
   }
 }
 
+// summary, plot and receivers take several folders, in their order.
+TEST(ParseSweepCommand, SeveralFolders) {
+  const struct {
+    std::vector<const char*> args;
+    std::vector<std::string> dirs;
+  } rows[] = {
+      {{"summary"}, {"sweep"}},
+      {{"summary", "--out", "o"}, {"o"}},
+      {{"summary", "b", "a", "c"}, {"b", "a", "c"}},
+      {{"receivers", "x", "y"}, {"x", "y"}},
+      {{"plot", "--cdf", "longest_wait", "s", "t"}, {"s", "t"}},
+  };
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
+    EXPECT_EQ(c.dirs, row.dirs) << row.args.back();
+    EXPECT_EQ(c.out_dir, row.dirs[0]) << row.args.back();
+  }
+}
+
 TEST(ParseSweepCommand, SummaryAndPlot) {
   SweepCommand c;
   std::string err;
@@ -130,6 +153,33 @@ TEST(ParseSweepCommand, SummaryAndPlot) {
   EXPECT_TRUE(c.log_x && c.log_y);
   EXPECT_EQ(c.cdf, "");
   EXPECT_EQ(c.out_dir, "study");
+  EXPECT_EQ(c.look.width, 504);  // a page, at 9 points, as SVG
+  EXPECT_EQ(c.look.picture, "svg");
+
+  // What the picture says and how it is made.
+  const struct {
+    const char* size;
+    double width, height;
+  } kSizes[] = {{"column", 252, 0}, {"page", 504, 0}, {"300x200", 300, 200}};
+  for (const auto& row : kSizes) {
+    c = SweepCommand();
+    ASSERT_TRUE(parse(
+        {"plot", "--cdf", "f", "--size", row.size, "--title=", "--y-label",
+         "y (s)", "--legend", "a=1:one", "--font-size", "11", "--picture",
+         "png", "--dpi", "600", "--reference", "m.csv"},
+        &c, &err))
+        << row.size << ": " << err;
+    EXPECT_EQ(c.look.width, row.width) << row.size;
+    EXPECT_EQ(c.look.height, row.height) << row.size;
+    EXPECT_TRUE(c.look.title_given && c.look.title.empty()) << row.size;
+    EXPECT_FALSE(c.look.x_label_given) << row.size;
+    EXPECT_EQ(c.look.y_label, "y (s)") << row.size;
+    EXPECT_EQ(c.look.legend, "a=1:one") << row.size;
+    EXPECT_EQ(c.look.font_size, 11) << row.size;
+    EXPECT_EQ(c.look.picture, "png") << row.size;
+    EXPECT_EQ(c.look.dpi, 600u) << row.size;
+    EXPECT_EQ(c.look.reference, "m.csv") << row.size;
+  }
 }
 
 TEST(ParseSweepCommand, HelpAndVersion) {
@@ -166,7 +216,9 @@ TEST(ParseSweepCommand, Refusals) {
       {{"sweep"}, "unknown command 'sweep'", ""},
       {{"--", "run"}, "unknown command '--'", ""},
       {{"help", "stats"},
-       "help takes run, init, slurm, merge, summary or plot: 'stats'",
+       "help takes run, init, slurm, merge, status, summary, plot or "
+       "receivers: "
+       "'stats'",
        ""},
       {{"help", "run", "x"}, "help takes one command: 'x'", ""},
       {{"--version", "x"}, "--version takes nothing more", ""},
@@ -220,6 +272,12 @@ TEST(ParseSweepCommand, Refusals) {
       {{"slurm", "--slices", "0"},
        "--slices takes a whole number from 1 to 100000: '0'",
        "slurm"},
+      {{"slurm", "--max-running", "0"},
+       "--max-running takes a whole number from 1 to 100000: '0'",
+       "slurm"},
+      {{"slurm", "--max-running", "-1"},
+       "--max-running takes a whole number from 1 to 100000: '-1'",
+       "slurm"},
       {{"slurm", "--cpus-per-task", "1025"},
        "--cpus-per-task takes a whole number from 1 to 1024: '1025'",
        "slurm"},
@@ -230,7 +288,7 @@ TEST(ParseSweepCommand, Refusals) {
        "--time takes a whole number from 1 to 525600: '1.5'",
        "slurm"},
       {{"summary", "--format", "yaml"},
-       "--format takes table, csv or json: 'yaml'",
+       "--format takes table, csv, json, markdown or latex: 'yaml'",
        "summary"},
       {{"summary", "--group-by="},
        "--group-by takes parameters joined by commas: ''",
@@ -247,12 +305,34 @@ TEST(ParseSweepCommand, Refusals) {
       {{"plot", "--cdf", "f", "--by", "n_nodes,"},
        "--by takes parameters joined by commas: 'n_nodes,'",
        "plot"},
+      {{"plot", "--cdf", "f", "--size", "49x100"},
+       "--size takes column, page or WxH points (each 50 to 5000): '49x100'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "300x"},
+       "--size takes column, page or WxH points (each 50 to 5000): '300x'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "+300x200"},
+       "--size takes column, page or WxH points (each 50 to 5000): '+300x200'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--picture", "gif"},
+       "--picture takes svg, pdf or png: 'gif'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--dpi", "9"},
+       "--dpi takes a whole number from 10 to 2400: '9'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--legend="},
+       "--legend takes KEY:NAME items joined by commas: ''",
+       "plot"},
       // Operands.
       {{"init", "a", "b"}, "init takes one file at most", "init"},
       {{"merge", "a", "b"}, "merge takes one folder", "merge"},
       {{"merge", "--out", "a", "b"}, "merge takes one folder", "merge"},
-      {{"summary", "a", "--out=b"}, "summary takes one folder", "summary"},
-      {{"plot", "--cdf", "f", "a", "b"}, "plot takes one folder", "plot"},
+      {{"summary", "a", "--out=b"},
+       "summary takes its folders as --out or operands",
+       "summary"},
+      {{"receivers", "--out=b", "a"},
+       "receivers takes its folders as --out or operands",
+       "receivers"},
       // plot's lines or distribution.
       {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
       {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},
@@ -282,36 +362,51 @@ TEST(ParseSweepCommand, Usage) {
       sweep_usage(""),
       "Usage: scenario-sweep run [--grid FILE] [--out DIR] [-j N] "
       "[--same-seeds]\n"
-      "                          [--compress zstd|gzip|none] [--generator "
-      "PATH]\n"
-      "                          [--slice K/M] [NAME=VALUES...]\n"
+      "                          [--compress zstd|gzip|none] [--no-documents]\n"
+      "                          [--generator PATH] [--slice K/M] "
+      "[NAME=VALUES...]\n"
       "       scenario-sweep init [FILE]\n"
       "       scenario-sweep slurm [--grid FILE] [--out DIR] [--same-seeds]\n"
-      "                            [--compress zstd|gzip|none] [--generator "
-      "PATH]\n"
-      "                            [--slices M] [--cpus-per-task C]\n"
+      "                            [--compress zstd|gzip|none] "
+      "[--no-documents]\n"
+      "                            [--generator PATH] [--slices M]\n"
+      "                            [--max-running N] [--cpus-per-task C]\n"
       "                            [--time MINUTES] [--partition NAME]\n"
-      "                            [--script FILE] [--submit] "
-      "[NAME=VALUES...]\n"
+      "                            [--script FILE] [--submit] [--wait]\n"
+      "                            [NAME=VALUES...]\n"
       "       scenario-sweep merge [--out DIR | DIR]\n"
-      "       scenario-sweep summary [--format table|csv|json]\n"
-      "                              [--group-by[=PARAMS]] [--by-time T]\n"
-      "                              [--min-overlap T] [-j N] [--out DIR | "
+      "       scenario-sweep status [--format table|csv|json] [--out DIR | "
       "DIR]\n"
+      "       scenario-sweep summary [--format table|csv|json|markdown|latex]\n"
+      "                              [--group-by[=PARAMS]] [--by-time T]\n"
+      "                              [--columns COLUMNS] [--digits N]\n"
+      "                              [--min-overlap T] [--from-documents] [-j "
+      "N]\n"
+      "                              [--out DIR | DIR...]\n"
       "       scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE)\n"
       "                           [--by PARAMS] [--weigh receivers|documents]\n"
-      "                           [--log-x] [--log-y] [--min-overlap T] [-j "
-      "N]\n"
-      "                           [--out DIR | DIR]\n"
-      "       scenario-sweep help [run|init|slurm|merge|summary|plot] | "
-      "--help |\n"
-      "                           --version\n"
+      "                           [--log-x] [--log-y] [--title TEXT]\n"
+      "                           [--x-label TEXT] [--y-label TEXT]\n"
+      "                           [--legend KEY:NAME,...] [--reference "
+      "FILE.csv]\n"
+      "                           [--size column|page|WxH] [--font-size PT]\n"
+      "                           [--picture svg|pdf|png] [--dpi N]\n"
+      "                           [--min-overlap T] [--from-documents] [-j N]\n"
+      "                           [--out DIR | DIR...]\n"
+      "       scenario-sweep receivers [--format "
+      "table|csv|json|markdown|latex]\n"
+      "                                [--columns COLUMNS] [--digits N]\n"
+      "                                [--min-overlap T] [--from-documents] "
+      "[-j N]\n"
+      "                                [--out DIR | DIR...]\n"
+      "       scenario-sweep help "
+      "[run|init|slurm|merge|status|summary|plot|receivers]\n"
+      "                           | --help | --version\n"
       "\n"
       "NAME is a parameter of the generator (seed simtime wakeupevery "
       "wakeupfor\n"
       "n_nodes extended hint poff pon prx ptx datasize bitrate hintsize\n"
-      "latency); VALUES one value, a list (1,2,5) or a range of whole "
-      "numbers\n"
+      "latency); VALUES one value, a list (1,2,5) or a range of whole numbers\n"
       "(1..200). Every parameter needs its values.\n");
   EXPECT_EQ(sweep_usage("merge"),
             "Usage: scenario-sweep merge [--out DIR | DIR]\n");

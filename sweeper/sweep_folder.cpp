@@ -11,6 +11,7 @@
 
 #include "common/file_text.h"
 #include "common/text_escape.h"
+#include "sweeper/figure_records.h"
 
 namespace {
 
@@ -112,6 +113,22 @@ std::string generator_identity(const std::string& path) {
   return "crc32:" + crc32_text(crc);
 }
 
+namespace {
+
+// How to go on with the generator that made a folder's documents, when one
+// of `theirs` and `mine` is a program ("crc32:...") and the other the
+// built-in generator; "" otherwise.
+std::string switch_hint(const std::string& theirs, const std::string& mine) {
+  const bool their_program = theirs.rfind("crc32:", 0) == 0;
+  const bool my_program = mine.rfind("crc32:", 0) == 0;
+  if (their_program == my_program) return "";
+  return their_program
+             ? ", or name the program that made them with --generator PATH"
+             : ", or leave out --generator to run the built-in generator";
+}
+
+}  // namespace
+
 bool check_generator(const std::string& dir,
                      const std::vector<const SweepTask*>& tasks,
                      const std::unordered_map<std::string, TaskRecord>& records,
@@ -122,7 +139,8 @@ bool check_generator(const std::string& dir,
         found->second.generator != identity) {
       *err = quote_text(dir) + " holds documents of another generator (" +
              found->second.generator + ", " + quote_text(task->file) +
-             "); this one is " + identity + "; use another folder";
+             "); this one is " + identity + "; use another folder" +
+             switch_hint(found->second.generator, identity);
       return false;
     }
   }
@@ -163,7 +181,7 @@ void remove_temporaries(const std::string& dir,
     const bool ours =
         (names.count(file) != 0 && is_temporary_of(entry, file)) ||
         ((file == kIdentityFile || file == kScriptFile ||
-          (whole && file == kManifestFile)) &&
+          (whole && (file == kManifestFile || file == kFigureRecordsFile))) &&
          is_file_temporary_of(entry, file));
     if (ours) ::unlink((dir + "/" + entry).c_str());
   }

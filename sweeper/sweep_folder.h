@@ -77,7 +77,7 @@ bool is_file_temporary_of(const std::string& entry, const std::string& name);
 // (sweeper/folder_lock.h) is taken with its gate: the temporary files of
 // `tasks` (".FILE.part-PID", of any process), those of sweep.txt and
 // sweep.sbatch (written under the gate), and when `whole` (the whole
-// folder held) those of manifest.csv.
+// folder held) those of manifest.csv and figures.rec.
 void remove_temporaries(const std::string& dir,
                         const std::vector<const SweepTask*>& tasks, bool whole);
 

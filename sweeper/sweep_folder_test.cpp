@@ -81,3 +81,41 @@ TEST(SweepFolder, TheGeneratorIsKnownByTheCrc32OfItsFile) {
   EXPECT_EQ(generator_identity(temp.path + "/generator"), "crc32:cbf43926");
   EXPECT_EQ(generator_identity(temp.path + "/none"), "");
 }
+
+TEST(SweepFolder, RefusesAnotherGeneratorsDocumentsSayingHowToGoOn) {
+  const struct {
+    const char* theirs;
+    const char* mine;
+    std::string message;  // "" where the documents are taken
+  } kRows[] = {
+      {"crc32:0000fa4e", "crc32:0000fa4e", ""},
+      {"scenarios 1.0.0", "scenarios 1.0.0", ""},
+      {"crc32:0000fa4e", "crc32:00000bad",
+       "'d' holds documents of another generator (crc32:0000fa4e, 'x.json'); "
+       "this one is crc32:00000bad; use another folder"},
+      {"scenarios 1.0.0", "scenarios 1.1.0",
+       "'d' holds documents of another generator (scenarios 1.0.0, "
+       "'x.json'); this one is scenarios 1.1.0; use another folder"},
+      {"crc32:0000fa4e", "scenarios 1.0.0",
+       "'d' holds documents of another generator (crc32:0000fa4e, 'x.json'); "
+       "this one is scenarios 1.0.0; use another folder, or name the program "
+       "that made them with --generator PATH"},
+      {"scenarios 1.0.0", "crc32:0000fa4e",
+       "'d' holds documents of another generator (scenarios 1.0.0, "
+       "'x.json'); this one is crc32:0000fa4e; use another folder, or leave "
+       "out --generator to run the built-in generator"},
+  };
+  SweepTask task;
+  task.file = "x.json";
+  const std::vector<const SweepTask*> tasks = {&task};
+  for (const auto& row : kRows) {
+    std::unordered_map<std::string, TaskRecord> records;
+    records["x.json"].status = "ok";
+    records["x.json"].generator = row.theirs;
+    std::string err;
+    EXPECT_EQ(check_generator("d", tasks, records, row.mine, &err),
+              row.message.empty())
+        << row.theirs << " " << row.mine;
+    EXPECT_EQ(err, row.message) << row.theirs << " " << row.mine;
+  }
+}

@@ -210,10 +210,24 @@ bool read_setting(std::string_view setting, SweepGrid* grid, std::string* err) {
            ": " + quote_text(values);
     return false;
   }
+  if (name == "documents") {
+    if (grid->documents_given) {
+      *err = "documents: given twice";
+      return false;
+    }
+    if (values != "keep" && values != "none") {
+      *err = "documents: neither keep nor none: " + quote_text(values);
+      return false;
+    }
+    grid->keep_documents = values == "keep";
+    grid->documents_given = true;
+    return true;
+  }
   const int p = parameter_index(name);
   if (p < 0) {
     *err = "no parameter is called " + quote_text(name) +
-           " (the parameters: " + parameter_names() + ", seeds, compress)";
+           " (the parameters: " + parameter_names() +
+           ", seeds, compress, documents)";
     return false;
   }
   if (grid->given[p]) {
@@ -261,6 +275,10 @@ void override_grid(const SweepGrid& over, SweepGrid* grid) {
     grid->compression = over.compression;
     grid->compression_given = true;
   }
+  if (over.documents_given) {
+    grid->keep_documents = over.keep_documents;
+    grid->documents_given = true;
+  }
 }
 
 std::string grid_text(const SweepGrid& grid) {
@@ -278,6 +296,7 @@ std::string grid_text(const SweepGrid& grid) {
            : grid.compression == Compression::kGzip ? "gzip"
                                                     : "none") +
           "\n";
+  if (!grid.keep_documents) text += "documents = none\n";
   return text;
 }
 

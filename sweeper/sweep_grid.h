@@ -23,10 +23,13 @@ struct SweepGrid {
   Compression compression = Compression::kZstd;
   bool seeds_given = false;
   bool compression_given = false;
+  bool keep_documents = true;  // "documents = none": the figures alone
+  bool documents_given = false;
 };
 
 // Reads one setting, "name = values" (a parameter), "seeds = independent" or
-// "same", "compress = zstd", "gzip" or "none", into *grid. Returns false and
+// "same", "compress = zstd", "gzip" or "none", "documents = keep" or
+// "none", into *grid. Returns false and
 // fills *err when the name is unknown, already given, or a value is refused.
 bool read_setting(std::string_view setting, SweepGrid* grid, std::string* err);
 
@@ -41,7 +44,8 @@ bool read_grid_text(std::string_view text, const std::string& source,
 void override_grid(const SweepGrid& over, SweepGrid* grid);
 
 // Returns the grid as a grid file that read_grid_text reads back as it is:
-// every parameter in the generator's order, then seeds and compress.
+// every parameter in the generator's order, then seeds and compress, and
+// "documents = none" when they are not kept.
 std::string grid_text(const SweepGrid& grid);
 
 // Returns the commented grid file that `scenario-sweep init` writes: the

@@ -50,7 +50,8 @@ TEST(SweepGrid, BadSettingsNameTheirLine) {
       {"seed = 1\nwakeup_for = 2\n",
        "g:2: no parameter is called 'wakeup_for' (the parameters: seed, "
        "simtime, wakeupevery, wakeupfor, n_nodes, extended, hint, poff, pon, "
-       "prx, ptx, datasize, bitrate, hintsize, latency, seeds, compress)"},
+       "prx, ptx, datasize, bitrate, hintsize, latency, seeds, compress, "
+       "documents)"},
       {"# note\n\nseed = 1\nseed = 2\n", "g:4: seed: given twice"},
       {"seed 1\n", "g:1: not a setting NAME=VALUES: 'seed 1'"},
       {"compress = xz\n", "g:1: compress: not one of zstd, gzip, none: 'xz'"},

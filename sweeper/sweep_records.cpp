@@ -45,18 +45,73 @@ bool load_records(const std::string& dir, TaskRecords* records,
   return true;
 }
 
+namespace {
+
+// Reads the records file at `path` into *figures, when it is there.
+bool load_figure_file(const std::string& path, double min_overlap,
+                      FolderFigures* figures, std::string* err) {
+  if (::access(path.c_str(), F_OK) != 0) return true;
+  figures->texts.emplace_back();
+  std::string& text = figures->texts.back();
+  std::vector<FigureRecord> records;
+  double made_with = min_overlap;
+  size_t whole = 0;
+  if (!read_file_text(path, size_t{1} << 34, &text, err) ||
+      !read_figure_records(text, path, &made_with, &records, &whole, err)) {
+    return false;
+  }
+  if (made_with != min_overlap) {
+    *err = path + ": figures of another --min-overlap";
+    return false;
+  }
+  for (const FigureRecord& record : records) {
+    figures->by_task[record.index] = record;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool load_figures(const std::string& dir, double min_overlap,
+                  FolderFigures* figures, std::string* err) {
+  if (!load_figure_file(dir + "/" + kFigureRecordsFile, min_overlap, figures,
+                        err)) {
+    return false;
+  }
+  const std::string folder = dir + "/" + kJournalFolder;
+  for (const std::string& name : folder_entries(folder)) {
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".rec") != 0 ||
+        name[0] == '.') {
+      continue;
+    }
+    const std::string path = folder + "/" + name;
+    if (!load_figure_file(path, min_overlap, figures, err)) return false;
+    figures->slices.push_back(path);
+  }
+  return true;
+}
+
+bool has_figures(const SweepGrid& grid, const SweepTask& task,
+                 const FolderFigures& figures) {
+  const auto found = figures.by_task.find(task.index);
+  return found != figures.by_task.end() &&
+         found->second.parameters == task_parameters(grid, task);
+}
+
 bool record_of_task(const SweepGrid& grid, const SweepTask& task,
                     const TaskRecord& record) {
   return record.parameters == task_parameters(grid, task);
 }
 
 bool task_done(const std::string& dir, const SweepGrid& grid,
-               const SweepTask& task, const TaskRecords& records) {
+               const SweepTask& task, const TaskRecords& records,
+               const FolderFigures& figures) {
   const auto found = records.find(task.file);
   if (found == records.end() || found->second.status != "ok" ||
       !record_of_task(grid, task, found->second)) {
     return false;
   }
+  if (!grid.keep_documents) return has_figures(grid, task, figures);
   uint64_t bytes = 0;
   uint32_t crc = 0;
   std::string err;
@@ -64,13 +119,41 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
          bytes == found->second.bytes && crc == found->second.crc32;
 }
 
+namespace {
+
+// Returns figures.rec's text: the header, then the figures of each ok task
+// of `tasks` that has them, in the grid's order.
+std::string merged_figures(const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           const TaskRecords& records,
+                           const FolderFigures& figures) {
+  std::string text = figure_records_header(kRecordedMinOverlap);
+  for (const SweepTask& task : tasks) {
+    const auto found = records.find(task.file);
+    if (found == records.end() || found->second.status != "ok" ||
+        !has_figures(grid, task, figures)) {
+      continue;
+    }
+    const std::string_view bytes = figures.by_task.at(task.index).bytes;
+    text.append(bytes.data(), bytes.size());
+  }
+  return text;
+}
+
+}  // namespace
+
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
                    TaskRecords* records, std::string* err) {
   std::vector<std::string> journals;
-  if (!load_records(dir, records, &journals, err)) return false;
+  FolderFigures figures;
+  if (!load_records(dir, records, &journals, err) ||
+      !load_figures(dir, kRecordedMinOverlap, &figures, err)) {
+    return false;
+  }
   // A row of other parameters, or of a file that is gone, of another size
-  // or (when checked) of another checksum, no longer holds.
+  // or (when checked) of another checksum, or without figures where they
+  // are all that is kept, no longer holds.
   for (const SweepTask& task : tasks) {
     const auto found = records->find(task.file);
     if (found == records->end()) continue;
@@ -78,15 +161,20 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
     const bool holds =
         record_of_task(grid, task, record) &&
         (record.status != "ok" ||
-         (checksums ? task_done(dir, grid, task, *records)
-                    : file_size(dir + "/" + task.file) == record.bytes));
+         (!grid.keep_documents ? has_figures(grid, task, figures)
+          : checksums          ? task_done(dir, grid, task, *records, figures)
+                      : file_size(dir + "/" + task.file) == record.bytes));
     if (!holds) records->erase(found);
   }
-  if (!write_file_atomically(dir + "/" + kManifestFile,
+  if (!write_file_atomically(dir + "/" + kFigureRecordsFile,
+                             merged_figures(grid, tasks, *records, figures),
+                             0666, err) ||
+      !write_file_atomically(dir + "/" + kManifestFile,
                              manifest_text(grid, tasks, *records), 0666, err)) {
     return false;
   }
   for (const std::string& journal : journals) ::unlink(journal.c_str());
+  for (const std::string& slice : figures.slices) ::unlink(slice.c_str());
   ::rmdir((dir + "/" + kJournalFolder).c_str());
   return true;
 }

@@ -1,17 +1,39 @@
 // What a sweep's folder records of its tasks: the manifest's rows and then
-// each journal's, whether a task is done, and the manifest merged from them.
+// each journal's, their figures, whether a task is done, and the manifest
+// and figures merged from them.
 #ifndef SCENARIOS_SWEEPER_SWEEP_RECORDS_H_
 #define SCENARIOS_SWEEPER_SWEEP_RECORDS_H_
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "sweeper/figure_records.h"
 #include "sweeper/sweep_grid.h"
 #include "sweeper/sweep_manifest.h"
 
 // The records of a folder's tasks by their file's name.
 using TaskRecords = std::unordered_map<std::string, TaskRecord>;
+
+// The figure records of a folder: figures.rec, then each slice's in the
+// order of their names, a later record of a task replacing an earlier one.
+struct FolderFigures {
+  std::deque<std::string> texts;    // the files read, which the records view
+  std::vector<std::string> slices;  // the slices' files read
+  std::unordered_map<uint32_t, FigureRecord> by_task;
+};
+
+// Reads `dir`'s figure records into *figures. Returns false and fills *err
+// when one cannot be read, holds a damaged record, or figures of a
+// --min-overlap other than `min_overlap`.
+bool load_figures(const std::string& dir, double min_overlap,
+                  FolderFigures* figures, std::string* err);
+
+// Whether `figures` hold a record of `task`, of its parameters.
+bool has_figures(const SweepGrid& grid, const SweepTask& task,
+                 const FolderFigures& figures);
 
 // Reads `dir`'s manifest.csv, when there is one, and then each journal in
 // the order of their names into *records, later rows replacing earlier
@@ -26,15 +48,19 @@ bool record_of_task(const SweepGrid& grid, const SweepTask& task,
                     const TaskRecord& record);
 
 // Whether `task` is done in `dir`: its record is the task's, says ok, and
-// its file is there with that size and checksum.
+// its file is there with that size and checksum or, when the grid keeps no
+// documents, `figures` hold its figures.
 bool task_done(const std::string& dir, const SweepGrid& grid,
-               const SweepTask& task, const TaskRecords& records);
+               const SweepTask& task, const TaskRecords& records,
+               const FolderFigures& figures);
 
 // Loads `dir`'s records into *records, drops the rows that are not their
 // task's and those of ok files that are gone or of another size, or with
-// `checksums` of another CRC-32 (each file read whole), writes
-// manifest.csv with every task of `tasks` in the grid's order, and then
-// removes the journals and their folder.
+// `checksums` of another CRC-32 (each file read whole), or without
+// figures when the grid keeps no documents, writes figures.rec with the
+// figures of every ok task that has them and manifest.csv with every task
+// of `tasks`, both in the grid's order, and then removes the journals,
+// the slices' figure records and their folder.
 // Returns false and fills *err when the records cannot be read or the
 // manifest written; the journals then stay.
 bool merge_records(const std::string& dir, const SweepGrid& grid,

@@ -7,6 +7,7 @@
 
 #include "common/digit_groups.h"
 #include "common/text_escape.h"
+#include "sweeper/figure_records.h"
 #include "sweeper/folder_lock.h"
 #include "sweeper/run_report.h"
 #include "sweeper/stop_signals.h"
@@ -17,21 +18,49 @@
 
 namespace {
 
+// The figures of a task's text are made from memory up to this size; a
+// longer text is read back from its file. What the running tasks may hold
+// so is set aside from the memory the scheduler shares among them.
+constexpr size_t kMostTextInMemory = size_t{4} << 20;
+
+// Returns the bytes of text each of `jobs` running tasks may hold in
+// memory: kMostTextInMemory, or less so that all of it takes at most half
+// of `budget`.
+size_t text_in_memory(uint64_t budget, size_t jobs) {
+  return static_cast<size_t>(std::min<uint64_t>(
+      kMostTextInMemory, budget / 2 / std::max<size_t>(1, jobs)));
+}
+constexpr size_t kSimtimeParameter = 1;
+
+// What the folder held as the run began: the rows, and the figures.
+struct FolderRecords {
+  TaskRecords rows;
+  FolderFigures figures;
+};
+
+// The slice's files that tasks are recorded in as they end.
+struct SliceFiles {
+  Journal* journal;
+  FigureRecordsFile* figures;
+};
+
 // A run under way: what its workers share, the work of each, and the
 // watch over them.
 class SweepEngine {
  public:
   SweepEngine(const SweepGrid& grid, const RunSettings& settings,
-              const std::string& identity, const TaskRecords& records,
-              Generator* generator, Journal* journal, TaskScheduler* scheduler,
+              const std::string& identity, const FolderRecords& records,
+              Generator* generator, const SliceFiles& files,
+              TaskScheduler* scheduler, size_t text_bytes,
               SweepConsole* console)
       : grid_(grid),
         settings_(settings),
         identity_(identity),
         records_(records),
         generator_(generator),
-        journal_(journal),
+        files_(files),
         scheduler_(scheduler),
+        text_bytes_(text_bytes),
         console_(console) {}
 
   // A worker: runs tasks until none is left or the run stops.
@@ -54,10 +83,11 @@ class SweepEngine {
   const SweepGrid& grid_;
   const RunSettings& settings_;
   const std::string& identity_;
-  const TaskRecords& records_;
+  const FolderRecords& records_;
   Generator* generator_;
-  Journal* journal_;
+  const SliceFiles& files_;
   TaskScheduler* scheduler_;
+  size_t text_bytes_;  // the most text of a task held in memory
   SweepConsole* console_;
   std::atomic<uint64_t> done_{0}, skipped_{0}, failed_{0}, output_errors_{0},
       worker_errors_{0}, finished_{0};
@@ -65,15 +95,23 @@ class SweepEngine {
 
 void SweepEngine::run_one(const SweepTask& task) {
   const std::string& dir = settings_.out_dir;
-  if (task_done(dir, grid_, task, records_)) {
+  if (task_done(dir, grid_, task, records_.rows, records_.figures)) {
     ++skipped_;
     ++finished_;
     scheduler_->finished(&task);
     return;
   }
+  TaskStore store;
+  store.dir = dir;
+  store.file = task.file;
+  store.compression = grid_.compression;
+  store.keep_document = grid_.keep_documents;
+  store.most_text_in_memory = text_bytes_;
+  store.min_overlap = kRecordedMinOverlap;
+  store.span =
+      grid_.values[kSimtimeParameter][task.choice[kSimtimeParameter]].number;
   const TaskOutcome result =
-      run_task(generator_, generator_arguments(grid_, task), dir, task.file,
-               grid_.compression);
+      run_task(generator_, generator_arguments(grid_, task), store);
   scheduler_->finished(&task);
   if (result.kind == TaskOutcome::kStopped) return;
   record(task, result);
@@ -83,7 +121,18 @@ void SweepEngine::run_one(const SweepTask& task) {
 void SweepEngine::record(const SweepTask& task, const TaskOutcome& result) {
   TaskRecord record;
   record.generator = identity_;
+  std::string why;
   if (result.kind == TaskOutcome::kDone) {
+    // The figures first: a row that says ok always has them.
+    std::string figures;
+    encode_figure_record(task.index, task_parameters(grid_, task),
+                         result.figures, &figures);
+    if (!files_.figures->append(figures, &why)) {
+      console_->message(why);
+      ++output_errors_;
+      scheduler_->stop();
+      return;
+    }
     record.status = "ok";
     record.bytes = result.bytes;
     record.crc32 = result.crc32;
@@ -95,8 +144,7 @@ void SweepEngine::record(const SweepTask& task, const TaskOutcome& result) {
     console_->message("failed: " + describe_task(grid_, task) + ": " +
                       result.message);
   }
-  std::string why;
-  if (!journal_->append(manifest_row(grid_, task, record), &why)) {
+  if (!files_.journal->append(manifest_row(grid_, task, record), &why)) {
     console_->message(why);
     ++output_errors_;
     scheduler_->stop();
@@ -143,15 +191,18 @@ RunCounts SweepEngine::counts(uint64_t tasks) const {
 // counts, the signal that stopped the run among them.
 RunCounts run_tasks(const std::vector<const SweepTask*>& mine,
                     const SweepGrid& grid, const RunSettings& settings,
-                    const std::string& identity, const TaskRecords& records,
-                    Generator* generator, Journal* journal,
+                    const std::string& identity, const FolderRecords& records,
+                    Generator* generator, const SliceFiles& files,
                     StopSignals* signals, SweepConsole* console) {
-  TaskScheduler scheduler(mine, settings.memory_budget);
-  SweepEngine engine(grid, settings, identity, records, generator, journal,
-                     &scheduler, console);
+  const size_t workers =
+      std::max<size_t>(1, std::min(settings.jobs, mine.size()));
+  const size_t text_bytes = text_in_memory(settings.memory_budget, workers);
+  TaskScheduler scheduler(mine, settings.memory_budget - text_bytes * workers);
+  SweepEngine engine(grid, settings, identity, records, generator, files,
+                     &scheduler, text_bytes, console);
   WorkerPool pool([&engine](const char* why) { engine.stop_for(why); });
   const std::function<void()> work = [&engine] { engine.work(); };
-  pool.start(std::max<size_t>(1, std::min(settings.jobs, mine.size())), work);
+  pool.start(workers, work);
   int signal = 0;
   try {
     signal = engine.watch(signals, mine.size());
@@ -229,7 +280,7 @@ SweepOutcome run_sweep(const SweepGrid& grid,
   const Slice& slice = settings.slice;
   std::string err;
   std::string identity;
-  TaskRecords records;
+  FolderRecords records;
   std::vector<std::string> journals;
   const std::vector<const SweepTask*> mine = slice_tasks(tasks, slice);
   FolderLock lock;
@@ -239,27 +290,36 @@ SweepOutcome run_sweep(const SweepGrid& grid,
     return {refused, 0};
   }
   if ((identity = generator->identity(&err)).empty() ||
-      !load_records(dir, &records, &journals, &err) ||
-      !check_generator(dir, mine, records, identity, &err)) {
+      !load_records(dir, &records.rows, &journals, &err) ||
+      !check_generator(dir, mine, records.rows, identity, &err)) {
     console->message(err);
     return {2, 0};
   }
   Journal journal;
+  FigureRecordsFile figures;
   if (!make_folders(dir + "/" + kJournalFolder, &err) ||
-      !journal.open(journal_path(dir, slice.index, slice.count), &err)) {
+      !journal.open(journal_path(dir, slice.index, slice.count), &err) ||
+      !figures.open(figure_records_path(dir, slice.index, slice.count),
+                    kRecordedMinOverlap, &err)) {
     console->message(err);
     return {3, 0};
   }
+  // Read once the slice's own torn record is cut.
+  if (!load_figures(dir, kRecordedMinOverlap, &records.figures, &err)) {
+    console->message(err);
+    return {3, 0};
+  }
+  const SliceFiles files = {&journal, &figures};
   RunCounts counts;
   {
     // Signals stop the run; they are taken by this thread alone.
     StopSignals signals;
     counts = run_tasks(mine, grid, settings, identity, records, generator,
-                       &journal, &signals, console);
+                       files, &signals, console);
     console->erase();
     // Its own tasks were checked as they were skipped or made.
     if (slice.count == 1 &&
-        !merge_records(dir, grid, tasks, false, &records, &err)) {
+        !merge_records(dir, grid, tasks, false, &records.rows, &err)) {
       console->message(err);
       ++counts.output_errors;
     }

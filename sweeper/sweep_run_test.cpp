@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 
+#include "sweeper/figure_records.h"
 #include "sweeper/sweep_journal.h"
 #include "tests/fake_generator.h"
 #include "tests/sweep_fixture.h"
@@ -32,7 +34,8 @@ class Fake : public FakeGenerator {
 // The text the fake writes for the task of generator seed `seed`.
 std::string document(const std::string& seed) {
   return "{\"seed\": " + seed + ", \"filler\": \"" + std::string(50, 'x') +
-         "\"}\n";
+         "\", \"nodes\": {\"on0\": {\"is_sender\": true, \"wake_ts\": [0], "
+         "\"wake_duration\": [1]}}}\n";
 }
 
 // A sweep of `settings` over the example grid, stored as it is, run by
@@ -416,5 +419,65 @@ TEST(SweepRun, RefusesAFolderOfAnotherSweepOrGenerator) {
     EXPECT_EQ(refused.started(), std::vector<std::string>{});
     EXPECT_EQ(read_file(second.path(kManifestFile)), manifest);
     second.folder.path.swap(first.folder.path);
+  }
+}
+
+// Without documents a task is done when its row and its figures say so:
+// none is made again while both are there, and each whose figures are gone
+// is, its row of no file kept all the same.
+TEST(SweepRun, WithoutDocumentsATaskIsDoneByItsRowAndFigures) {
+  Sweep sweep({"seed=1..3", "documents=none"});
+  Fake first(plain);
+  EXPECT_EQ(sweep.run(&first).status, 0);
+  for (const SweepTask& task : sweep.tasks) {
+    EXPECT_FALSE(exists(sweep.path(task.file))) << task.index;
+  }
+  const std::string figures = read_file(sweep.path(kFigureRecordsFile));
+  // A record of no receiver: 8 bytes of length and checksum, 12 of index
+  // and hash, 25 figures of 8 and the empty list of rows' count.
+  EXPECT_EQ(figures.size(), figure_records_header(0).size() + 3 * 228u);
+  Fake again(plain);
+  EXPECT_EQ(sweep.run(&again).status, 0);
+  EXPECT_TRUE(again.started().empty());
+  EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)), figures);
+  // The figures lost: every task is made again, to the same records.
+  ASSERT_EQ(::unlink(sweep.path(kFigureRecordsFile).c_str()), 0);
+  Fake remade(plain);
+  EXPECT_EQ(sweep.run(&remade).status, 0);
+  std::vector<size_t> made = sweep.tasks_of(remade.started());
+  std::sort(made.begin(), made.end());  // in whatever order they started
+  EXPECT_EQ(made, range(0, 3));
+  EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)), figures);
+}
+
+// A generator that exits 0 after half a document fails its task at once,
+// the reader's message in its row, with or without documents; the others'
+// figures are recorded, and once it writes the whole it is made alone.
+TEST(SweepRun, HalfADocumentThatExited0FailsItsTask) {
+  for (const char* documents : {"documents=keep", "documents=none"}) {
+    Sweep sweep({"seed=1..3", documents});
+    const std::string why =
+        "not a whole scenario: not JSON at byte 30 (/filler): Invalid "
+        "value.";
+    Fake halving([&](const std::vector<std::string>& args) {
+      FakeRun run = plain(args);
+      if (sweep.task_of(args) == 1) run.text.resize(30);
+      return run;
+    });
+    EXPECT_EQ(sweep.run(&halving, 1).status, 2) << documents;
+    EXPECT_EQ(sweep.console.text(),
+              "scenario-sweep: failed: " +
+                  describe_task(sweep.grid, sweep.tasks[1]) + ": " + why +
+                  "\nscenario-sweep: 1 of 3 tasks failed and left no "
+                  "document; run the same command again to make them\n")
+        << documents;
+    EXPECT_FALSE(exists(sweep.path(sweep.tasks[1].file))) << documents;
+    EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)).size(),
+              figure_records_header(0).size() + 2 * 228u)
+        << documents;
+    Fake whole(plain);
+    EXPECT_EQ(sweep.run(&whole).status, 0) << documents;
+    EXPECT_EQ(sweep.tasks_of(whole.started()), std::vector<size_t>{1})
+        << documents;
   }
 }

@@ -11,11 +11,12 @@
 #include "sweeper/sweep_console.h"
 #include "sweeper/sweep_outcome.h"
 
-// Writes to `out` the summary or plot that `command` asks for of the folder
-// command.out_dir, its documents read `jobs` at a time, and names on
-// `console` each task without figures. Status 2 when the folder or the
-// figures cannot be read, the view cannot be made, or a task has no
-// figures; 3 when `out` cannot be written.
+// Writes to `out` the summary, plot or receivers' rows that `command` asks
+// for of the folders command.dirs (each at most once), their documents read
+// `jobs` at a time, and names on `console` each task without figures.
+// Status 2 when a folder or the figures cannot be read, a folder is given
+// twice, the view cannot be made, or a task has no figures; 3 when `out`
+// cannot be written.
 SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
                          SweepConsole* console);
 

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/text_escape.h"
 #include "sweeper/sweep_folder.h"
+#include "sweeper/task_figures.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ class Temporary {
     return false;
   }
   int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
   const std::string& final_path() const { return final_; }
   // Closes it and renames it to the document's name. Returns false and
   // fills *err when either fails.
@@ -83,20 +87,98 @@ TaskOutcome ended(TaskOutcome::Kind kind, std::string message) {
   return outcome;
 }
 
+// A task's output as it comes: held in memory up to the store's bound and,
+// when the document is kept or the text outgrows the bound, compressed
+// into the temporary file.
+class TaskOutput {
+ public:
+  explicit TaskOutput(const TaskStore& store)
+      : store_(store), temporary_(store.dir, store.file) {}
+
+  // Makes the temporary file now when the document is kept. Returns false
+  // and fills *err when it cannot be made.
+  bool start(std::string* err) {
+    return !store_.keep_document || open_file(err);
+  }
+  // The run's output sink. Returns false once a write fails (write_error).
+  bool take(const char* data, size_t size) {
+    if (in_memory_ && text_.size() + size > store_.most_text_in_memory) {
+      in_memory_ = false;
+      // Without a kept document the file starts here, with what was held.
+      if (writer_ == nullptr &&
+          (!open_file(&write_error_) ||
+           !writer_->write(text_.data(), text_.size(), &write_error_))) {
+        return false;
+      }
+      std::string().swap(text_);
+    }
+    if (in_memory_) text_.append(data, size);
+    return writer_ == nullptr || writer_->write(data, size, &write_error_);
+  }
+  const std::string& write_error() const { return write_error_; }
+  // Ends the file, when there is one, and makes the figures of the text,
+  // from memory or read back. Returns false and fills *err when the file
+  // cannot be written (*output true) or the text is not a whole scenario.
+  bool finish(TaskResult* figures, bool* output, std::string* err) {
+    *output = true;
+    if (writer_ != nullptr && !writer_->finish(err)) return false;
+    *output = false;
+    std::string why;
+    if (!(in_memory_ ? text_task_figures(text_, store_.min_overlap, store_.span,
+                                         figures, &why)
+                     : file_figures(figures, &why))) {
+      *err = "not a whole scenario: " + why;
+      return false;
+    }
+    return true;
+  }
+  // Keeps the document under its name, when documents are kept. Returns
+  // false and fills *err when it cannot.
+  bool keep(std::string* err) {
+    return !store_.keep_document || temporary_.keep(err);
+  }
+  uint64_t bytes() const { return store_.keep_document ? writer_->bytes() : 0; }
+  uint32_t crc32() const { return store_.keep_document ? writer_->crc32() : 0; }
+
+ private:
+  bool open_file(std::string* err) {
+    if (!temporary_.create(err)) return false;
+    writer_ =
+        std::make_unique<CompressedWriter>(store_.compression, temporary_.fd(),
+                                           quote_text(temporary_.final_path()));
+    return true;
+  }
+  bool file_figures(TaskResult* figures, std::string* err) {
+    std::FILE* in = std::fopen(temporary_.path().c_str(), "rb");
+    if (in == nullptr) {
+      *err = "cannot read " + quote_text(temporary_.path()) +
+             " back: " + std::strerror(errno);
+      return false;
+    }
+    const bool read =
+        read_task_figures(in, store_.min_overlap, store_.span, figures, err);
+    std::fclose(in);
+    return read;
+  }
+
+  const TaskStore& store_;
+  Temporary temporary_;
+  std::unique_ptr<CompressedWriter> writer_;
+  std::string text_;
+  bool in_memory_ = true;
+  std::string write_error_;
+};
+
 }  // namespace
 
 TaskOutcome run_task(Generator* generator, const std::vector<std::string>& args,
-                     const std::string& dir, const std::string& file,
-                     Compression compression) {
-  Temporary temporary(dir, file);
+                     const TaskStore& store) {
+  TaskOutput output(store);
   std::string err;
-  if (!temporary.create(&err)) return ended(TaskOutcome::kOutputError, err);
-  CompressedWriter writer(compression, temporary.fd(),
-                          quote_text(temporary.final_path()));
-  std::string write_error;
+  if (!output.start(&err)) return ended(TaskOutcome::kOutputError, err);
   const GeneratorRun run =
-      generator->run(args, [&](const char* data, size_t size) {
-        return writer.write(data, size, &write_error);
+      generator->run(args, [&output](const char* data, size_t size) {
+        return output.take(data, size);
       });
   const bool exited_0 = run.exited && run.code == 0;
   if (run.kind == GeneratorRun::kNotStarted) {
@@ -106,19 +188,22 @@ TaskOutcome run_task(Generator* generator, const std::vector<std::string>& args,
   if (run.kind == GeneratorRun::kOutputError) {
     return ended(TaskOutcome::kOutputError, run.error);
   }
-  if (!write_error.empty()) {
-    return ended(TaskOutcome::kOutputError, write_error);
+  if (!output.write_error().empty()) {
+    return ended(TaskOutcome::kOutputError, output.write_error());
   }
   if (!exited_0) {
     return ended(TaskOutcome::kFailed,
                  last_line(run.messages) + " (" + describe_end(run) + ")");
   }
-  if (!writer.finish(&err) || !temporary.keep(&err)) {
-    return ended(TaskOutcome::kOutputError, err);
-  }
   TaskOutcome outcome;
+  bool output_error = false;
+  if (!output.finish(&outcome.figures, &output_error, &err)) {
+    return ended(
+        output_error ? TaskOutcome::kOutputError : TaskOutcome::kFailed, err);
+  }
+  if (!output.keep(&err)) return ended(TaskOutcome::kOutputError, err);
   outcome.kind = TaskOutcome::kDone;
-  outcome.bytes = writer.bytes();
-  outcome.crc32 = writer.crc32();
+  outcome.bytes = output.bytes();
+  outcome.crc32 = output.crc32();
   return outcome;
 }

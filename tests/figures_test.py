@@ -75,6 +75,9 @@ def expected(doc, min_overlap=0.0, span=None):
             waits = [max(0.0, meetings[0][0])]
             waits += [meetings[i][0] - meetings[i - 1][1] for i in range(1, len(meetings))]
             row["longest"] = max(waits)
+        # The stretch from the last meeting's end (from 0 without one, or
+        # when it ends before 0) to the span's end, known below.
+        row["open_from"] = max(0.0, meetings[-1][1]) if meetings else 0.0
         rows.append(row)
     s_span = span if span is not None else max([0.0] + [r["last_end"] for r in rows])
     for r in rows:
@@ -122,6 +125,8 @@ def expected(doc, min_overlap=0.0, span=None):
             "meetings": r["meetings"] if receiver else None,
             "first_meeting": r["first"] if receiver and r["met"] else None,
             "longest_wait": r["longest"] if receiver and r["met"] else None,
+            "longest_wait_open": (max(r.get("longest", 0.0), s_span - r["open_from"], 0.0)
+                                  if receiver else None),
             "span": s_span,
             "energy": r.get("energy"),
             "mean_power": r["energy"] / s_span if r["power"] and s_span > 0 else None,

@@ -5,7 +5,9 @@
 // one row per node with the sender first, a wheel step zooms about the
 // pointer by the page's factor, hovering a known wake-up shows its figures,
 // the table is `stats --format json`, sorting works, the picture is not
-// blank (saved as html_test.png). The large document (100 nodes x 100,000
+// blank (saved as html_test.png); in both themes its colours, read back
+// from the canvas, keep WCAG contrast targets, and its PNG and SVG exports
+// are the view as drawn. The large document (100 nodes x 100,000
 // wake-ups): the page at most a tenth of its text, drawn without error, and
 // every zoom and pan redrawn. How fast is measured by bench/page_timing.js,
 // with this file's driver, not checked here: a loaded machine would fail
@@ -332,8 +334,8 @@ async function misdrawn(page, doc, row, until = Infinity) {
 
 // A faithful picture: every pixel the share of its time awake and shared,
 // at the whole span (wake-ups far below a pixel), zoomed ten and a
-// thousand times, and at the edge of a budgeted page's detail, which the
-// picture marks.
+// thousand times, in both themes, and at the edge of a budgeted page's
+// detail, which the picture marks.
 async function faithful(browser) {
   const args = ["7", "100000", "10", "4", "6", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"];
   const { json, html } = makePage("faithful", args);
@@ -341,8 +343,10 @@ async function faithful(browser) {
   const page = await openPage(browser);
   await page.open(html);
   const [a, b] = await page.evaluate("__view.span()");
-  for (const [row, from, until] of [["whole span", a, b], ["ten times", a + (b - a) * 0.3, a + (b - a) * 0.4],
-                                    ["a thousand times", a + (b - a) * 0.5, a + (b - a) * 0.501]]) {
+  for (const [row, from, until, theme = "light"] of [["whole span", a, b], ["ten times", a + (b - a) * 0.3, a + (b - a) * 0.4],
+                                    ["a thousand times", a + (b - a) * 0.5, a + (b - a) * 0.501],
+                                    ["whole span, dark", a, b, "dark"], ["ten times, dark", a + (b - a) * 0.3, a + (b - a) * 0.4, "dark"]]) {
+    if ((await page.evaluate("__view.theme()")) !== theme) await page.evaluate("document.getElementById('theme').click()");
     await page.evaluate(`__view.setWindow(${from}, ${until})`);
     const bad = await misdrawn(page, doc, row);
     check(bad.length === 0, bad.length + " pixels misdrawn, " + bad.slice(0, 3).join("; "));
@@ -356,6 +360,159 @@ async function faithful(browser) {
   const bad = await misdrawn(page, doc, "the detail's edge", Math.floor(at - left));
   check(bad.length === 0, bad.length + " pixels misdrawn, " + bad.slice(0, 3).join("; "));
   check(page.errors.length === 0, "faithful: console errors: " + page.errors.join("; "));
+}
+
+// WCAG's contrast ratio of two colours, from their relative luminance.
+function contrast(x, y) {
+  const lum = (rgb) => rgb.map((c) => { c /= 255; return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4); })
+    .reduce((sum, c, i) => sum + [0.2126, 0.7152, 0.0722][i] * c, 0);
+  const [p, q] = [lum(x) + 0.05, lum(y) + 0.05];
+  return Math.max(p, q) / Math.min(p, q);
+}
+// "rgb(r, g, b)" as computed by the browser into [r, g, b].
+function parseRgb(text) { return text.match(/\d+/g).slice(0, 3).map(Number); }
+
+// Readable in both themes, by the colours read back from the canvas: a row
+// awake a tenth of the time at least 3:1 against its ground at the whole
+// span; a meeting 3:1 against the bar it sits on and the ground, and edged
+// by the ground where wide (a row whose every wake-up is a meeting: both
+// at the same share). Luminance is what survives any loss of hue, so the
+// 3:1 between meeting and bar also holds under tritanopia or protanopia.
+// The theme follows the system, the T key and the button, is kept in the
+// address and restored on reload; the focus ring is 3:1 in both.
+async function readable(browser) {
+  const starts = Array.from({ length: 20000 }, (_, k) => k), node = (sender, shift) =>
+    `{"is_sender": ${sender}, "wake_ts": [${starts.map((k) => k + shift).join(",")}], "wake_duration": [${starts.map(() => 0.1).join(",")}]}`;
+  const json = path.join(tools.work, "tenth.json"), html = path.join(tools.work, "tenth.html");
+  fs.writeFileSync(json, `{"nodes": {"on0": ${node(true, 0)}, "on1": ${node(false, 0)}, "on2": ${node(false, 0.05)}}}`);
+  fs.writeFileSync(html, execFileSync(tools.view, ["html", json], { maxBuffer: 1 << 26 }));
+  const page = await openPage(browser);
+  await page.open(html);
+  const left = await page.evaluate("__view.label"), w = await page.evaluate("__view.plotWidth()");
+  const bar = await page.evaluate("__view.bar"), rim = await page.evaluate("__view.rim");
+  const line = async (y) => page.evaluate(`(() => { const d = document.getElementById('canvas').getContext('2d')
+    .getImageData(${left}, ${y}, ${w}, 1).data; return Array.from({ length: ${w} }, (_, p) => [d[4 * p], d[4 * p + 1], d[4 * p + 2]]); })()`);
+  const key = (k) => page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, text: k })
+    .then(() => page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k }));
+  for (const theme of ["light", "dark"]) {
+    if ((await page.evaluate("__view.theme()")) !== theme) {
+      await page.evaluate("document.getElementById('view').focus()");
+      await key("t");
+    }
+    check((await page.evaluate("__view.theme()")) === theme, theme + ": the T key did not switch the theme");
+    const top = await page.evaluate("__view.rowTop('on1')");
+    const table = [];  // [row, colour, against, least]
+    await page.evaluate("__view.setWindow(-Infinity, Infinity)");
+    const ground = (await line(top + 1))[w - 1];  // clear of the first meeting's tick, at 0
+    const clear = (p) => p > 6;
+    (await line(top + bar[0] + 5)).forEach((c, p) => clear(p) && table.push([`${theme}, whole span, 10% bar, pixel ${p}`, c, ground, 3]));
+    const shared = await line(top + bar[1] + 1), under = await line(top + bar[0] + 5);
+    shared.forEach((c, p) => {
+      if (!clear(p)) return;
+      table.push([`${theme}, whole span, meeting against the ground, pixel ${p}`, c, ground, 3]);
+      table.push([`${theme}, whole span, meeting against its bar, pixel ${p}`, c, under[p], 3]);
+    });
+    // Zoomed in, each meeting 0.1 of a window of 3: whole pixels, edged above.
+    await page.evaluate("__view.setWindow(100, 103)");
+    const [zBar, zRim, zFoot, zBand] = [await line(top + bar[0] + 5), await line(top + rim), await line(top + bar[1] - 1), await line(top + bar[1] + 1)];
+    let met = 0;
+    const unedged = [];
+    zBand.forEach((c, p) => {
+      if (contrast(c, ground) < 1.01) return;
+      ++met;
+      table.push([`${theme}, zoomed, meeting against its bar, pixel ${p}`, c, zBar[p], 3]);
+      table.push([`${theme}, zoomed, meeting against the ground, pixel ${p}`, c, ground, 3]);
+      if (p > 0 && p + 1 < w && contrast(zBand[p - 1], ground) > 1.01 && contrast(zBand[p + 1], ground) > 1.01) {
+        if (JSON.stringify(zRim[p]) !== JSON.stringify(ground) || JSON.stringify(zFoot[p]) !== JSON.stringify(c)) unedged.push(p);
+      }
+    });
+    check(unedged.length === 0, `${theme}, zoomed: ${unedged.length} pixels of meetings, from ${unedged[0]}, ` +
+          "without a rim of the ground over them or the band at the bar's foot");
+    check(met > 100, `${theme}, zoomed: ${met} pixels of meetings`);
+    for (const [row, colour, against, least] of table) {
+      const ratio = contrast(colour, against);
+      if (!(ratio >= least)) { check(false, `${row}: ${colour} against ${against} is ${ratio.toFixed(2)}:1, below ${least}:1`); break; }
+    }
+    // The focus ring against the page's ground.
+    await page.evaluate("document.getElementById('view').focus()");
+    const [ring, back] = await page.evaluate("[getComputedStyle(document.getElementById('view')).outlineColor, getComputedStyle(document.body).backgroundColor]");
+    check(contrast(parseRgb(ring), parseRgb(back)) >= 3, `${theme}: the focus ring ${ring} on ${back}`);
+    check(JSON.stringify(parseRgb(back)) === JSON.stringify(ground), `${theme}: the page's ground ${back}, the picture's ${ground}`);
+  }
+  // Chosen, the theme is in the address and stays on reload; unchosen, it
+  // follows the system's.
+  check(/(^|&)theme=dark(&|$)/.test(await page.evaluate("location.hash.slice(1)")), "dark: not in the address");
+  const loaded = page.loaded;
+  await page.send("Page.reload");
+  for (let i = 0; i < 600 && (page.loaded === loaded || !(await page.evaluate("window.__timing && window.__timing.firstPicture !== null"))); ++i) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  check((await page.evaluate("__view.theme()")) === "dark", "dark: not restored on reload");
+  await page.evaluate("document.getElementById('theme').click()");
+  check((await page.evaluate("__view.theme() + ' ' + document.getElementById('theme').getAttribute('aria-pressed')")) === "light false",
+        "the theme button did not switch to light");
+  await page.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-color-scheme", value: "dark" }] });
+  await page.send("Page.navigate", { url: "about:blank" });
+  await page.open(html.replace(/$/, "#window=0,20000"));
+  check((await page.evaluate("__view.theme()")) === "dark", "the page does not follow the system's dark theme");
+  await page.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-color-scheme", value: "light" }] });
+  for (let waited = 0; waited <= 5000 && (await page.evaluate("__view.theme()")) !== "light"; waited += 50) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  check((await page.evaluate("__view.theme()")) === "light", "the page does not follow the system back to light");
+  await page.send("Emulation.setEmulatedMedia", { features: [] });
+
+  // The view exported: the SVG is XML, its rects paint each line of the rows
+  // as the canvas does, column by column, with the labels and ticks as text;
+  // the PNG is the canvas at its pixels with the legend beneath.
+  await page.evaluate("__view.setWindow(100, 103)");
+  const svg = await page.evaluate("__view.exportSvg()");
+  const read = await page.evaluate(`(() => {
+    const doc = new DOMParser().parseFromString(${JSON.stringify(svg)}, "image/svg+xml");
+    if (doc.getElementsByTagName("parsererror").length) return null;
+    const rects = Array.from(doc.querySelectorAll("rect")).map((r) => ["x", "y", "width", "height"].map((a) => Number(r.getAttribute(a))).concat(r.getAttribute("fill")));
+    return { rects, texts: Array.from(doc.querySelectorAll("text")).map((t) => t.textContent) };
+  })()`);
+  check(read !== null, "the SVG export does not parse: " + svg.slice(0, 200));
+  if (read) {
+    const hex = (c) => "#" + c.map((v) => v.toString(16).padStart(2, "0")).join("");
+    for (const k of ["on1", "on2"]) {
+      const top = await page.evaluate(`__view.rowTop("${k}")`);
+      for (const y of [top + bar[0] + 5, top + rim, top + bar[1] - 1, top + bar[1] + 1]) {
+        const want = (await line(y)).map(hex), got = want.map(() => null);
+        for (const [x, ry, width, height, fill] of read.rects) {
+          if (ry <= y + 0.5 && y + 0.5 < ry + height) for (let p = Math.max(0, x - left); p < Math.min(w, x - left + width); ++p) got[p] = fill;
+        }
+        const wrong = want.findIndex((c, p) => got[p] !== c);
+        check(wrong < 0, `the SVG's ${k} line ${y - top}, pixel ${wrong}: ${got[wrong]}, the canvas ${want[wrong]}`);
+      }
+    }
+    const ticks = await page.evaluate("__view.ticks()");
+    check(["on0 (sender)", "on1", "on2", ...ticks].every((t) => read.texts.includes(t)), "the SVG's texts: " + read.texts.join(" "));
+  }
+  // At each density the canvas is drawn at (the page redraws on the resize
+  // that follows an emulated one: waited for, and announced if need be).
+  for (const density of [1, 2]) {
+    await page.send("Emulation.setDeviceMetricsOverride", { width: 1400, height: 1000, deviceScaleFactor: density, mobile: false });
+    for (let waited = 0; waited <= 10000; waited += 100) {
+      if (await page.evaluate(`document.getElementById('canvas').width === ${density} * document.getElementById('canvas').getBoundingClientRect().width`)) break;
+      await page.evaluate("window.dispatchEvent(new Event('resize')), new Promise((r) => setTimeout(r, 100))");
+    }
+    const png = await page.evaluate(`__view.exportPng().then((blob) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+      image.onerror = () => resolve(null);
+      const reader = new FileReader();  // a data: address, which the page's policy allows
+      reader.onload = () => { image.src = reader.result; };
+      reader.readAsDataURL(blob); }))`);
+    const expected = await page.evaluate(`(() => { const c = document.getElementById('canvas');
+      return [c.width, c.height + Math.round(__view.legendHeight * ${density})]; })()`);
+    const css = await page.evaluate("document.getElementById('canvas').getBoundingClientRect().width");
+    check(JSON.stringify(png) === JSON.stringify(expected) && expected[0] === density * css,
+          `density ${density}: the PNG export is ${png}, not ${expected} (the canvas ${css} CSS pixels wide)`);
+  }
+  await page.send("Emulation.clearDeviceMetricsOverride");
+  check(page.errors.length === 0, "readable: console errors: " + page.errors.join("; "));
 }
 
 // A trace viewer's interactions on the small document: gestures zoom in
@@ -397,15 +554,28 @@ async function interactions(browser) {
           `${row}: the window is ${a}..${b}, not ${width} wide about ${400 + shift}`);
   }
   await page.evaluate("document.getElementById('view').focus()");
-  // The PNG button saves the canvas as a PNG file.
-  const saved = await page.evaluate(`new Promise((resolve) => {
-    let made = null;
+  // The buttons and keys save the view as a PNG or an SVG file, a row each:
+  // the file's name and its first bytes.
+  await page.evaluate(`(() => {
     const make = URL.createObjectURL;
-    URL.createObjectURL = (blob) => { made = blob; return make(blob); };
-    HTMLAnchorElement.prototype.click = function () { made.arrayBuffer().then((b) => resolve([this.download, Array.from(new Uint8Array(b).slice(0, 4))])); };
-    setTimeout(() => resolve(["nothing saved", []]), 5000);
-    document.getElementById("png").click(); })`);
-  check(/\.png$/.test(saved[0]) && JSON.stringify(saved[1]) === "[137,80,78,71]", "the PNG button saves " + JSON.stringify(saved));
+    URL.createObjectURL = (blob) => { window.__made = blob; return make(blob); };
+    HTMLAnchorElement.prototype.click = function () {
+      window.__made.arrayBuffer().then((b) => { window.__saved = [this.download, Array.from(new Uint8Array(b).slice(0, 5))]; });
+    };
+  })()`);
+  const saves = [
+    ["the PNG button", () => page.evaluate("document.getElementById('png').click()"), /\.png$/, [137, 80, 78, 71, 13]],
+    ["P", () => key("p"), /\.png$/, [137, 80, 78, 71, 13]],
+    ["the SVG button", () => page.evaluate("document.getElementById('svg').click()"), /\.svg$/, Array.from(Buffer.from("<?xml"))],
+    ["V", () => key("v"), /\.svg$/, Array.from(Buffer.from("<?xml"))],
+  ];
+  for (const [row, act, name, bytes] of saves) {
+    await page.evaluate("window.__saved = null; document.getElementById('view').focus()");
+    await act();
+    let saved = null;
+    for (let waited = 0; waited <= 5000 && !(saved = await page.evaluate("window.__saved")); waited += 50) await new Promise((r) => setTimeout(r, 50));
+    check(saved && name.test(saved[0]) && JSON.stringify(saved[1]) === JSON.stringify(bytes), row + " saves " + JSON.stringify(saved));
+  }
   await page.evaluate("document.getElementById('view').focus()");
   await key("?");
   check(!(await page.evaluate("document.getElementById('keys').hidden")), "?: the keys are not shown");
@@ -435,8 +605,9 @@ async function interactions(browser) {
 
 // Faults of odd documents, a row each: a large negative whole-number step
 // (a zigzag varint above 2^53), no nodes at all, a long wake-up over a
-// hundred short ones, hovered where only it lies, and a long key, whose
-// label is shortened but whose hover gives it whole.
+// hundred short ones, hovered where only it lies, a key of XML's own
+// characters, whole in the exported SVG, and a long key, whose label is
+// shortened but whose hover gives it whole.
 async function faults(browser) {
   const node = (sender, starts, lengths) =>
     `{"is_sender": ${sender}, "wake_ts": [${starts.join(", ")}], "wake_duration": [${lengths.join(", ")}]}`;
@@ -456,6 +627,11 @@ async function faults(browser) {
         await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: box[0] + x, y: box[1] + top + 9 });
         return (await page.evaluate("__view.tip()")).startsWith("on0 (sender)\nstart 0\nlength 1000\nend 1000");
       }],
+    ["a key of XML's own characters, exported", `{"nodes": {"on0": ${node(true, [0], [1])}, "a<b&\\"c'd]]>": ${node(false, [0], [1])}}}`,
+      async (page) => page.evaluate(`(() => {
+        const doc = new DOMParser().parseFromString(__view.exportSvg(), "image/svg+xml");
+        return !doc.querySelector("parsererror") && Array.from(doc.querySelectorAll("text")).some((t) => t.textContent === "a<b&\\"c'd]]>");
+      })()`)],
     ["a long key, hovered", `{"nodes": {"on0": ${node(true, [0], [1])}, "${"k".repeat(60)}-02": ${node(false, [0], [1])}}}`,
       async (page) => {
         const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
@@ -636,6 +812,7 @@ async function main() {
     await small(chromium);
     await limited(chromium);
     await faithful(chromium);
+    await readable(chromium);
     await faults(chromium);
     await interactions(chromium);
     await navigable(chromium);

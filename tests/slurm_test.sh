@@ -4,8 +4,11 @@
 # 127.0.0.1 with this machine's CPUs and memory, no accounting), submits a
 # small sweep with one task made to fail, checks that the merge ran and
 # named it, submits the same script again once the task can work, compares
-# files and manifest with a local run of the same grid byte for byte, and
-# stops every daemon it started, by its pid.
+# files and manifest with a local run of the same grid byte for byte, does
+# so again for a study without documents; runs the grid again with slurm
+# --wait --max-running 1, with status before, during and after, and stops a
+# wait by SIGINT; and stops every daemon it
+# started, by its pid.
 # Usage: slurm_test.sh SCENARIO-SWEEP SCENARIOS (as root; status 77 skips)
 set -u
 sweep=$1
@@ -153,8 +156,101 @@ grep -q "^scenario-sweep: 12 of 24 tasks done, 12 failed, 0 missing" cluster/log
 [ "$(grep -c '^--- job ' cluster/logs/slice-0.log)" = 2 ] || fail "slice 0's log does not tell the attempts apart"
 
 "$sweep" run --out local "${grid[@]}" || fail "the local run"
-rm -r cluster/logs cluster/sweep.sbatch
+rm -r cluster/logs cluster/sweep.sbatch cluster/slurm-job.txt
 diff -r local cluster || fail "the cluster's files and manifest differ from the local run's"
+
+# Without --generator the array tasks run the built-in generator, as a
+# local run does.
+builtin=(--grid grid.txt simtime=10000 seed=1..4 n_nodes=5,20)
+"$sweep" slurm --out "$work/builtin" --slices 2 "${builtin[@]}" --submit ||
+  fail "slurm --submit with the built-in generator"
+wait_for_queue
+grep -q -e '--generator' builtin/sweep.sbatch && fail "the script names a generator"
+grep -q "^scenario-sweep: 8 of 8 tasks done, 0 failed, 0 missing" builtin/logs/merge.log ||
+  fail "the built-in generator's merge: $(cat builtin/logs/merge.log 2>&1)"
+"$sweep" run --out builtin-local "${builtin[@]}" || fail "the local run, built in"
+rm -r builtin/logs builtin/sweep.sbatch builtin/slurm-job.txt
+diff -r builtin-local builtin || fail "the built-in generator's files differ from the local run's"
+
+# A study without documents: the array's records, merged, are the local
+# run's, and so are its manifest and summary.
+nodocs=(--grid grid.txt simtime=1000 seed=1..5 wakeupfor=1,4 n_nodes=1,7,30 --no-documents)
+"$sweep" slurm --out "$work/nodoc-cluster" --slices 3 "${nodocs[@]}" --submit ||
+  fail "slurm --no-documents --submit"
+wait_for_queue
+"$sweep" run --out nodoc-local "${nodocs[@]}" || fail "the local run without documents"
+rm -r nodoc-cluster/logs nodoc-cluster/sweep.sbatch nodoc-cluster/slurm-job.txt
+diff -r nodoc-local nodoc-cluster || fail "without documents: the cluster's files differ from the local run's"
+[ "$("$sweep" summary --group-by nodoc-cluster)" = "$("$sweep" summary --group-by nodoc-local)" ] ||
+  fail "without documents: the summaries differ"
+ls nodoc-cluster | grep -q '\.json' && fail "without documents: the cluster kept a document"
+
+# status before, during and after slurm --wait --max-running 1, whose
+# merged folder is the local run's; a stop signal while waiting leaves the
+# job alone.
+"$sweep" slurm --out "$work/waited" --slices 3 --max-running 1 "${grid[@]}" 2>/dev/null ||
+  fail "slurm without --submit"
+grep -qx '#SBATCH --array=0-2%1' waited/sweep.sbatch || fail "no cap on the array tasks at once"
+"$sweep" status waited >status.txt
+[ $? = 4 ] && [ "$(cat status.txt)" = "tasks: 24 in all, 0 done, 0 failed, 0 running, 24 missing" ] ||
+  fail "status before the job: $(cat status.txt)"
+"$sweep" slurm --out "$work/waited" --slices 3 --max-running 1 "${grid[@]}" --wait 2>wait.log &
+waiting=$!
+most=0 seen=""
+while kill -0 "$waiting" 2>/dev/null; do
+  running=$(squeue -h -r -t R -n sweep-waited 2>/dev/null | wc -l)
+  [ "$running" -gt "$most" ] && most=$running
+  [ -z "$seen" ] && "$sweep" status waited 2>/dev/null | grep -q '^slurm job [0-9]* (sweep-waited): .* in the queue' &&
+    seen=yes
+  sleep 0.2
+done
+wait "$waiting" || fail "slurm --wait: status $?: $(cat wait.log)"
+[ "$most" = 1 ] || fail "$most array tasks ran at once with --max-running 1"
+[ -n "$seen" ] || fail "status did not show the job while it ran"
+grep -q "^scenario-sweep: job [0-9]*: .* in the queue" wait.log || fail "slurm --wait said no state: $(cat wait.log)"
+tail -n 1 wait.log | grep -q "^scenario-sweep: 24 of 24 tasks done, 0 failed, 0 missing" ||
+  fail "slurm --wait did not merge: $(cat wait.log)"
+"$sweep" status --format csv waited >status.txt || fail "status after the job: $(cat status.txt)"
+sed -n 2p status.txt | grep -q "^24,24,0,0,0,[0-9]*,sweep-waited,queue,0,0,3,0,0,$" ||
+  fail "status after the job: $(cat status.txt)"
+# Submitted by hand, the job is recorded by its first array task; a job
+# Slurm no longer knows, or a Slurm out of reach, is said as such.
+job=$(sbatch --parsable waited/sweep.sbatch)
+wait_for_queue
+[ "$(cat waited/slurm-job.txt)" = "$job sweep-waited" ] || fail "the array did not record its job $job"
+"$sweep" status waited | grep -q "^slurm job $job (sweep-waited): 0 pending, 0 running, 3 completed, 0 failed in the queue$" ||
+  fail "status of a job submitted by hand: $("$sweep" status waited)"
+echo "999999 sweep-waited" >waited/slurm-job.txt
+"$sweep" status waited >status.txt || fail "status of a forgotten job: status $?"
+grep -q "^slurm job 999999 (sweep-waited): no longer in the queue; sacct: " status.txt ||
+  fail "status of a forgotten job: $(cat status.txt)"
+sed "s/^SlurmctldPort=.*/SlurmctldPort=$node_port/" "$SLURM_CONF" >down.conf
+SLURM_CONF=$work/down.conf "$sweep" status waited >status.txt 2>status.err ||
+  fail "status with Slurm out of reach: status $?"
+grep -q "^slurm job 999999 (sweep-waited): cannot ask Slurm: squeue: " status.txt &&
+  grep -q "^scenario-sweep: cannot ask Slurm: squeue: " status.err ||
+  fail "status with Slurm out of reach: $(cat status.txt status.err)"
+rm -r waited/logs waited/sweep.sbatch waited/slurm-job.txt
+diff -r local waited || fail "the waited folder differs from the local run's"
+
+cat >slow.sh <<SLOW
+#!/bin/sh
+sleep 60
+SLOW
+chmod +x slow.sh
+env --default-signal=INT "$sweep" slurm --out "$work/stopped" --generator "$work/slow.sh" seed=1 \
+  --grid grid.txt --wait 2>stop.log &
+waiting=$!
+for _ in $(seq 100); do grep -q "^scenario-sweep: job " stop.log && break; sleep 0.1; done
+kill -INT "$waiting"
+wait "$waiting"
+[ $? = 130 ] || fail "a stopped wait did not end by SIGINT: $(cat stop.log)"
+job=$(cut -d' ' -f1 stopped/slurm-job.txt)
+grep -q "^scenario-sweep: stopped waiting; job $job goes on (scancel $job cancels it); follow it with: scenario-sweep status $work/stopped$" stop.log ||
+  fail "a stopped wait did not say how to follow the job: $(cat stop.log)"
+[ -n "$(squeue -h -j "$job" -t PD,R)" ] || fail "a stopped wait cancelled the job"
+scancel "$job"
+wait_for_queue
 
 [ "$failures" = 0 ] && echo "the sweep ran on Slurm as it runs here"
 exit "$((failures > 0))"

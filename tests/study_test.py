@@ -11,17 +11,20 @@ pooled over the group's receivers. The pictures must be well-formed SVG.
 Usage: study_test.py SCENARIO-SWEEP SCENARIO-VIEW SCENARIOS
 """
 import csv
+import re
 import io
 import json
 import math
 import os
 import resource
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import xml.dom.minidom
 import xml.parsers.expat
+import zlib
 
 SWEEP, VIEW, GENERATOR = sys.argv[1:4]
 # t(0.975, df), from a printed table.
@@ -86,9 +89,11 @@ def nearest_rank(values, percent):
 work = tempfile.mkdtemp()
 os.chdir(work)
 with open("flaky.sh", "w") as f:
-    f.write('#!/bin/sh\nif [ "$5" = 7 ] && [ "$4" = 3 ] && [ -e fail-one ]; then\n'
-            '  [ -e failed ] && exec "%s" "$@"\n  touch failed; echo "scenarios: made to fail" >&2; exit 2\nfi\n'
-            'exec "%s" "$@"\n' % (GENERATOR, GENERATOR))
+    # The first of the matching tasks to make the folder "failed" fails; mkdir
+    # is atomic, so two of them running at once cannot both fail.
+    f.write('#!/bin/sh\nif [ "$5" = 7 ] && [ "$4" = 3 ] && [ -e fail-one ] && mkdir failed 2>/dev/null; then\n'
+            '  echo "scenarios: made to fail" >&2; exit 2\nfi\n'
+            'exec "%s" "$@"\n' % GENERATOR)
 os.chmod("flaky.sh", 0o755)
 open("fail-one", "w").close()
 subprocess.run([SWEEP, "init", "grid.txt"], check=True)
@@ -135,7 +140,17 @@ for task in tasks:
         "first": [float(r["first_meeting"]) for r in met],
         "receivers": len(receivers),
         "span": float(task["simtime"]),
+        "open": [float(r["longest_wait_open"]) for r in receivers],
     }
+    # longest_wait_open over every receiver: scenario-view's per-node figure.
+    opens = mine["open"]
+    for name, expected in (("mean", statistics.fmean(opens) if opens else None),
+                           ("median", nearest_rank(opens, 50) if opens else None),
+                           ("p95", nearest_rank(opens, 95) if opens else None),
+                           ("max", max(opens) if opens else None)):
+        check(close(number(task["longest_wait_open_" + name]), expected),
+              "%s longest_wait_open_%s: %s, not %s" % (task["file"], name,
+                                                     task["longest_wait_open_" + name], expected))
     mine["duty_cycle"] = float(task["wakeupfor"]) / float(task["wakeupevery"])
     figures[task["file"]] = (task, mine)
     for name in ("receivers_met", "first_meeting_mean", "mean_energy", "duty_cycle"):
@@ -172,6 +187,11 @@ for group in groups:
           "pooled median")
     check(close(number(group["first_meeting_pooled_p95"]), nearest_rank(pooled, 95) if pooled else None),
           "pooled p95")
+    pooled_open = [v for m in members for v in m["open"]]
+    for percent in (50, 95):
+        name = "longest_wait_open_pooled_" + ("median" if percent == 50 else "p95")
+        check(close(number(group[name]), nearest_rank(pooled_open, percent) if pooled_open else None),
+              "group %s: %s" % (name, group[name]))
     # Discovery over all receivers: one not met by simtime censored there.
     span = min(m["span"] for m in members)
     events = [v for m in members for v in m["first"] if v <= m["span"]]
@@ -206,7 +226,7 @@ check(lone.returncode == 2 and "--by-time needs --group-by" in lone.stderr,
 # JSON and the table say what CSV says.
 as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "--min-overlap",
                           MIN_OVERLAP, "study"], capture_output=True, text=True)
-loaded = json.loads(as_json.stdout)
+loaded = json.loads(as_json.stdout)["rows"]
 check(len(loaded) == len(groups) and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
       "JSON differs from CSV")
 
@@ -220,7 +240,7 @@ energies = [float(t["mean_energy"]) for t in csv.DictReader(io.StringIO(
     subprocess.run([SWEEP, "summary", "--format", "csv", "huge"], capture_output=True,
                    text=True, check=True).stdout))]
 try:
-    huge_group = json.loads(huge.stdout, parse_constant=lambda c: failures.append("JSON holds " + c))[0]
+    huge_group = json.loads(huge.stdout, parse_constant=lambda c: failures.append("JSON holds " + c))["rows"][0]
     check(huge.returncode == 0 and huge.stderr == "", "huge: %d %r" % (huge.returncode, huge.stderr))
     for suffix, expected in (("_mean", statistics.fmean(energies)), ("_sd", statistics.stdev(energies)),
                              ("_ci95", T975[3] * statistics.stdev(energies) / 2)):
@@ -244,7 +264,7 @@ for fmt in ("csv", "json"):
 for row in csv.DictReader(io.StringIO(formats["csv"])):
     given = [manifest[row["file"]][p] for p in PARAMETERS]
     check([row[p] for p in PARAMETERS] == given, "forms: CSV %s, not %s" % ([row[p] for p in PARAMETERS], given))
-for row in json.loads(formats["json"]):
+for row in json.loads(formats["json"])["rows"]:
     given = manifest[row["file"]]
     check(row["extended"] is (given["extended"] == "true") and row["hint"] is False, "forms: JSON booleans")
     for p in ("poff", "pon", "prx", "ptx", "latency", "simtime", "n_nodes"):
@@ -252,6 +272,114 @@ for row in json.loads(formats["json"]):
               "forms: JSON %s %r, not %s" % (p, row[p], given[p]))
 table = subprocess.run([SWEEP, "summary", "forms"], capture_output=True, text=True, check=True).stdout
 check(" 1e0  2.50  +2.  1.5e-7 " in table, "forms: the table: %r" % table[:600])
+
+# Provenance: the same in CSV's columns, JSON's metadata and the picture's,
+# the grid's checksum recomputed from sweep.txt's bytes.
+crc = "crc32:%08x" % (zlib.crc32(open("study/sweep.txt", "rb").read()) & 0xffffffff)
+version = subprocess.run([SWEEP, "--version"], capture_output=True, text=True).stdout.split()[-1]
+for task in tasks:
+    check((task["min_overlap"], task["span_rule"], task["version"], task["grid_crc32"]) ==
+          (MIN_OVERLAP, "each task's simtime", version, crc), "provenance columns: %r" % task)
+metadata = json.loads(as_json.stdout)["metadata"]
+check(metadata == {"version": version, "min_overlap": float(MIN_OVERLAP),
+                   "span_rule": "each task's simtime",
+                   "studies": [{"study": "study", "grid_crc32": crc}]},
+      "JSON metadata: %r" % metadata)
+
+# A row per receiver of every done task: scenario-view's per-node rows.
+per_receiver = subprocess.run([SWEEP, "receivers", "--format", "csv", "--min-overlap",
+                               MIN_OVERLAP, "study"], capture_output=True, text=True)
+check(per_receiver.returncode == (0 if LARGE else 2), "receivers: status %d" % per_receiver.returncode)
+receiver_rows = list(csv.DictReader(io.StringIO(per_receiver.stdout)))
+done = [t for t in tasks if t["status"] == "ok"]
+check(len(receiver_rows) == sum(m["receivers"] for _, m in figures.values()),
+      "receivers: %d rows" % len(receiver_rows))
+by_file = {}
+for row in receiver_rows:
+    by_file.setdefault(row["file"], []).append(row)
+for task in done:
+    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", task["simtime"],
+                           "--min-overlap", MIN_OVERLAP, "study/" + task["file"]],
+                          capture_output=True, text=True, check=True).stdout
+    nodes = [r for r in csv.DictReader(io.StringIO(rows)) if r["sender"] == "false"]
+    mine = by_file.get(task["file"], [])
+    check(len(mine) == len(nodes), "receivers of %s: %d" % (task["file"], len(mine)))
+    for got, node in zip(mine, nodes):
+        met = node["first_meeting"] != ""
+        censored = not met or float(node["first_meeting"]) > float(task["simtime"])
+        want = {"grid_seed": task["grid_seed"], "seed": task["seed"], "wakeupfor": task["wakeupfor"], "n_nodes": task["n_nodes"],
+                "receiver": node["node"], "met": "true" if met else "false",
+                "censored": "true" if censored else "false", "grid_crc32": crc}
+        for column in ("first_meeting", "longest_wait", "longest_wait_open", "meetings", "awake"):
+            want[column] = node[column]
+        want["shared_with_sender"] = node["shared_with_sender"]
+        for column, value in want.items():
+            check(got[column] == value, "receiver %s %s: %s: %r, not %r" % (
+                task["file"], node["node"], column, got[column], value))
+with open("/dev/full", "w") as full:
+    unwritten = subprocess.run([SWEEP, "receivers", "study"], stdout=full, stderr=subprocess.PIPE,
+                               text=True)
+check(unwritten.returncode == 3 and unwritten.stderr.count("\n") == 1 and
+      "No space left on device" in unwritten.stderr, "receivers into /dev/full: %d %r" % (
+          unwritten.returncode, unwritten.stderr))
+# CSV is made a few thousand receivers at a time, JSON all at once: the same
+# rows, over more receivers than one chunk (6 documents of 1,000 nodes).
+subprocess.run([SWEEP, "run", "--out", "wide", "--grid", "grid.txt", "seed=1..6", "simtime=50",
+                "n_nodes=1000"], check=True, capture_output=True)
+wide_csv = list(csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "receivers", "--format", "csv", "wide"], capture_output=True, text=True).stdout)))
+wide_json = json.loads(subprocess.run([SWEEP, "receivers", "--format", "json", "wide"],
+                                      capture_output=True, text=True).stdout,
+                       parse_float=str, parse_int=str)["rows"]
+as_text = [{c: {None: "", True: "true", False: "false"}.get(v, v) if not isinstance(v, str) else v
+            for c, v in row.items()} for row in wide_json]
+check(len(wide_csv) == 6 * 999 and len(as_text) == len(wide_csv) and
+      all(all(got[c] == want[c] for c in want) for got, want in zip(wide_csv, as_text)),
+      "wide: CSV's rows differ from JSON's")
+# Undiscovered receivers are there, censored, with an empty first meeting.
+check(any(r["censored"] == "true" and r["first_meeting"] == "" for r in receiver_rows),
+      "no undiscovered receiver among the rows")
+
+# Several folders: a first column "study", each folder's rows in turn, the
+# union of the parameters; a folder given twice is refused.
+subprocess.run([SWEEP, "run", "--out", "other", "--grid", "grid.txt", "seed=1,2", "simtime=2000",
+                "poff=0,0.5", "n_nodes=3"], check=True, capture_output=True)
+both = subprocess.run([SWEEP, "receivers", "--format", "csv", "other", "study"],
+                      capture_output=True, text=True)
+both_rows = list(csv.DictReader(io.StringIO(both.stdout)))
+header = both.stdout.split("\n")[0].split(",")
+check(header[:7] == ["study", "file", "grid_seed", "seed", "wakeupfor", "n_nodes", "poff"],
+      "several folders: the header %r" % header[:7])
+studies = [r["study"] for r in both_rows]
+check(studies == sorted(studies) and set(studies) == {"other", "study"},
+      "several folders: their order %r" % sorted(set(studies)))
+other_crc = "crc32:%08x" % (zlib.crc32(open("other/sweep.txt", "rb").read()) & 0xffffffff)
+check({(r["study"], r["grid_crc32"]) for r in both_rows} == {("other", other_crc), ("study", crc)},
+      "several folders: each row's own grid")
+check(all(r["wakeupfor"] == "4" and r["poff"] in ("0", "0.5") for r in both_rows if r["study"] == "other"),
+      "several folders: a parameter that one folder does not vary has its value")
+summed = subprocess.run([SWEEP, "summary", "--format", "json", "other", "study"], capture_output=True,
+                        text=True)
+loaded_both = json.loads(summed.stdout)
+check([s["study"] for s in loaded_both["metadata"]["studies"]] == ["other", "study"] and
+      len(loaded_both["rows"]) == 4 + len(tasks), "several folders: summary JSON")
+for twice in (["study", "study"], ["study", "./study/"]):
+    again = subprocess.run([SWEEP, "summary", "other"] + twice, capture_output=True, text=True)
+    check(again.returncode == 2 and again.stdout == "" and "give each folder once" in again.stderr,
+          "a folder twice: %d %r" % (again.returncode, again.stderr))
+two_plot = subprocess.run([SWEEP, "plot", "--cdf", "longest_wait", "other", "study"],
+                          capture_output=True, text=True)
+check(">other: " in two_plot.stdout and ">study: " in two_plot.stdout and
+      other_crc in two_plot.stdout and crc in two_plot.stdout, "several folders: the picture's lines")
+
+
+def picture_words(svg):
+    """The words of a picture's texts, in order, lines joined."""
+    svg = xml.dom.minidom.parseString(svg)
+    return " ".join(" ".join(t.firstChild.data for t in
+                             svg.getElementsByTagName("text") + svg.getElementsByTagName("tspan")
+                             if t.firstChild and t.firstChild.nodeType == t.TEXT_NODE).split())
+
 
 # The pictures.
 for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", "--by", "n_nodes"]),
@@ -266,13 +394,15 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
     check("nan" not in text and "inf" not in text, "%s: a coordinate is not finite" % name)
     if name == "cdf":
         svg = xml.dom.minidom.parseString(picture.stdout)
-        words = " ".join(t.firstChild.data for t in
-                         svg.getElementsByTagName("text") + svg.getElementsByTagName("tspan")
-                         if t.firstChild and t.firstChild.nodeType == t.TEXT_NODE)
+        words = picture_words(picture.stdout)
+        meta = svg.getElementsByTagName("metadata")
+        check(len(meta) == 1 and json.loads(meta[0].firstChild.data) == metadata | {"min_overlap": 0},
+              "cdf: the metadata: %r" % meta)
+        check(crc in words and version in words, "cdf: the caption's provenance: %r" % words)
         check("Kaplan-Meier" in words and "stays below 1 while some are undiscovered" in words and
               "share of all the receivers discovered" in words, "cdf: the caption: %r" % words)
     if name == "lines":
-        check(text.count(">n_nodes=") == (3 if LARGE else 2), "the line plot's legend")
+        check(text.count(">nodes = ") == (3 if LARGE else 2), "the line plot's legend")
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "lines.svg"), "wb").write(picture.stdout)
     else:
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "cdf.svg"), "wb").write(picture.stdout)
@@ -283,15 +413,21 @@ trade = subprocess.run([SWEEP, "plot", "study", "--x", "first_meeting_mean", "--
 try:
     trade_svg = xml.dom.minidom.parseString(trade.stdout)
     point_labels = [t.firstChild.data for t in trade_svg.getElementsByTagName("text")
-                    if t.getAttribute("font-size") == "10"]
-    expected = sorted("wakeupfor=" + g["wakeupfor"] for g in groups if g["first_meeting_mean_mean"])
-    check(sorted(point_labels) == expected, "trade-off labels %r, not %r" % (point_labels, expected))
-    check(len(trade_svg.getElementsByTagName("circle")) == len(expected), "a point per setting")
+                    if t.getAttribute("class") == "point-label"]
+    # Labelled by the duty cycle, as a percentage of the wake-up period.
+    expected = sorted("%g%%" % (100 * int(g["wakeupfor"]) / int(g["wakeupevery"]))
+                      for g in groups if g["first_meeting_mean_mean"])
+    # A label that would cover one saying the same is left out.
+    check(set(point_labels) == set(expected) and len(point_labels) <= len(expected),
+          "trade-off labels %r, not %r" % (point_labels, expected))
+    marks = [e for g in trade_svg.getElementsByTagName("g") if g.getAttribute("class") == "points"
+             for e in g.childNodes if e.nodeType == e.ELEMENT_NODE and e.tagName != "text"]
+    check(len(marks) == len(expected), "a point per setting")
 except xml.parsers.expat.ExpatError as e:
     check(False, "trade-off: not a picture (%s): %r" % (e, trade.stderr))
 weighed = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--weigh", "documents"],
                          capture_output=True, text=True)
-check("each document weighing alike" in " ".join(weighed.stdout.split()),
+check("each document weighing alike" in picture_words(weighed.stdout.encode()),
       "--weigh documents: %r" % weighed.stderr)
 refused = subprocess.run([SWEEP, "plot", "study", "--x", "wakeupfor", "--y", "meetings",
                           "--weigh", "documents"], capture_output=True, text=True)
@@ -302,7 +438,8 @@ for args in (["--cdf", "first_meeting"], ["--x", "n_nodes", "--y", "mean_energy"
              ["--x", "first_meeting_mean", "--y", "mean_energy"]):
     by_duty = subprocess.run([SWEEP, "plot", "study", "--by", "duty_cycle"] + args,
                              capture_output=True, text=True)
-    check(">duty_cycle=0.1<" in by_duty.stdout and ">duty_cycle=0.3<" in by_duty.stdout,
+    low, high = ("1%", "20%") if LARGE else ("10%", "30%")
+    check(">duty cycle %s<" % low in by_duty.stdout and ">duty cycle %s<" % high in by_duty.stdout,
           "--by duty_cycle %r: %r" % (args, by_duty.stderr))
 # The conditional reading by name: over the receivers that met, to 1.
 among = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting_among_met", "--by",
@@ -328,9 +465,10 @@ try:
     texts = xml.dom.minidom.parseString(ulp.stdout).getElementsByTagName("text")
     labels = [t.firstChild.data for t in texts if t.getAttribute("text-anchor") == "middle" and
               t.firstChild and t.firstChild.nodeType == t.TEXT_NODE]
-    ticks = [x for x in labels if x not in ("poff", "meetings")]
+    ticks = [x for x in labels if x[0].isdigit()]
     check(ulp.returncode == 0 and 2 <= len(ticks) <= 14 and len(set(ticks)) == len(ticks) and
-          "1" in ticks and "1.0000000000000002" in ticks, "ulp: %d %r" % (ulp.returncode, ticks))
+          1.0 in map(float, ticks) and 1.0000000000000002 in map(float, ticks),
+          "ulp: %d %r" % (ulp.returncode, ticks))
 except subprocess.TimeoutExpired:
     check(False, "ulp: plot did not end in 20 s")
 except xml.parsers.expat.ExpatError as e:
@@ -338,6 +476,91 @@ except xml.parsers.expat.ExpatError as e:
 refused = subprocess.run([SWEEP, "plot", "study", "--x", "n_nodes", "--y", "first_meeting_mean"],
                          capture_output=True, text=True)
 check(refused.returncode == 2 and "wakeupfor varies too" in refused.stderr, "a mixed line is refused")
+
+# The figures each task recorded as it ran (--min-overlap 0): summary and
+# the groups from them against scenario-view's per-node rows, the same bytes
+# as from the documents read again, and from a run that kept no documents.
+plain = [GENERATOR if word == "./flaky.sh" else word for word in grid]
+
+
+def provenance_blind(text):
+    """The text without the folder's name and its grid's checksum, which
+    tell two folders of the same grid apart (one keeps no documents)."""
+    text = re.sub(rb"crc32:[0-9a-f]{8}", b"crc32:X", text)
+    return re.sub(rb"\b(kept|unkept)\b", b"FOLDER", text)
+
+
+subprocess.run([SWEEP, "run", "--out", "kept"] + plain, check=True, capture_output=True)
+subprocess.run([SWEEP, "run", "--out", "unkept", "--no-documents"] + plain, check=True,
+               capture_output=True)
+check(not any(name.endswith((".zst", ".json")) for name in os.listdir("unkept")),
+      "--no-documents kept a document")
+for asked in (["--format", "csv"], ["--group-by", "--by-time", str(BY_TIME), "--format", "csv"]):
+    said = {}
+    for folder, extra in (("kept", []), ("kept", ["--from-documents"]), ("unkept", [])):
+        said[folder + " ".join(extra)] = provenance_blind(subprocess.run(
+            [SWEEP, "summary"] + asked + extra + [folder], capture_output=True, check=True).stdout)
+    check(len(set(said.values())) == 1, "%s: records, documents and no documents differ" % asked)
+said = {provenance_blind(subprocess.run([SWEEP, "receivers", "--format", "csv"] + extra + [folder],
+                                        capture_output=True, check=True).stdout)
+        for folder, extra in (("kept", []), ("kept", ["--from-documents"]), ("unkept", []))}
+check(len(said) == 1, "receivers: records, documents and no documents differ")
+unkept = subprocess.run([SWEEP, "summary", "--format", "csv", "unkept"], capture_output=True,
+                        text=True, check=True).stdout
+for task in csv.DictReader(io.StringIO(unkept)):
+    rows = subprocess.run([VIEW, "stats", "--format", "csv", "--span", task["simtime"],
+                           "kept/" + task["file"]], capture_output=True, text=True,
+                          check=True).stdout
+    receivers = [r for r in csv.DictReader(io.StringIO(rows)) if r["sender"] == "false"]
+    met = [r for r in receivers if r["first_meeting"] != ""]
+    mean = statistics.fmean(float(r["first_meeting"]) for r in met) if met else None
+    waits = [float(r["longest_wait"]) for r in met]
+    check(number(task["receivers_met"]) == len(met), "unkept %s: receivers_met" % task["file"])
+    check(close(number(task["first_meeting_mean"]), mean),
+          "unkept %s: first_meeting_mean %s, not %s" % (task["file"], task["first_meeting_mean"], mean))
+    check(close(number(task["longest_wait_max"]), max(waits) if waits else None),
+          "unkept %s: longest_wait_max" % task["file"])
+
+# PDF and PNG: whole pictures of the page's size, fonts embedded, the same
+# bytes each time (where the build has librsvg; it refuses them otherwise).
+for kind, magic in (("pdf", b"%PDF-"), ("png", b"\x89PNG\r\n\x1a\n")):
+    made = [subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--by", "wakeupfor",
+                            "--picture", kind, "--dpi", "144"], capture_output=True)
+            for _ in range(2)]
+    if b"built without librsvg" in made[0].stderr:
+        check(made[0].returncode == 2 and made[0].stdout == b"", "%s refused: %r" % (kind, made[0]))
+        continue
+    check(made[0].stdout.startswith(magic) and made[0].stdout == made[1].stdout,
+          "%s: %r" % (kind, made[0].stderr))
+    path = os.path.join(work, "picture." + kind)
+    open(path, "wb").write(made[0].stdout)
+    if kind == "png":
+        # IHDR: 504 points at 144 to the inch.
+        check(int.from_bytes(made[0].stdout[16:20], "big") == 1008, "png: its width")
+    elif shutil.which("pdfinfo") and shutil.which("pdffonts"):
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
+        check("Pages:           1" in info and "504 x" in info, "pdfinfo: %r" % info)
+        fonts = subprocess.run(["pdffonts", path], capture_output=True, text=True).stdout
+        rows = fonts.splitlines()[2:]
+        check(rows and all(" yes yes " in r for r in rows), "pdffonts: not embedded: %r" % fonts)
+    else:
+        print("pdfinfo and pdffonts (poppler-utils) missing: the PDF's fonts unchecked")
+# Names and a reference curve from the command line, and their slips.
+open(os.path.join(work, "model.csv"), "w").write("x,y,name\n0,0,model <a&b>\n100,0.9,model <a&b>\n")
+named = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--by", "wakeupfor",
+                        "--legend", "wakeupfor=1:1 unit awake", "--title", "Té & <st>",
+                        "--reference", os.path.join(work, "model.csv"), "--size", "column"],
+                       capture_output=True)
+words = picture_words(named.stdout)
+check("1 unit awake" in words and "Té & <st>" in words and "model <a&b>" in words,
+      "--legend, --title, --reference: %r" % words)
+for args, message in ((["--legend", "wakeupfor=99:x"], "--legend: no line is 'wakeupfor=99'"),
+                      (["--reference", "grid.txt"], "--reference: grid.txt:1: "),
+                      (["--size", "9x9"], "--size takes column, page or WxH")):
+    slip = subprocess.run([SWEEP, "plot", "study", "--cdf", "first_meeting", "--by", "wakeupfor"] + args,
+                          capture_output=True, text=True)
+    check(slip.returncode in (1, 2) and slip.stdout == "" and message in slip.stderr,
+          "%r: %r" % (args, slip.stderr))
 
 if failures:
     print("\n".join("FAIL: " + f for f in failures))

@@ -123,6 +123,23 @@ rm fail-now
 "$sweep" run --out flaky --generator ./flaky.sh "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 ||
   fail "the failed task again"
 [ "$(grep -c ',ok,' flaky/manifest.csv)" = 2 ] || fail "the failed task was not made"
+# The documents of a program and of the built-in generator do not mix; the
+# refusal says how to go on with the one that made them.
+version=$("$sweep" --version | cut -d' ' -f2)
+[ "$(echo "$row" | cut -d, -f5)" = "scenarios $version" ] ||
+  fail "the built-in generator's identity: '$row'"
+out=$("$sweep" run --out flaky "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 2>&1)
+[ $? = 2 ] || fail "the built-in generator into a program's folder: status"
+case "$out" in
+  "scenario-sweep: 'flaky' holds documents of another generator (crc32:"*", 'n_nodes-"?".json.zst'); this one is scenarios $version; use another folder, or name the program that made them with --generator PATH") ;;
+  *) fail "the built-in generator into a program's folder: '$out'" ;;
+esac
+out=$("$sweep" run --out whole --generator "$generator" "${small[@]}" 2>&1)
+[ $? = 2 ] || fail "a program into the built-in generator's folder: status"
+case "$out" in
+  "scenario-sweep: 'whole' holds documents of another generator (scenarios $version, "*"); this one is crc32:"*"; use another folder, or leave out --generator to run the built-in generator") ;;
+  *) fail "a program into the built-in generator's folder: '$out'" ;;
+esac
 
 # Interrupted by SIGINT, and killed: no partial file; run again, the same
 # files and manifest as an uninterrupted run.
@@ -141,6 +158,8 @@ for sig in INT KILL; do
   fi
   [ "$(ls "stopped-$sig"/*.json.zst 2>/dev/null | wc -l)" -lt 120 ] || fail "$sig came too late to test"
   sleep 0.5  # the children of a killed run end once their reader has gone
+  # A killed run may leave a record cut short: it is cut, never counted.
+  [ "$sig" = KILL ] && printf '\220\001\000\000abc' >>"stopped-$sig/journal/1-of-1.rec"
   "$sweep" run --out "stopped-$sig" "${big[@]}" || fail "$sig: again"
   ls -a "stopped-$sig" | grep -q '\.part-' && fail "$sig: a partial file is left"
   diff -r straight "stopped-$sig" >/dev/null || fail "$sig: not as the straight run"
@@ -233,6 +252,11 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
     (ulimit -v 600000; "$sweep" run --out "fitted-$try" --grid grid.txt seed=1..30 2>err.txt) ||
       fail "run under ulimit -v, try $try: $(head -1 err.txt)"
   done
+  # The built-in generator's documents share the address space: tasks that
+  # fit it one at a time run so, not together, even with -j 4.
+  (ulimit -v 1500000; "$sweep" run --out shared -j 4 --grid grid.txt seed=1..4 \
+    simtime=2000000 n_nodes=20 2>err.txt) ||
+    fail "large tasks under ulimit -v: $(head -1 err.txt)"
   # A thread that cannot start (its stack larger than the address space):
   # the documents are read all the same, a small one in its reader's thread
   # as always, a large one (over 256 KiB) there too instead of in a thread
@@ -240,8 +264,8 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
   "$sweep" run --out bulky --grid grid.txt seed=1 simtime=50000 n_nodes=100 ||
     fail "bulky"
   for folder in tiny bulky; do
-    "$sweep" summary --format csv "$folder" >"$folder.csv" || fail "summary of $folder"
-    (ulimit -v 1600000 -s 2000000; "$sweep" summary --format csv -j 2 "$folder" \
+    "$sweep" summary --from-documents --format csv "$folder" >"$folder.csv" || fail "summary of $folder"
+    (ulimit -v 1600000 -s 2000000; "$sweep" summary --from-documents --format csv -j 2 "$folder" \
       >"$folder-limited.csv" 2>err.txt) ||
       fail "$folder without threads: $(head -1 err.txt)"
     cmp -s "$folder.csv" "$folder-limited.csv" || fail "$folder without threads: another summary"
@@ -252,6 +276,73 @@ if [ -z "${ASAN_OPTIONS:-}" ]; then
     *) fail "a worker that cannot start: '$out'" ;;
   esac
 fi
+
+# The figures recorded as each task ended: summary and plot from them are
+# those of the documents read again, byte for byte, over grids of 1 to 50
+# nodes, spans that cut schedules and duty cycles; a run without documents
+# records the same figures and says the same, and slices merged the same.
+varied=(--grid grid.txt seed=1..12 simtime=7,100 wakeupevery=10 wakeupfor=1,3,10 n_nodes=1,2,9,50)
+"$sweep" run --out rec -j 4 "${varied[@]}" || fail "varied run"
+"$sweep" run --out nodoc -j 4 --no-documents "${varied[@]}" || fail "run --no-documents"
+ls nodoc | grep -q '\.json' && fail "--no-documents left a document"
+grep -q '^documents = none$' nodoc/sweep.txt || fail "sweep.txt has no documents = none"
+cmp -s rec/figures.rec nodoc/figures.rec || fail "--no-documents: other figures"
+for slice in 1 2 3; do
+  "$sweep" run --out recsliced --slice "$slice/3" --no-documents "${varied[@]}" 2>err.txt || fail "slice $slice: $(cat err.txt)"
+done
+"$sweep" merge recsliced >/dev/null 2>&1 || fail "merge of the slices"
+cmp -s rec/figures.rec recsliced/figures.rec || fail "slices merged: other figures"
+provenance_blind() { sed -E 's/crc32:[0-9a-f]{8}/crc32:X/g; s/\b(nodoc|recsliced|rec)\b/FOLDER/g'; }
+while IFS='|' read -r what args; do
+  # shellcheck disable=SC2086 # a row holds several words
+  "$sweep" $what $args rec >records.txt || fail "$what $args: from records"
+  # shellcheck disable=SC2086
+  "$sweep" $what $args --from-documents rec >documents.txt || fail "$what $args: from documents"
+  cmp -s records.txt documents.txt || fail "$what $args: records and documents differ"
+  # The other folders differ in name and grid (documents = none) alone: the
+  # provenance says so.
+  for other in nodoc recsliced; do
+    # shellcheck disable=SC2086
+    "$sweep" $what $args "$other" >other.txt || fail "$what $args: $other"
+    cmp -s <(provenance_blind <records.txt) <(provenance_blind <other.txt) ||
+      fail "$what $args: $other differs"
+  done
+done <<'ASKED'
+summary|--format csv
+summary|--format json --group-by
+summary|--group-by=n_nodes --by-time 5
+plot|--x n_nodes --y first_meeting_mean --by wakeupfor,simtime
+plot|--cdf first_meeting --by simtime --weigh documents
+ASKED
+# Another --min-overlap: the documents, or a clear refusal without them.
+"$sweep" summary --min-overlap 0.5 rec >records.txt &&
+  "$sweep" summary --min-overlap 0.5 --from-documents rec >documents.txt &&
+  cmp -s records.txt documents.txt || fail "--min-overlap 0.5 from documents"
+out=$("$sweep" summary --min-overlap 0.5 nodoc 2>&1 >/dev/null)
+[ $? = 2 ] && [ "$out" = "scenario-sweep: 'nodoc' keeps no documents, and its recorded figures are those of --min-overlap 0 alone" ] ||
+  fail "--min-overlap without documents: '$out'"
+# The folder keeps its choice: a run with documents is refused.
+out=$("$sweep" run --out nodoc "${varied[@]}" 2>&1)
+[ $? = 2 ] || fail "documents into a folder without: status"
+case "$out" in
+  *"'nodoc' holds another sweep"*) ;;
+  *) fail "documents into a folder without: '$out'" ;;
+esac
+# A generator that exits 0 after half a document fails its task.
+cat >half.sh <<HALF
+#!/bin/sh
+"$generator" "\$@" | head -c 300
+HALF
+chmod +x half.sh
+for keep in "" --no-documents; do
+  out=$("$sweep" run --out "half$keep" --generator ./half.sh $keep "${small[@]}" seed=1 n_nodes=3 wakeupfor=4 2>&1)
+  [ $? = 2 ] || fail "half a document$keep: status"
+  case "$out" in
+    "scenario-sweep: failed: the one task, generator seed "*": not a whole scenario: not JSON at byte 300 "*) ;;
+    *) fail "half a document$keep: '$out'" ;;
+  esac
+  grep -q ',failed,,,crc32:.*not a whole scenario' "half$keep/manifest.csv" || fail "half a document$keep: its row"
+done
 
 # The progress line: on a terminal only, erased at the end.
 python3 - "$sweep" "${small[@]}" <<'PTY' || fail "progress on a terminal"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -54,4 +55,25 @@ void put_file(const std::string& path, const std::string& text) {
 
 bool exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
+}
+
+PathSetting::PathSetting(const std::string& path) {
+  const char* was = std::getenv("PATH");
+  had_ = was != nullptr;
+  if (had_) was_ = was;
+  setenv("PATH", path.c_str(), 1);
+}
+
+PathSetting::~PathSetting() {
+  if (had_) {
+    setenv("PATH", was_.c_str(), 1);
+  } else {
+    unsetenv("PATH");
+  }
+}
+
+void put_script(const std::string& dir, const std::string& name,
+                const std::string& text) {
+  put_file(dir + "/" + name, "#!/bin/sh\n" + text);
+  ::chmod((dir + "/" + name).c_str(), 0755);
 }

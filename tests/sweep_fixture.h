@@ -43,4 +43,19 @@ void put_file(const std::string& path, const std::string& text);
 // Whether a file or folder is at `path`.
 bool exists(const std::string& path);
 
+// PATH set to `path` while it lives: the Slurm tools faked by scripts.
+class PathSetting {
+ public:
+  explicit PathSetting(const std::string& path);
+  ~PathSetting();
+
+ private:
+  bool had_;
+  std::string was_;
+};
+
+// Writes an executable script `text` as `dir`/`name`.
+void put_script(const std::string& dir, const std::string& name,
+                const std::string& text);
+
 #endif  // SCENARIOS_TESTS_SWEEP_FIXTURE_H_

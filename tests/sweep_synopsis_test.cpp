@@ -14,8 +14,9 @@ TEST(SweepSynopsis, UsageNamesEveryOptionOfTheTablesAndNoOther) {
   check_usage_against_tables<SweepCommand>(
       [](const std::string& name) { return sweep_usage(name); },
       sweep_commands(),
-      "scenario-sweep help [run|init|slurm|merge|summary|plot] | --help | "
-      "--version");
+      "scenario-sweep help "
+      "[run|init|slurm|merge|status|summary|plot|receivers] | "
+      "--help | --version");
 }
 
 TEST(SweepSynopsis, ManualPageAgreesWithTheUsage) {

@@ -23,17 +23,18 @@ check() {  # name, then a command that must succeed
 
 # on1's wake-ups [2,8) and [5,11) overlap and merge into [2,11); it shares
 # [2,4) and [10,11) with the sender, first at 2, after waits of 2 and 6.
-# on2 never meets the sender.
-expected='node   sender  wakeups  awake  duty_cycle  shared_with_sender  meetings  first_meeting  longest_wait  span  energy  mean_power  energy_to_first_meeting
-on0    *             3     12      0.5000                   -         -              -             -    32       -           -                        -
-on1                  3     11      0.3438                   3         2              2             6    32       -           -                        -
-on2                  2      8      0.4211                   0         0              -             -    32       -           -                        -
-total                8     31      0.4216                   3         2              -             -    32       -           -                        -'
+# on2 never meets the sender. The last meeting ends at 11, 21 before the
+# span's end; on2 waits the whole span.
+expected='node   sender  wakeups  awake  duty_cycle  shared_with_sender  meetings  first_meeting  longest_wait  longest_wait_open  span  energy  mean_power  energy_to_first_meeting
+on0    *             3     12      0.5000                   -         -              -             -                  -    32       -           -                        -
+on1                  3     11      0.3438                   3         2              2             6                 21    32       -           -                        -
+on2                  2      8      0.4211                   0         0              -             -                 32    32       -           -                        -
+total                8     31      0.4216                   3         2              -             -                  -    32       -           -                        -'
 check "stats table" test "$("$view" stats "$fixtures/view_small.json")" = "$expected"
 check "stats from standard input" test \
   "$("$view" stats - <"$fixtures/view_small.json")" = "$expected"
 check "stats csv" test "$("$view" stats --format csv "$fixtures/view_small.json" | sed -n 3p)" = \
-  "on1,false,3,11,0.34375,3,2,2,6,32,,,"
+  "on1,false,3,11,0.34375,3,2,2,6,21,32,,,"
 check "stats json" test "$("$view" stats --format json <"$fixtures/view_small.json" |
   /usr/bin/python3 -c 'import json,sys; f=json.load(sys.stdin)["files"][0]; print(f["total"]["meetings"], f["nodes"][2]["shared_with_sender"], f["nodes"][2]["first_meeting"])')" = "2 0 None"
 
@@ -90,7 +91,7 @@ printf '%s' "$late" >"$work/late.json"
 check "late sender, file and pipe" test "$("$view" stats "$work/late.json")" = \
   "$(cat "$work/late.json" | "$view" stats)"
 check "late sender's figures" test "$("$view" stats --format csv "$work/late.json" | sed -n 2p)" = \
-  "a,false,2,8,0.3333333333333333,3,2,2,17,24,,,"
+  "a,false,2,8,0.3333333333333333,3,2,2,17,17,24,,,"
 
 # Unwritable output: status 3 with one line, help included.
 "$view" --help >/dev/full 2>"$work/err"
@@ -139,7 +140,7 @@ check "summary header" test "$(sed -n 1p <<<"$summary")" = \
 check "summary row" test "$(sed -n 3p <<<"$summary")" = \
   "$work/small.json.gz,3,2,8,31,0.42160087719298245,3,2,1,2,2,2,2,6,6,6,6,32,,,"
 check "file column with two files" test "$("$view" stats --format=csv "$work/plain.json" - <"$work/plain.json" | sed -n 6p)" = \
-  "-,on1,false,3,11,0.34375,3,2,2,6,32,,,"
+  "-,on1,false,3,11,0.34375,3,2,2,6,21,32,,,"
 check "file column with -H" test "$("$view" stats -H --format csv "$work/plain.json" | cut -d, -f1 | sort -u | tr '\n' ' ')" = \
   "$work/plain.json file "
 head -c 200 "$work/small.json.gz" >"$work/cut.json.gz"

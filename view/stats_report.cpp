@@ -88,6 +88,11 @@ const NodeColumn kNodeColumns[] = {
        return time(r.stats.longest_wait, r.stats.met && !r.sender);
      },
      [](S) { return none(); }},
+    {"longest_wait_open", false,
+     [](R r, S s) {
+       return time(longest_wait_open(r.stats, s.span), !r.sender);
+     },
+     [](S) { return none(); }},
     {"span", false, [](R, S s) { return time(s.span); },
      [](S s) { return time(s.span); }},
     {"energy", false,

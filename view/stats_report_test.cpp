@@ -18,10 +18,10 @@ namespace {
 // power figures: over the span [0, 32], 11 awake at 2 and 21 asleep at 0.5
 // are 32.5; until its first meeting at 2 it was asleep: 1.
 std::vector<StatsRow> rows() {
-  return {{"on0", true, {3, 12, 0.5, 12, 3, true, 0, 6, 12, 0, 24}},
+  return {{"on0", true, {3, 12, 0.5, 12, 3, true, 0, 6, 12, 0, 24, 24}},
           {"on1",
            false,
-           {3, 11, 0.34375, 3, 2, true, 2, 6, 11, 0, 32},
+           {3, 11, 0.34375, 3, 2, true, 2, 6, 11, 0, 32, 11},
            true,
            2,
            0.5},
@@ -47,20 +47,20 @@ std::string report(const ReportOptions& options,
 TEST(StatsReport, Table) {
   EXPECT_EQ(report(options(ReportFormat::kTable, false, false), {"s.json"}),
             "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
-            "meetings  first_meeting  longest_wait  span  energy  mean_power  "
-            "energy_to_first_meeting\n"
+            "meetings  first_meeting  longest_wait  longest_wait_open  span  "
+            "energy  mean_power  energy_to_first_meeting\n"
             "on0    *             3     12      0.5000                   -     "
-            "    -              -             -    32       -           -      "
-            "                  -\n"
+            "    -              -             -                  -    32       "
+            "-           -                        -\n"
             "on1                  3     11      0.3438                   3     "
-            "    2              2             6    32    32.5     1.01562      "
-            "                  1\n"
+            "    2              2             6                 21    32    "
+            "32.5     1.01562                        1\n"
             "a,\"b\"                2      8      0.2500                   0   "
-            "      0              -             -    32       -           -    "
-            "                    -\n"
+            "      0              -             -                 32    32     "
+            "  -           -                        -\n"
             "total                8     31      0.3646                   3     "
-            "    2              -             -    32       -           -      "
-            "                  -\n");
+            "    2              -             -                  -    32       "
+            "-           -                        -\n");
 }
 
 TEST(StatsReport, TableAlignsWideAndCombiningCharactersByColumns) {
@@ -72,27 +72,27 @@ TEST(StatsReport, TableAlignsWideAndCombiningCharactersByColumns) {
               {"\xe6\x97\xa5x", false, {1, 4, 0.5, 0, 0, false, 0, 0}}});
   EXPECT_EQ(r.finish(),
             "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
-            "meetings  first_meeting  longest_wait  span  energy  mean_power  "
-            "energy_to_first_meeting\n"
+            "meetings  first_meeting  longest_wait  longest_wait_open  span  "
+            "energy  mean_power  energy_to_first_meeting\n"
             "S\xCC\xA7u     *             1      4      0.5000                 "
-            "  -         -              -             -     0       -          "
-            " -                        -\n"
+            "  -         -              -             -                  -     "
+            "0       -           -                        -\n"
             "\xE6\x97\xA5x                  1      4      0.5000               "
-            "    0         0              -             -     0       -        "
-            "   -                        -\n"
+            "    0         0              -             -                  0   "
+            "  0       -           -                        -\n"
             "total                2      8      0.5000                   0     "
-            "    0              -             -     0       -           -      "
-            "                  -\n");
+            "    0              -             -                  -     0       "
+            "-           -                        -\n");
 }
 
 TEST(StatsReport, CsvCarriesFullPrecisionAndNoTotal) {
-  EXPECT_EQ(
-      report(options(ReportFormat::kCsv, false, false), {"s.json"}),
-      "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,first_"
-      "meeting,longest_wait,span,energy,mean_power,energy_to_first_meeting\n"
-      "on0,true,3,12,0.5,,,,,32,,,\n"
-      "on1,false,3,11,0.34375,3,2,2,6,32,32.5,1.015625,1\n"
-      "\"a,\"\"b\"\"\",false,2,8,0.25,0,0,,,32,,,\n");
+  EXPECT_EQ(report(options(ReportFormat::kCsv, false, false), {"s.json"}),
+            "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
+            "first_meeting,longest_wait,longest_wait_open,span,energy,mean_"
+            "power,energy_to_first_meeting\n"
+            "on0,true,3,12,0.5,,,,,,32,,,\n"
+            "on1,false,3,11,0.34375,3,2,2,6,21,32,32.5,1.015625,1\n"
+            "\"a,\"\"b\"\"\",false,2,8,0.25,0,0,,,32,32,,,\n");
 }
 
 TEST(StatsReport, SummaryOfTwoFiles) {
@@ -130,6 +130,7 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
                     "meetings": null,
                     "first_meeting": null,
                     "longest_wait": null,
+                    "longest_wait_open": null,
                     "span": 0,
                     "energy": null,
                     "mean_power": null,
@@ -145,6 +146,7 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
                     "meetings": 0,
                     "first_meeting": null,
                     "longest_wait": null,
+                    "longest_wait_open": 0,
                     "span": 0,
                     "energy": null,
                     "mean_power": null,
@@ -218,12 +220,12 @@ TEST(StatsReport, FiguresWithoutAValue) {
     const char* expected;
   } rows[] = {
       {"before 0, rows", before_zero, options(ReportFormat::kCsv, false, false),
-       "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,"
-       "first_meeting,longest_wait,span,energy,mean_power,energy_to_first_"
-       "meeting\n"
-       "s,true,2,10,0.6,,,,,10,14,1.4,\n"
-       "a,false,1,4,1,4,1,-3,0,10,6.5,0.65,\n"
-       "b,false,2,4,0.4444444444444444,3,2,1,5,10,11,1.1,0.5\n"},
+       "node,sender,wakeups,awake,duty_cycle,shared_with_sender,meetings,first_"
+       "meeting,longest_wait,longest_wait_open,span,energy,mean_power,energy_"
+       "to_first_meeting\n"
+       "s,true,2,10,0.6,,,,,,10,14,1.4,\n"
+       "a,false,1,4,1,4,1,-3,0,9,10,6.5,0.65,\n"
+       "b,false,2,4,0.4444444444444444,3,2,1,5,5,10,11,1.1,0.5\n"},
       {"before 0, summary", before_zero,
        options(ReportFormat::kCsv, false, true),
        "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_sender,"
@@ -235,11 +237,11 @@ TEST(StatsReport, FiguresWithoutAValue) {
        "0.5\n"},
       {"no node, table", no_node, options(ReportFormat::kTable, false, false),
        "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
-       "meetings  first_meeting  longest_wait  span  energy  mean_power  "
-       "energy_to_first_meeting\n"
-       "total                0      0           -                   0     "
-       "    0              -             -     0       -           -      "
-       "                  -\n"},
+       "meetings  first_meeting  longest_wait  longest_wait_open  span  energy "
+       " mean_power  energy_to_first_meeting\n"
+       "total                0      0           -                   0         "
+       "0              -             -                  -     0       -        "
+       "   -                        -\n"},
       {"no node, summary", no_node, options(ReportFormat::kCsv, false, true),
        "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_sender,"
        "meetings,receivers_met,first_meeting_mean,first_meeting_median,first_"

@@ -128,6 +128,7 @@ NodeStats node_stats(const NodeWakeups& node,
     stats.met = true;
     last_end = end;
   });
+  stats.last_meeting_end = last_end;
   // A wake-up overlaps a shared stretch exactly when it overlaps the
   // sender's time: it lies within the node's own.
   stats.meetings = count_overlapping(sorted, every_stretch ? sender : meetings);
@@ -135,4 +136,11 @@ NodeStats node_stats(const NodeWakeups& node,
     stats.awake_to_first_meeting = time_within(merged, 0, stats.first_meeting);
   }
   return stats;
+}
+
+double longest_wait_open(const NodeStats& stats, double span_end) {
+  // The stretch within the span: from 0 at the earliest.
+  const double from = stats.met ? std::max(0.0, stats.last_meeting_end) : 0;
+  const double open = span_end - from;
+  return std::max(stats.longest_wait, std::max(0.0, open));
 }

@@ -92,7 +92,8 @@ struct NodeStats {
   // within [0, first_meeting) when met at 0 or later (0 otherwise).
   double awake_in_span = 0;
   double awake_to_first_meeting = 0;
-  double last_end = 0;  // the latest end of its wake-ups; 0 without any
+  double last_end = 0;          // the latest end of its wake-ups; 0 without any
+  double last_meeting_end = 0;  // the end of the last meeting; 0 when !met
 };
 
 // Returns the node's figures against the sender's merged wake-ups (empty
@@ -102,6 +103,12 @@ NodeStats node_stats(const NodeWakeups& node,
                      const std::vector<Interval>& sender,
                      StatsScratch* scratch = nullptr,
                      const FigureOptions& options = FigureOptions());
+
+// Returns the longest wait with the open stretch counted: the longest of
+// stats.longest_wait and the time from the last meeting's end (or 0, if
+// that is later or the node never met) to `span_end`, that stretch 0 when
+// it ends at or before its start.
+double longest_wait_open(const NodeStats& stats, double span_end);
 
 // Returns the length of the merged intervals' time within [from, until).
 double time_within(const std::vector<Interval>& merged, double from,

@@ -86,3 +86,46 @@ TEST(WakeStats, WithoutASenderNothingIsShared) {
 }
 
 }  // namespace
+
+TEST(WakeStats, LongestWaitOpenCountsTheStretchAfterTheLastMeeting) {
+  // Sender [-3,-2) [0,4) [10,14) [20,24); the open stretch runs from the
+  // end of the last shared stretch that counts as a meeting, not of the
+  // node's wake-up.
+  const std::vector<Interval> sender =
+      merge_wakeups(node({-3, 0, 10, 20}, {1, 4, 4, 4}));
+  const struct {
+    const char* name;
+    NodeWakeups node;
+    double min_overlap;
+    double span;
+    double last_meeting_end;
+    double longest_wait;
+    double open;
+  } rows[] = {
+      // Meetings [2,4) [10,11): waits 2 and 6, then 11 to 30.
+      {"meets twice", node({2, 5}, {6, 6}), 0, 30, 11, 6, 19},
+      // Meeting [22,24) after 22: the wait before it is the longer.
+      {"meets once", node({22}, {8}), 0, 30, 24, 22, 22},
+      // A span that ends before the last meeting adds no stretch.
+      {"span before the end", node({22}, {8}), 0, 12, 24, 22, 22},
+      // The whole span, from 0.
+      {"never meets", node({5, 15}, {4, 4}), 0, 30, 0, 0, 30},
+      {"never meets, no span", node({5}, {4}), 0, 0, 0, 0, 0},
+      // [10,10.5) is too short to count: the last meeting is [2,4), not the
+      // wake-up [2,8) around it.
+      {"short stretch", node({2, 10}, {6, 0.5}), 1, 30, 4, 2, 26},
+      // The last meeting ends at the span's end: nothing open.
+      {"ends at the span", node({20}, {4}), 0, 24, 24, 20, 20},
+      // Met only before 0, [-5,-1) with the sender's [-3,-2) below: the
+      // open stretch is within the span, from 0.
+      {"before 0", node({-5}, {4}), 0, 10, -2, 0, 10},
+  };
+  for (const auto& row : rows) {
+    FigureOptions options;
+    options.min_overlap = row.min_overlap;
+    const NodeStats s = node_stats(row.node, sender, nullptr, options);
+    EXPECT_DOUBLE_EQ(s.last_meeting_end, row.last_meeting_end) << row.name;
+    EXPECT_DOUBLE_EQ(s.longest_wait, row.longest_wait) << row.name;
+    EXPECT_DOUBLE_EQ(longest_wait_open(s, row.span), row.open) << row.name;
+  }
+}

@@ -1,0 +1,191 @@
+#include "study/picture_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "study/study_plot.h"
+
+#ifdef SCENARIOS_HAVE_RSVG
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#endif
+
+#include "study/plot_style.h"
+
+namespace {
+
+// A picture of `lines` lines with long, hostile labels.
+std::string hostile_picture(size_t lines, double width, double font_size) {
+  std::vector<PlotSeries> series;
+  for (size_t i = 0; i < lines; ++i) {
+    PlotSeries s;
+    s.label = "wakeupfor=" + std::to_string(i) + " <&> \"é€\" " +
+              std::string(i % 3 == 0 ? 90 : 5, 'W');
+    s.points = {
+        {1e-9, static_cast<double>(i), 0.5, 0, "a point <label>"},
+        {1e12, -1e3 * static_cast<double>(i), 0, 0, std::string(60, 'M')}};
+    series.push_back(s);
+  }
+  PlotSettings settings;
+  settings.title = std::string(200, 'T') + " & <title>";
+  settings.x_label = std::string(150, 'X') + " (time units)";
+  settings.y_label = std::string(150, 'Y') + " (power × time units)";
+  settings.width = width;
+  settings.font_size = font_size;
+  std::string err;
+  return plot_svg(series, settings, &err);
+}
+
+uint32_t big_endian(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(PictureRender, SvgIsItselfAndOtherFormatsAreRefused) {
+  std::string out, err;
+  EXPECT_TRUE(render_picture("<svg/>", "svg", 300, &out, &err));
+  EXPECT_EQ(out, "<svg/>");
+  EXPECT_FALSE(render_picture("<svg/>", "gif", 300, &out, &err));
+  EXPECT_EQ(err, "a picture is svg, pdf or png, not gif");
+  if (!renders_format("pdf", &err)) {
+    EXPECT_FALSE(render_picture("<svg/>", "pdf", 300, &out, &err));
+    EXPECT_NE(err.find("built without librsvg"), std::string::npos);
+  }
+}
+
+TEST(PictureRender, PdfAndPngAreWholeAndAlike) {
+  std::string pdf, again, png, err;
+  if (!renders_format("pdf", &err)) GTEST_SKIP() << err;
+  const std::string svg = hostile_picture(3, 252, 8);
+  ASSERT_TRUE(render_picture(svg, "pdf", 300, &pdf, &err)) << err;
+  ASSERT_TRUE(render_picture(svg, "pdf", 300, &again, &err)) << err;
+  EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+  EXPECT_NE(pdf.find("%%EOF", pdf.size() - 8), std::string::npos);
+  EXPECT_EQ(pdf, again);                                // no time of making
+  EXPECT_NE(pdf.find("/FontFile"), std::string::npos);  // fonts embedded
+  ASSERT_TRUE(render_picture(svg, "png", 144, &png, &err)) << err;
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+  EXPECT_EQ(png.compare(12, 4, "IHDR"), 0);
+  EXPECT_EQ(big_endian(png, 16), 504u);  // 252 pixels at 144 / 72
+  EXPECT_FALSE(render_picture("<svg", "png", 300, &png, &err));
+  EXPECT_EQ(err.compare(0, 24, "cannot read the picture:"), 0) << err;
+  EXPECT_TRUE(png.empty());
+}
+
+#ifdef SCENARIOS_HAVE_RSVG
+TEST(PictureRender, EveryTextStaysWithinTheCanvas) {
+  // What librsvg draws, with the fonts' own widths, stays on the canvas for
+  // a column and a page, 1 and 40 lines, small and large type.
+  const struct {
+    size_t lines;
+    double width, font_size;
+  } kRows[] = {{1, 252, 8},  {40, 252, 8},  {1, 504, 9},
+               {40, 504, 9}, {16, 504, 14}, {5, 252, 12}};
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const std::string svg =
+        hostile_picture(kRows[r].lines, kRows[r].width, kRows[r].font_size);
+    ASSERT_FALSE(svg.empty()) << "row " << r;
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    ASSERT_NE(handle, nullptr) << "row " << r;
+    double w = 0, h = 0;
+    ASSERT_TRUE(rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h));
+    EXPECT_EQ(w, kRows[r].width) << "row " << r;
+    const RsvgRectangle viewport = {0, 0, w, h};
+    RsvgRectangle ink, logical;
+    ASSERT_TRUE(rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport,
+                                                   &ink, &logical, &error))
+        << "row " << r;
+    EXPECT_GE(ink.x, -0.5) << "row " << r;
+    EXPECT_GE(ink.y, -0.5) << "row " << r;
+    EXPECT_LE(ink.x + ink.width, w + 0.5) << "row " << r;
+    EXPECT_LE(ink.y + ink.height, h + 0.5) << "row " << r;
+    g_object_unref(handle);
+  }
+}
+#endif
+
+#ifdef SCENARIOS_HAVE_RSVG
+namespace {
+
+// Returns the grey levels (Rec. 601) of line style `index`'s legend
+// sample, a stroke with its marker drawn at 4 pixels to the picture's, read
+// back from the PNG.
+std::vector<int> grey_sample(size_t index) {
+  const LineStyle s = line_style(index);
+  const std::string dash =
+      s.dash[0] ? std::string(" stroke-dasharray=\"") + s.dash + "\"" : "";
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"12\">"
+      "<path d=\"M2 6 H38\" stroke=\"" +
+      std::string(s.color) + "\" stroke-width=\"1.5\" fill=\"none\"" + dash +
+      "/>" + marker_svg(s.marker, 20, 6, 6.3, s.color) + "</svg>";
+  std::string png, err;
+  EXPECT_TRUE(render_picture(svg, "png", 288, &png, &err)) << err;
+  std::pair<const std::string*, size_t> source(&png, 0);
+  cairo_surface_t* image = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* from =
+            static_cast<std::pair<const std::string*, size_t>*>(closure);
+        if (from->second + length > from->first->size()) {
+          return CAIRO_STATUS_READ_ERROR;
+        }
+        from->first->copy(reinterpret_cast<char*>(data), length, from->second);
+        from->second += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &source);
+  std::vector<int> grey;
+  const int w = cairo_image_surface_get_width(image);
+  const int h = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t p;
+      std::memcpy(&p, data + y * stride + x * 4, 4);
+      grey.push_back(static_cast<int>(0.299 * ((p >> 16) & 255) +
+                                      0.587 * ((p >> 8) & 255) +
+                                      0.114 * (p & 255)));
+    }
+  }
+  cairo_surface_destroy(image);
+  return grey;
+}
+
+}  // namespace
+
+TEST(PictureRender, SixteenLinesStayApartInGrey) {
+  // Drawn and turned grey, any two of the first 16 lines' samples differ
+  // in many pixels (their marker, dash or lightness), not in a few edges:
+  // in more than 1% of them (the lines of like greys and one dash differ
+  // by their markers' shape alone, in 1.4 to 1.9%; a style against itself
+  // in none).
+  std::vector<std::vector<int>> samples;
+  for (size_t i = 0; i < 16; ++i) samples.push_back(grey_sample(i));
+  for (size_t i = 0; i < 16; ++i) {
+    ASSERT_EQ(samples[i].size(), 160u * 48) << "line " << i;
+    for (size_t j = 0; j < i; ++j) {
+      size_t differ = 0;
+      for (size_t k = 0; k < samples[i].size(); ++k) {
+        differ += std::abs(samples[i][k] - samples[j][k]) > 40;
+      }
+      EXPECT_GT(differ, samples[i].size() / 100)
+          << "lines " << j << " " << i << ": " << differ;
+    }
+  }
+}
+#endif

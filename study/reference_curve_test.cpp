@@ -1,0 +1,47 @@
+#include "study/reference_curve.h"
+
+#include <gtest/gtest.h>
+
+TEST(ReferenceCurve, ReadsCurvesByName) {
+  std::vector<PlotSeries> curves;
+  std::string err;
+  ASSERT_TRUE(read_reference_curves(
+      "m.csv",
+      "\xEF\xBB\xBFx,y,name\r\n0,1,model\r\n\r\n1,2.5e-3,model\n2, -4 ,\n"
+      "3,5,model\n",
+      "m", &curves, &err))
+      << err;
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0].label, "model");
+  EXPECT_TRUE(curves[0].reference);
+  ASSERT_EQ(curves[0].points.size(), 3u);
+  EXPECT_EQ(curves[0].points[1].x, 1);
+  EXPECT_EQ(curves[0].points[1].y, 2.5e-3);
+  EXPECT_EQ(curves[1].label, "m");  // without a name
+  EXPECT_EQ(curves[1].points[0].y, -4);
+}
+
+TEST(ReferenceCurve, RefusesABadRowByItsLine) {
+  const struct {
+    const char* text;
+    const char* err;
+  } kRows[] = {
+      {"", "m.csv: no points"},                                         // 0
+      {"x,y\n", "m.csv: no points"},                                    // 1
+      {"1,2\n3\n", "m.csv:2: x,y or x,y,name, not 1 columns"},          // 2
+      {"1,2\n\n1,2,a,b\n", "m.csv:3: x,y or x,y,name, not 4 columns"},  // 3
+      {"1,abc\n", "m.csv:1: y is not a finite number: 'abc'"},          // 4
+      {"nan,1\n", "m.csv:1: x is not a finite number: 'nan'"},          // 5
+      {"1e999,1\n", "m.csv:1: x is not a finite number: '1e999'"},      // 6
+      {"1,2\nx,y\n", "m.csv:2: x is not a finite number: 'x'"},         // 7
+      {"1,\n", "m.csv:1: y is not a finite number: ''"},                // 8
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    std::vector<PlotSeries> curves;
+    std::string err;
+    EXPECT_FALSE(
+        read_reference_curves("m.csv", kRows[r].text, "m", &curves, &err))
+        << "row " << r;
+    EXPECT_EQ(err, kRows[r].err) << "row " << r;
+  }
+}
