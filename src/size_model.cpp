@@ -156,6 +156,55 @@ double digits_of_indices(uint64_t n) {
   return total;
 }
 
+// Returns a seed whose text is as long as that of `seed`: the sample's size
+// depends on the seed through its digits and sign alone.
+int32_t seed_of_its_length(int32_t seed) {
+  if (seed == 0) return 0;
+  int32_t same = 1;
+  for (int64_t rest = seed < 0 ? -int64_t{seed} : seed; rest >= 10;
+       rest /= 10) {
+    same *= 10;
+  }
+  return seed < 0 ? -same : same;
+}
+
+bool same_sample(const ScenarioParameters& a, const ScenarioParameters& b) {
+  return a.seed == b.seed && a.wakeupevery == b.wakeupevery &&
+         a.wakeupfor == b.wakeupfor && a.extended == b.extended &&
+         a.hint == b.hint && a.poff == b.poff && a.pon == b.pon &&
+         a.prx == b.prx && a.ptx == b.ptx && a.datasize == b.datasize &&
+         a.bitrate == b.bitrate && a.hintsize == b.hintsize &&
+         a.latency == b.latency;
+}
+
+// The text's sizes of `sample` (no schedule) with no node and with one,
+// rendered once for a run of tasks that differ in simtime, node count or
+// the seed's digits alone: a sweep plans a million of them.
+// REQUIRES: sample.simtime == 0 and sample.n_nodes == 0.
+void sample_sizes(ScenarioParameters sample, double* without_nodes,
+                  double* one_node) {
+  struct Last {
+    bool known = false;
+    ScenarioParameters sample;
+    double without_nodes = 0, one_node = 0;
+  };
+  thread_local Last last;
+  sample.seed = seed_of_its_length(sample.seed);
+  if (!last.known || !same_sample(last.sample, sample)) {
+    ScenarioText text;
+    render_scenario(build_scenario_document(sample), &text);
+    last.without_nodes = static_cast<double>(text.size);
+    sample.n_nodes = 1;
+    render_scenario(build_scenario_document(sample), &text);
+    last.one_node = static_cast<double>(text.size);
+    sample.n_nodes = 0;
+    last.sample = sample;
+    last.known = true;
+  }
+  *without_nodes = last.without_nodes;
+  *one_node = last.one_node;
+}
+
 }  // namespace
 
 double estimate_text_bytes(const ScenarioParameters& params, uint64_t periods) {
@@ -164,19 +213,15 @@ double estimate_text_bytes(const ScenarioParameters& params, uint64_t periods) {
   ScenarioParameters sample = params;
   sample.simtime = 0;  // no schedule, and so no draw
   sample.n_nodes = 0;
-  ScenarioText text;
-  render_scenario(build_scenario_document(sample), &text);
-  const double without_nodes = static_cast<double>(text.size);
-  sample.n_nodes = 1;
-  render_scenario(build_scenario_document(sample), &text);
+  double without_nodes = 0, one_node = 0;
+  sample_sizes(sample, &without_nodes, &one_node);
   const double n = static_cast<double>(params.n_nodes);
   double text_bytes = without_nodes;
   if (params.n_nodes > 0) {
     // "nodes": {} opens into a line per node and a closing line of 5 bytes;
     // each further node adds a comma, "false" for "true" and its key's
     // digits beyond the one of "0".
-    const double first_node =
-        static_cast<double>(text.size) - without_nodes - 5;
+    const double first_node = one_node - without_nodes - 5;
     text_bytes += 5 + n * first_node + 2 * (n - 1) +
                   (digits_of_indices(params.n_nodes) - n);
   }

@@ -60,4 +60,33 @@ TEST(EstimateScenarioBytes, BoundsARealRunClosely) {
   }
 }
 
+// Without a schedule the text's size is exact: a table of tasks in turn, as
+// a sweep plans them, that differ in the seed's digits and sign, the node
+// count, or what else the text holds.
+TEST(EstimateTextBytes, ExactWithoutAScheduleTaskAfterTask) {
+  const ArgumentChanges rows[] = {
+      {{1, "7"}, {5, "3"}},
+      {{1, "8"}, {5, "3"}},
+      {{1, "12"}, {5, "3"}},
+      {{1, "-12"}, {5, "3"}},
+      {{1, "0"}, {5, "0"}},
+      {{1, "-2147483648"}, {5, "11"}},
+      {{1, "2147483647"}, {5, "11"}},
+      {{1, "2147483647"}, {5, "11"}, {13, "1kbps"}},
+      {{1, "2147483647"}, {5, "11"}, {15, "1e300"}},
+      {{1, "99"}, {5, "100"}, {6, "false"}},
+      {{1, "10"}, {5, "100"}, {7, "true"}, {14, "123456"}},
+  };
+  for (const ArgumentChanges& row : rows) {
+    ArgumentChanges changes = row;
+    changes.push_back({2, "0"});  // simtime 0: no schedule
+    const ScenarioParameters p = example_parameters(changes);
+    ScenarioText text;
+    render_scenario(build_scenario_document(p), &text);
+    EXPECT_EQ(estimate_text_bytes(p, 0), static_cast<double>(text.size))
+        << "seed " << p.seed << ", " << p.n_nodes << " nodes, bitrate "
+        << p.bitrate;
+  }
+}
+
 }  // namespace
