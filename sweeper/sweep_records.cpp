@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/atomic_writer.h"
 #include "common/file_text.h"
 #include "sweeper/sweep_folder.h"
 
@@ -121,23 +122,48 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
 
 namespace {
 
-// Returns figures.rec's text: the header, then the figures of each ok task
-// of `tasks` that has them, in the grid's order.
-std::string merged_figures(const SweepGrid& grid,
-                           const std::vector<SweepTask>& tasks,
-                           const TaskRecords& records,
-                           const FolderFigures& figures) {
-  std::string text = figure_records_header(kRecordedMinOverlap);
+// Writes figures.rec of `dir` piece by piece: the header, then the figures
+// of each ok task of `tasks` that has them, in the grid's order. Returns
+// false and fills *err, leaving the old file, when it cannot.
+bool write_merged_figures(const std::string& dir, const SweepGrid& grid,
+                          const std::vector<SweepTask>& tasks,
+                          const TaskRecords& records,
+                          const FolderFigures& figures, std::string* err) {
+  AtomicWriter out;
+  if (!out.open(dir + "/" + kFigureRecordsFile, 0666, err) ||
+      !out.add(figure_records_header(kRecordedMinOverlap), err)) {
+    return false;
+  }
   for (const SweepTask& task : tasks) {
     const auto found = records.find(task.file);
     if (found == records.end() || found->second.status != "ok" ||
         !has_figures(grid, task, figures)) {
       continue;
     }
-    const std::string_view bytes = figures.by_task.at(task.index).bytes;
-    text.append(bytes.data(), bytes.size());
+    if (!out.add(figures.by_task.at(task.index).bytes, err)) return false;
   }
-  return text;
+  return out.commit(err);
+}
+
+// Writes manifest.csv of `dir` piece by piece, as manifest_text() has it.
+// Returns false and fills *err, leaving the old file, when it cannot.
+bool write_merged_manifest(const std::string& dir, const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           const TaskRecords& records, std::string* err) {
+  AtomicWriter out;
+  if (!out.open(dir + "/" + kManifestFile, 0666, err) ||
+      !out.add(manifest_header(), err)) {
+    return false;
+  }
+  const TaskRecord missing{"missing", 0, 0, "", ""};
+  std::string row;
+  for (const SweepTask& task : tasks) {
+    const auto found = records.find(task.file);
+    row = manifest_row(grid, task,
+                       found == records.end() ? missing : found->second);
+    if (!out.add(row, err)) return false;
+  }
+  return out.commit(err);
 }
 
 }  // namespace
@@ -166,11 +192,8 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
                       : file_size(dir + "/" + task.file) == record.bytes));
     if (!holds) records->erase(found);
   }
-  if (!write_file_atomically(dir + "/" + kFigureRecordsFile,
-                             merged_figures(grid, tasks, *records, figures),
-                             0666, err) ||
-      !write_file_atomically(dir + "/" + kManifestFile,
-                             manifest_text(grid, tasks, *records), 0666, err)) {
+  if (!write_merged_figures(dir, grid, tasks, *records, figures, err) ||
+      !write_merged_manifest(dir, grid, tasks, *records, err)) {
     return false;
   }
   for (const std::string& journal : journals) ::unlink(journal.c_str());
