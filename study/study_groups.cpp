@@ -169,9 +169,10 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     }
     ++group.documents;
     group.members.push_back(static_cast<size_t>(&result - results.data()));
-    for (size_t f = 0; f < result.figures.size(); ++f) {
-      if (result.figures[f].present) {
-        values[found->second][f].push_back(result.figures[f].value);
+    const std::vector<SummaryFigure> figures = summary_figures(result.summary);
+    for (size_t f = 0; f < figures.size(); ++f) {
+      if (figures[f].present) {
+        values[found->second][f].push_back(figures[f].value);
       }
     }
     group.first_meetings.insert(group.first_meetings.end(),

@@ -104,9 +104,7 @@ TEST(StudyGroups, GroupsOverSeedsAndPoolsTheReceivers) {
   for (size_t i = 0; i < tasks.size(); ++i) {
     results[i].task = &tasks[i];
     results[i].status = i == 5 ? "failed" : "ok";
-    FileSummary summary;
-    summary.nodes = 2 + i;  // the first figure
-    results[i].figures = summary_figures(summary);
+    results[i].summary.nodes = 2 + i;  // the first figure
     results[i].first_meetings = {static_cast<double>(10 - i)};
   }
   std::vector<size_t> params;

@@ -39,7 +39,6 @@ void read_one_safely(const std::string& dir, const SweepGrid& grid,
     std::vector<double>().swap(result->longest_waits_open);
     std::vector<ReceiverResult>().swap(result->receiver_rows);
     result->receivers = result->undiscovered = 0;
-    result->figures.clear();
     result->status = "unreadable";
     const auto* thread = dynamic_cast<const std::system_error*>(&e);
     result->message =

@@ -29,8 +29,8 @@ struct TaskResult {
   const SweepTask* task = nullptr;
   std::string status;   // "ok", "failed", "missing" or "unreadable"
   std::string message;  // why it has no figures
-  FileSummary summary;  // over [0, simtime], when ok
-  std::vector<SummaryFigure> figures;
+  FileSummary summary;  // over [0, simtime], when ok; summary_figures()
+                        // gives its figures in the columns' order
   std::vector<double> first_meetings;  // of the receivers that met
   std::vector<double> longest_waits;
   double span = 0;          // simtime: the span's end

@@ -369,7 +369,7 @@ StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
     }
     row.push_back(real_cell(nominal_duty_cycle(grid, task)));
     if (result.status == "ok") {
-      for (const SummaryFigure& f : result.figures) {
+      for (const SummaryFigure& f : summary_figures(result.summary)) {
         row.push_back(!f.present ? absent()
                       : f.whole  ? whole_cell(f.value)
                                  : real_cell(f.value));

@@ -25,9 +25,9 @@ constexpr size_t kRowBytes = 53;     // a receiver's row with an empty key
 
 // Every field of a TaskResult that a record holds, one line a field, in
 // the records' order; `visit` takes a double, a whole number, a list of
-// doubles or the receivers' rows. TaskResult::figures is made again from
-// the summary, and the lists of first meetings and waits from the rows. A
-// field added here changes the records: raise kVersion.
+// doubles or the receivers' rows. The lists of first meetings and waits
+// are made again from the rows. A field added here changes the records:
+// raise kVersion.
 template <typename Result, typename Visit>
 void each_field(Result& r, Visit& visit) {
   visit(r.summary.nodes);
@@ -285,7 +285,6 @@ bool decode_figure_record(const FigureRecord& record, TaskResult* result,
            " does not hold this version's fields";
     return false;
   }
-  result->figures = summary_figures(result->summary);
   lists_from_rows(result);
   return true;
 }

@@ -53,7 +53,8 @@ bool read_figure_records(std::string_view text, const std::string& source,
                          std::string* err);
 
 // Fills the figures of *result (all but task, status and message; the
-// figures list made again from the summary) from `record`. Returns false
+// lists of first meetings and waits made again from the rows) from
+// `record`. Returns false
 // and fills *err when its fields do not fill it exactly.
 // REQUIRES: `record` came from read_figure_records.
 bool decode_figure_record(const FigureRecord& record, TaskResult* result,

@@ -105,10 +105,12 @@ void expect_same(const TaskResult& a, const TaskResult& b, const char* row) {
       EXPECT_EQ(bits(x), bits(y)) << row << ": receiver " << i;
     }
   }
-  ASSERT_EQ(a.figures.size(), b.figures.size()) << row;
-  for (size_t i = 0; i < a.figures.size(); ++i) {
-    EXPECT_EQ(a.figures[i].present, b.figures[i].present) << row;
-    EXPECT_EQ(bits(a.figures[i].value), bits(b.figures[i].value)) << row;
+  const std::vector<SummaryFigure> fa = summary_figures(a.summary),
+                                   fb = summary_figures(b.summary);
+  ASSERT_EQ(fa.size(), fb.size()) << row;
+  for (size_t i = 0; i < fa.size(); ++i) {
+    EXPECT_EQ(fa[i].present, fb[i].present) << row;
+    EXPECT_EQ(bits(fa[i].value), bits(fb[i].value)) << row;
   }
 }
 
@@ -146,7 +148,6 @@ TaskResult result_of(double real, uint64_t count, size_t met, size_t unmet) {
     r.first_meetings.push_back(row.first_meeting);
     r.longest_waits.push_back(row.longest_wait);
   }
-  r.figures = summary_figures(r.summary);
   return r;
 }
 

@@ -22,7 +22,6 @@ bool read_task_figures(std::FILE* in, double min_overlap, double span,
     return false;
   }
   result->summary = summarize(rows, options);
-  result->figures = summary_figures(result->summary);
   result->span = options.span;
   result->receivers = result->undiscovered = 0;
   result->first_meetings.clear();

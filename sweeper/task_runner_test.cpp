@@ -177,8 +177,8 @@ TEST(TaskRunner, MakesTheFiguresOfAWholeScenarioFromMemoryOrTheFile) {
     EXPECT_EQ(figures.first_meetings, std::vector<double>{2.5}) << c.name;
     EXPECT_EQ(figures.longest_waits, std::vector<double>{2.5}) << c.name;
     EXPECT_EQ(figures.summary.nodes, 2u) << c.name;
-    EXPECT_EQ(figures.figures.size(), summary_figures(figures.summary).size())
-        << c.name;
+    // The figures of the table's columns come from that summary.
+    EXPECT_EQ(summary_figures(figures.summary)[0].value, 2) << c.name;
     EXPECT_EQ(outcome.bytes, c.keep ? scenario_text(3000).size() : 0u)
         << c.name;
   }
