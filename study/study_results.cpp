@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -129,6 +130,13 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
   return true;
 }
 
+namespace {
+
+// What the records said of a task that is done, as they are read in turn.
+enum class Recorded : uint8_t { kNone, kOther, kHeld, kDamaged };
+
+}  // namespace
+
 bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
                            const std::vector<SweepTask>& tasks,
                            double min_overlap, std::vector<TaskResult>* results,
@@ -136,42 +144,59 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
   *held = false;
   if (!start_results(dir, tasks, results, err)) return false;
   const std::string path = dir + "/" + kFigureRecordsFile;
-  std::string text;
-  std::vector<FigureRecord> records;
-  double made_with = 0;
-  size_t whole = 0;
   if (::access(path.c_str(), F_OK) != 0) {
     *err = "it has no " + std::string(kFigureRecordsFile);
     return true;
   }
-  if (!read_file_text(path, size_t{1} << 34, &text, err) ||
-      !read_figure_records(text, path, &made_with, &records, &whole, err)) {
-    return false;
+  double made_with = 0;
+  FigureRecordsReader reader;
+  if (!reader.open(path, path, &made_with, err)) return false;
+  // Each task's place by its index; what its last record said; why the
+  // figures of a damaged one cannot be read.
+  std::vector<size_t> place(tasks.size(), SIZE_MAX);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    if (tasks[i].index < place.size()) place[tasks[i].index] = i;
+  }
+  std::vector<Recorded> recorded(tasks.size(), Recorded::kNone);
+  std::unordered_map<size_t, std::string> damaged;
+  FigureRecord record;
+  for (bool end = false;;) {
+    if (!reader.next(&record, &end, err)) return false;
+    if (end) break;
+    if (made_with != min_overlap || record.index >= place.size() ||
+        place[record.index] == SIZE_MAX) {
+      continue;
+    }
+    const size_t i = place[record.index];
+    TaskResult& result = (*results)[i];
+    if (result.status != "ok") continue;
+    if (record.parameters != task_parameters(grid, tasks[i])) {
+      recorded[i] = Recorded::kOther;
+      continue;
+    }
+    std::string why;
+    recorded[i] = decode_figure_record(record, &result, &why)
+                      ? Recorded::kHeld
+                      : Recorded::kDamaged;
+    if (recorded[i] == Recorded::kDamaged) damaged[i] = why;
+    if (!per_receiver) std::vector<ReceiverResult>().swap(result.receiver_rows);
   }
   if (made_with != min_overlap) {
     *err = "its recorded figures are those of --min-overlap " +
            shortest_real(made_with) + " alone";
     return true;
   }
-  std::vector<const FigureRecord*> of_task(tasks.size(), nullptr);
-  for (const FigureRecord& record : records) {
-    if (record.index < of_task.size()) of_task[record.index] = &record;
-  }
   for (size_t i = 0; i < tasks.size(); ++i) {
-    TaskResult& result = (*results)[i];
-    if (result.status != "ok") continue;
-    const FigureRecord* record = of_task[tasks[i].index];
-    if (record == nullptr ||
-        record->parameters != task_parameters(grid, tasks[i])) {
+    if ((*results)[i].status != "ok") continue;
+    if (recorded[i] == Recorded::kNone || recorded[i] == Recorded::kOther) {
       *err = std::string(kFigureRecordsFile) + " has no figures of " +
              tasks[i].file;
       return true;
     }
-    if (!decode_figure_record(*record, &result, err)) {
-      *err = path + ": " + *err;
+    if (recorded[i] == Recorded::kDamaged) {
+      *err = path + ": " + damaged[i];
       return false;
     }
-    if (!per_receiver) std::vector<ReceiverResult>().swap(result.receiver_rows);
   }
   *held = true;
   return true;

@@ -275,6 +275,81 @@ bool read_figure_records(std::string_view text, const std::string& source,
   return true;
 }
 
+FigureRecordsReader::~FigureRecordsReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FigureRecordsReader::open(const std::string& path,
+                               const std::string& source, double* min_overlap,
+                               std::string* err) {
+  name_ = quote_text(path);
+  source_ = source;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    *err = "cannot open " + name_ + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!fill(kHeaderBytes, err)) return false;
+  const std::string_view header =
+      std::string_view(held_).substr(0, kHeaderBytes);
+  std::vector<FigureRecord> none;
+  size_t whole = 0;
+  if (!read_figure_records(header, source_, min_overlap, &none, &whole, err)) {
+    return false;
+  }
+  empty_ = whole == 0;
+  begin_ = whole;
+  return true;
+}
+
+bool FigureRecordsReader::fill(size_t need, std::string* err) {
+  if (held_.size() - begin_ >= need || ended_) return true;
+  // What is taken goes only when more must be read, a block at a time.
+  held_.erase(0, begin_);
+  offset_ += begin_;
+  begin_ = 0;
+  constexpr size_t kBlock = size_t{1} << 20;
+  while (held_.size() < need && !ended_) {
+    const size_t before = held_.size();
+    held_.resize(before + std::max(kBlock, need - before));
+    const ssize_t got = ::read(fd_, &held_[before], held_.size() - before);
+    held_.resize(before + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *err = "cannot read " + name_ + ": " + std::strerror(errno);
+      return false;
+    }
+    ended_ = got == 0;
+  }
+  return true;
+}
+
+bool FigureRecordsReader::next(FigureRecord* record, bool* end,
+                               std::string* err) {
+  *end = true;
+  if (empty_) return true;
+  if (!fill(kFrameBytes, err)) return false;
+  if (held_.size() - begin_ < kFrameBytes) return true;
+  const uint64_t length = get_bytes(held_.data() + begin_, 4);
+  if (!fill(kFrameBytes + length, err)) return false;
+  const char* frame = held_.data() + begin_;
+  if (held_.size() - begin_ - kFrameBytes < length) return true;  // torn
+  const char* payload = frame + kFrameBytes;
+  if (length < kKeyBytes ||
+      ::crc32(0, reinterpret_cast<const Bytef*>(payload),
+              static_cast<uInt>(length)) != get_bytes(frame + 4, 4)) {
+    *err = at_byte(source_, offset_ + begin_) +
+           "a damaged record (its checksum or length is wrong)";
+    return false;
+  }
+  record->index = static_cast<uint32_t>(get_bytes(payload, 4));
+  record->parameters = get_bytes(payload + 4, 8);
+  record->bytes = std::string_view(frame, kFrameBytes + length);
+  begin_ += kFrameBytes + length;
+  *end = false;
+  return true;
+}
+
 bool decode_figure_record(const FigureRecord& record, TaskResult* result,
                           std::string* err) {
   const char* begin = record.bytes.data() + kFrameBytes + kKeyBytes;

@@ -52,6 +52,39 @@ bool read_figure_records(std::string_view text, const std::string& source,
                          std::vector<FigureRecord>* records, size_t* whole,
                          std::string* err);
 
+// A records file read from its start, a block and a record at a time.
+class FigureRecordsReader {
+ public:
+  FigureRecordsReader() = default;
+  FigureRecordsReader(const FigureRecordsReader&) = delete;
+  FigureRecordsReader& operator=(const FigureRecordsReader&) = delete;
+  ~FigureRecordsReader();
+
+  // Opens `path` and reads its header, filling *min_overlap (left as it is
+  // when the file is empty or its header cut short: it has no records).
+  // Returns false and fills *err as read_figure_records does, naming
+  // `source`, or ("cannot open 'PATH': ...") when it cannot be read.
+  bool open(const std::string& path, const std::string& source,
+            double* min_overlap, std::string* err);
+  // Fills *record with the next whole record, its bytes a view valid until
+  // the next call, or sets *end at the end (a torn last record left out).
+  // Returns false and fills *err when a record is damaged (as
+  // read_figure_records says) or the file cannot be read.
+  // REQUIRES: open() succeeded.
+  bool next(FigureRecord* record, bool* end, std::string* err);
+
+ private:
+  // Reads on until `need` bytes past begin_ are held or the file ends.
+  bool fill(size_t need, std::string* err);
+
+  std::string name_, source_, held_;
+  size_t begin_ = 0;     // of what is not yet taken, in held_
+  uint64_t offset_ = 0;  // of held_'s first byte, in the file
+  bool ended_ = false;   // the file was read to its end
+  bool empty_ = false;   // it holds no records at all
+  int fd_ = -1;
+};
+
 // Fills the figures of *result (all but task, status and message; the
 // lists of first meetings and waits made again from the rows) from
 // `record`. Returns false
