@@ -293,3 +293,89 @@ TEST(FigureRecords, ARecordWrittenInPartIsCutBack) {
   EXPECT_EQ(limited.err, "cannot write '" + path + "': File too large");
   EXPECT_EQ(read_file(path), figure_records_header(0) + one);
 }
+
+namespace {
+
+// What the reader finds in the file `text`, as read_figure_records has it:
+// the records' indexes, parameters and bytes; or its error.
+struct Found {
+  bool ok = true;
+  double min_overlap = -1;
+  std::vector<std::string> records;
+  std::string err;
+};
+
+std::string record_text(const FigureRecord& r) {
+  return std::to_string(r.index) + "/" + std::to_string(r.parameters) + "/" +
+         std::string(r.bytes);
+}
+
+Found read_whole(const std::string& text) {
+  Found f;
+  std::vector<FigureRecord> records;
+  size_t whole = 0;
+  f.ok =
+      read_figure_records(text, "f", &f.min_overlap, &records, &whole, &f.err);
+  for (const FigureRecord& r : records) f.records.push_back(record_text(r));
+  return f;
+}
+
+Found read_streamed(const std::string& dir, const std::string& text) {
+  put_file(dir + "/figures.rec", text);
+  Found f;
+  FigureRecordsReader reader;
+  f.ok = reader.open(dir + "/figures.rec", "f", &f.min_overlap, &f.err);
+  FigureRecord r;
+  for (bool end = false; f.ok;) {
+    f.ok = reader.next(&r, &end, &f.err);
+    if (!f.ok || end) break;
+    f.records.push_back(record_text(r));
+  }
+  return f;
+}
+
+void expect_found(const Found& a, const Found& b, const std::string& row) {
+  EXPECT_EQ(a.ok, b.ok) << row;
+  EXPECT_EQ(a.err, b.err) << row;
+  EXPECT_EQ(bits(a.min_overlap), bits(b.min_overlap)) << row;
+  EXPECT_EQ(a.records == b.records, true) << row;
+  EXPECT_EQ(a.records.size(), b.records.size()) << row;
+}
+
+}  // namespace
+
+// The reader finds what read_figure_records finds in the whole text: every
+// cut of a file (torn records left out), damaged bytes (the same errors),
+// and records past its blocks of 1 MiB.
+TEST(FigureRecords, TheReaderFindsWhatTheWholeTextHolds) {
+  TempFolder temp;
+  std::string text = figure_records_header(0.25);
+  encode_figure_record(1, 11, result_of(2.5, 3, 2, 1), &text);
+  encode_figure_record(2, 22, result_of(4.5, 3, 1, 0), &text);
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    const std::string part = text.substr(0, cut);
+    expect_found(read_whole(part), read_streamed(temp.path, part),
+                 "cut at " + std::to_string(cut));
+  }
+  for (size_t at = 0; at < text.size(); at += 7) {
+    std::string bad = text;
+    bad[at] = static_cast<char>(bad[at] ^ 1);
+    expect_found(read_whole(bad), read_streamed(temp.path, bad),
+                 "byte " + std::to_string(at) + " changed");
+  }
+  std::string many = figure_records_header(0);
+  for (uint32_t i = 0; i < 3000; ++i) {
+    encode_figure_record(i, i * 7, result_of(i / 3.0, i, i % 40, 3), &many);
+  }
+  ASSERT_GT(many.size(), size_t{2} << 20);
+  for (const size_t cut :
+       {many.size(), many.size() - 1, (size_t{1} << 20) + 5}) {
+    const std::string part = many.substr(0, cut);
+    expect_found(read_whole(part), read_streamed(temp.path, part),
+                 "many records, cut at " + std::to_string(cut));
+  }
+  std::string bad = many;
+  bad[many.size() - 100] ^= 1;
+  expect_found(read_whole(bad), read_streamed(temp.path, bad),
+               "many records, the last damaged");
+}
