@@ -170,13 +170,19 @@ bool is_file_temporary_of(const std::string& entry, const std::string& name) {
 void remove_temporaries(const std::string& dir,
                         const std::vector<const SweepTask*>& tasks,
                         bool whole) {
+  std::vector<std::string> temporaries;
+  for (const std::string& entry : folder_entries(dir)) {
+    if (!entry.empty() && entry[0] == '.' &&
+        entry.rfind(".part-") != std::string::npos) {
+      temporaries.push_back(entry);
+    }
+  }
+  // The tasks' names are looked up only where there is something to find.
+  if (temporaries.empty()) return;
   std::unordered_set<std::string> names;
   for (const SweepTask* task : tasks) names.insert(task->file);
-  for (const std::string& entry : folder_entries(dir)) {
+  for (const std::string& entry : temporaries) {
     const size_t part = entry.rfind(".part-");
-    if (entry.empty() || entry[0] != '.' || part == std::string::npos) {
-      continue;
-    }
     const std::string file = entry.substr(1, part - 1);
     const bool ours =
         (names.count(file) != 0 && is_temporary_of(entry, file)) ||
