@@ -106,9 +106,9 @@ class FigureRecordsFile {
   // Returns false and fills *err when it cannot be opened or mended, holds
   // a damaged record, or holds figures of another --min-overlap.
   bool open(const std::string& path, double min_overlap, std::string* err);
-  // Adds `record` (encode_figure_record's) in one write. Returns false and
-  // fills *err when it cannot be written, the part written cut off again.
-  // REQUIRES: open() succeeded.
+  // Adds `record` (encode_figure_record's, or several) in one write. Returns
+  // false and fills *err when it cannot be written, the part written cut off
+  // again. REQUIRES: open() succeeded.
   bool append(const std::string& record, std::string* err);
 
  private:

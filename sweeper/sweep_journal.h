@@ -1,6 +1,6 @@
 // A slice's journal, journal/K-of-M.csv: the manifest's rows of the tasks
-// that ended, one write a row as each ends, a row cut short by a crash cut
-// off when the journal is opened again.
+// that ended, written as they end (a worker's tiny tasks' rows together),
+// a row cut short by a crash cut off when the journal is opened again.
 #ifndef SCENARIOS_SWEEPER_SWEEP_JOURNAL_H_
 #define SCENARIOS_SWEEPER_SWEEP_JOURNAL_H_
 
@@ -25,8 +25,8 @@ class Journal {
   // absent or empty, and cuts off a last line without its line end.
   // Returns false and fills *err when it cannot be opened or mended.
   bool open(const std::string& path, std::string* err);
-  // Adds `row` (line end included) in one write. Returns false and fills
-  // *err when it cannot be written. REQUIRES: open() succeeded.
+  // Adds `row` (line end included; or several rows) in one write. Returns false
+  // and fills *err when it cannot be written. REQUIRES: open() succeeded.
   bool append(const std::string& row, std::string* err);
 
  private:

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 #include "common/digit_groups.h"
 #include "common/text_escape.h"
@@ -38,6 +40,18 @@ struct FolderRecords {
   FolderFigures figures;
 };
 
+// What a worker has recorded of its ended tasks and not yet written: the
+// figures and rows of tiny tasks, written together (and by the watch, so
+// none waits long).
+struct PendingRecords {
+  std::mutex mutex;
+  std::string figures, rows;
+  uint64_t done = 0, ended = 0;
+};
+
+// A worker writes what it holds once it holds this many bytes of figures.
+constexpr size_t kMostPendingBytes = size_t{64} << 10;
+
 // The slice's files that tasks are recorded in as they end.
 struct SliceFiles {
   Journal* journal;
@@ -63,10 +77,9 @@ class SweepEngine {
         text_bytes_(text_bytes),
         console_(console) {}
 
-  // A worker: runs tasks until none is left or the run stops.
-  void work() {
-    while (const SweepTask* task = scheduler_->take()) run_one(*task);
-  }
+  // A worker: runs tasks until none is left or the run stops, and then
+  // writes what it holds.
+  void work();
   // Stops the run for a fault of a worker, `why`.
   void stop_for(const char* why);
   // Draws the progress line until every one of `tasks` has ended or the
@@ -76,9 +89,15 @@ class SweepEngine {
   RunCounts counts(uint64_t tasks) const;
 
  private:
-  void run_one(const SweepTask& task);
-  // Counts an ended task and adds its row to the journal.
-  void record(const SweepTask& task, const TaskOutcome& result);
+  void run_one(const SweepTask& task, PendingRecords* pending);
+  // Adds an ended task's figures and row to *pending.
+  void record(const SweepTask& task, const TaskOutcome& result,
+              PendingRecords* pending);
+  // Writes the figures and then the rows *pending holds, and counts their
+  // tasks. REQUIRES: pending->mutex is held.
+  void write_pending(PendingRecords* pending);
+  // Writes what every worker holds.
+  void write_all_pending();
 
   const SweepGrid& grid_;
   const RunSettings& settings_;
@@ -89,11 +108,54 @@ class SweepEngine {
   TaskScheduler* scheduler_;
   size_t text_bytes_;  // the most text of a task held in memory
   SweepConsole* console_;
+  std::mutex slots_mutex_;
+  std::deque<PendingRecords> pending_;  // one a worker
   std::atomic<uint64_t> done_{0}, skipped_{0}, failed_{0}, output_errors_{0},
       worker_errors_{0}, finished_{0};
 };
 
-void SweepEngine::run_one(const SweepTask& task) {
+void SweepEngine::work() {
+  PendingRecords* pending = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(slots_mutex_);
+    pending = &pending_.emplace_back();
+  }
+  while (const SweepTask* task = scheduler_->take()) run_one(*task, pending);
+  std::lock_guard<std::mutex> lock(pending->mutex);
+  write_pending(pending);
+}
+
+void SweepEngine::write_pending(PendingRecords* pending) {
+  if (pending->ended == 0) return;
+  std::string why;
+  // The figures first: a row that says ok always has them.
+  bool written = pending->figures.empty() ||
+                 files_.figures->append(pending->figures, &why);
+  if (written) {
+    done_ += pending->done;
+    written =
+        pending->rows.empty() || files_.journal->append(pending->rows, &why);
+  }
+  if (!written) {
+    console_->message(why);
+    ++output_errors_;
+    scheduler_->stop();
+  }
+  finished_ += pending->ended;
+  pending->figures.clear();
+  pending->rows.clear();
+  pending->done = pending->ended = 0;
+}
+
+void SweepEngine::write_all_pending() {
+  std::lock_guard<std::mutex> lock(slots_mutex_);
+  for (PendingRecords& pending : pending_) {
+    std::lock_guard<std::mutex> held(pending.mutex);
+    write_pending(&pending);
+  }
+}
+
+void SweepEngine::run_one(const SweepTask& task, PendingRecords* pending) {
   const std::string& dir = settings_.out_dir;
   if (task_done(dir, grid_, task, records_.rows, records_.figures)) {
     ++skipped_;
@@ -114,29 +176,21 @@ void SweepEngine::run_one(const SweepTask& task) {
       run_task(generator_, generator_arguments(grid_, task), store);
   scheduler_->finished(&task);
   if (result.kind == TaskOutcome::kStopped) return;
-  record(task, result);
-  ++finished_;
+  record(task, result, pending);
 }
 
-void SweepEngine::record(const SweepTask& task, const TaskOutcome& result) {
+void SweepEngine::record(const SweepTask& task, const TaskOutcome& result,
+                         PendingRecords* pending) {
   TaskRecord record;
   record.generator = identity_;
-  std::string why;
+  std::lock_guard<std::mutex> lock(pending->mutex);
   if (result.kind == TaskOutcome::kDone) {
-    // The figures first: a row that says ok always has them.
-    std::string figures;
     encode_figure_record(task.index, task_parameters(grid_, task),
-                         result.figures, &figures);
-    if (!files_.figures->append(figures, &why)) {
-      console_->message(why);
-      ++output_errors_;
-      scheduler_->stop();
-      return;
-    }
+                         result.figures, &pending->figures);
     record.status = "ok";
     record.bytes = result.bytes;
     record.crc32 = result.crc32;
-    ++done_;
+    ++pending->done;
   } else {
     record.status = "failed";
     record.message = result.message;
@@ -144,10 +198,11 @@ void SweepEngine::record(const SweepTask& task, const TaskOutcome& result) {
     console_->message("failed: " + describe_task(grid_, task) + ": " +
                       result.message);
   }
-  if (!files_.journal->append(manifest_row(grid_, task, record), &why)) {
-    console_->message(why);
-    ++output_errors_;
-    scheduler_->stop();
+  pending->rows += manifest_row(grid_, task, record);
+  ++pending->ended;
+  if (pending->figures.size() >= kMostPendingBytes ||
+      result.kind != TaskOutcome::kDone) {
+    write_pending(pending);
   }
 }
 
@@ -167,6 +222,7 @@ int SweepEngine::watch(StopSignals* signals, uint64_t tasks) {
       generator_->stop();
       return sig;
     }
+    write_all_pending();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
             .count();
