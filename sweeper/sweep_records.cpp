@@ -65,6 +65,7 @@ bool load_figure_file(const std::string& path, double min_overlap,
     *err = path + ": figures of another --min-overlap";
     return false;
   }
+  figures->by_task.reserve(figures->by_task.size() + records.size());
   for (const FigureRecord& record : records) {
     figures->by_task[record.index] = record;
   }
@@ -122,25 +123,51 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
 
 namespace {
 
+// What a merge found of each task, by its place in the grid's order: its
+// row (null: none, or one that no longer holds) and its figures (null:
+// none of its parameters).
+struct MergedTasks {
+  std::vector<const TaskRecord*> rows;
+  std::vector<const FigureRecord*> figures;
+};
+
+// Fills *merged with the row and figures of each of `tasks`, found once.
+void find_merged(const SweepGrid& grid, const std::vector<SweepTask>& tasks,
+                 const TaskRecords& records, const FolderFigures& figures,
+                 MergedTasks* merged) {
+  merged->rows.assign(tasks.size(), nullptr);
+  merged->figures.assign(tasks.size(), nullptr);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const SweepTask& task = tasks[i];
+    const auto row = records.find(task.file);
+    if (row == records.end()) continue;
+    const uint64_t parameters = task_parameters(grid, task);
+    if (row->second.parameters != parameters) continue;
+    merged->rows[i] = &row->second;
+    const auto found = figures.by_task.find(task.index);
+    if (found != figures.by_task.end() &&
+        found->second.parameters == parameters) {
+      merged->figures[i] = &found->second;
+    }
+  }
+}
+
 // Writes figures.rec of `dir` piece by piece: the header, then the figures
-// of each ok task of `tasks` that has them, in the grid's order. Returns
-// false and fills *err, leaving the old file, when it cannot.
-bool write_merged_figures(const std::string& dir, const SweepGrid& grid,
-                          const std::vector<SweepTask>& tasks,
-                          const TaskRecords& records,
-                          const FolderFigures& figures, std::string* err) {
+// of each ok task that has them, in the grid's order. Returns false and
+// fills *err, leaving the old file, when it cannot.
+bool write_merged_figures(const std::string& dir, const MergedTasks& merged,
+                          std::string* err) {
   AtomicWriter out;
   if (!out.open(dir + "/" + kFigureRecordsFile, 0666, err) ||
       !out.add(figure_records_header(kRecordedMinOverlap), err)) {
     return false;
   }
-  for (const SweepTask& task : tasks) {
-    const auto found = records.find(task.file);
-    if (found == records.end() || found->second.status != "ok" ||
-        !has_figures(grid, task, figures)) {
+  for (size_t i = 0; i < merged.rows.size(); ++i) {
+    const TaskRecord* row = merged.rows[i];
+    if (row == nullptr || row->status != "ok" || merged.figures[i] == nullptr) {
       continue;
     }
-    if (!out.add(figures.by_task.at(task.index).bytes, err)) return false;
+    if (!out.add(merged.figures[i]->bytes, err)) return false;
   }
   return out.commit(err);
 }
@@ -149,7 +176,7 @@ bool write_merged_figures(const std::string& dir, const SweepGrid& grid,
 // Returns false and fills *err, leaving the old file, when it cannot.
 bool write_merged_manifest(const std::string& dir, const SweepGrid& grid,
                            const std::vector<SweepTask>& tasks,
-                           const TaskRecords& records, std::string* err) {
+                           const MergedTasks& merged, std::string* err) {
   AtomicWriter out;
   if (!out.open(dir + "/" + kManifestFile, 0666, err) ||
       !out.add(manifest_header(), err)) {
@@ -157,13 +184,20 @@ bool write_merged_manifest(const std::string& dir, const SweepGrid& grid,
   }
   const TaskRecord missing{"missing", 0, 0, "", ""};
   std::string row;
-  for (const SweepTask& task : tasks) {
-    const auto found = records.find(task.file);
-    row = manifest_row(grid, task,
-                       found == records.end() ? missing : found->second);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const TaskRecord* found = merged.rows[i];
+    row = manifest_row(grid, tasks[i], found == nullptr ? missing : *found);
     if (!out.add(row, err)) return false;
   }
   return out.commit(err);
+}
+
+// Erases from *records the rows of `tasks` that `merged` no longer holds.
+void drop_rows_not_held(const std::vector<SweepTask>& tasks,
+                        const MergedTasks& merged, TaskRecords* records) {
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    if (merged.rows[i] == nullptr) records->erase(tasks[i].file);
+  }
 }
 
 }  // namespace
@@ -180,20 +214,21 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
   // A row of other parameters, or of a file that is gone, of another size
   // or (when checked) of another checksum, or without figures where they
   // are all that is kept, no longer holds.
-  for (const SweepTask& task : tasks) {
-    const auto found = records->find(task.file);
-    if (found == records->end()) continue;
-    const TaskRecord& record = found->second;
-    const bool holds =
-        record_of_task(grid, task, record) &&
-        (record.status != "ok" ||
-         (!grid.keep_documents ? has_figures(grid, task, figures)
-          : checksums          ? task_done(dir, grid, task, *records, figures)
-                      : file_size(dir + "/" + task.file) == record.bytes));
-    if (!holds) records->erase(found);
+  MergedTasks merged;
+  find_merged(grid, tasks, *records, figures, &merged);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const SweepTask& task = tasks[i];
+    const TaskRecord* record = merged.rows[i];
+    if (record == nullptr || record->status != "ok") continue;
+    const bool holds = !grid.keep_documents ? merged.figures[i] != nullptr
+                       : checksums
+                           ? task_done(dir, grid, task, *records, figures)
+                           : file_size(dir + "/" + task.file) == record->bytes;
+    if (!holds) merged.rows[i] = nullptr;
   }
-  if (!write_merged_figures(dir, grid, tasks, *records, figures, err) ||
-      !write_merged_manifest(dir, grid, tasks, *records, err)) {
+  drop_rows_not_held(tasks, merged, records);
+  if (!write_merged_figures(dir, merged, err) ||
+      !write_merged_manifest(dir, grid, tasks, merged, err)) {
     return false;
   }
   for (const std::string& journal : journals) ::unlink(journal.c_str());
