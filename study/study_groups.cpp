@@ -1,8 +1,13 @@
 #include "study/study_groups.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "common/text_escape.h"
 
@@ -137,29 +142,142 @@ double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task) {
          grid.values[2][task.choice[2]].number;
 }
 
+namespace {
+
+// Each result's group, numbered in the order in which the groups' first
+// tasks come, into *group_of; returns how many there are.
+size_t number_groups(const SweepGrid& grid,
+                     const std::vector<TaskResult>& results,
+                     const std::vector<size_t>& params,
+                     std::vector<size_t>* group_of) {
+  // A key as one number of mixed radix where the grid's sizes allow.
+  uint64_t radix = 1;
+  bool fits = true;
+  for (size_t p : params) {
+    const uint64_t size = std::max<size_t>(1, grid.values[p].size());
+    if (radix > UINT64_MAX / size) fits = false;
+    if (fits) radix *= size;
+  }
+  group_of->resize(results.size());
+  std::unordered_map<uint64_t, size_t> index;
+  std::map<std::vector<size_t>, size_t> wide_index;
+  std::vector<size_t> key;
+  for (size_t i = 0; i < results.size(); ++i) {
+    const auto& choice = results[i].task->choice;
+    size_t next = index.size() + wide_index.size();
+    if (fits) {
+      uint64_t code = 0;
+      for (size_t p : params) {
+        code = code * std::max<size_t>(1, grid.values[p].size()) + choice[p];
+      }
+      (*group_of)[i] = index.emplace(code, next).first->second;
+      continue;
+    }
+    key.clear();
+    for (size_t p : params) key.push_back(choice[p]);
+    (*group_of)[i] = wide_index.emplace(key, next).first->second;
+  }
+  return index.size() + wide_index.size();
+}
+
+// How much a group's lists will hold, counted before they are filled.
+struct GroupSizes {
+  size_t members = 0;
+  size_t meetings = 0;
+  size_t waits = 0;
+  size_t waits_open = 0;
+  size_t observations = 0;
+};
+
+// Counts what each group's lists will hold into *sizes.
+void count_sizes(const std::vector<TaskResult>& results,
+                 const std::vector<size_t>& group_of,
+                 std::vector<GroupSizes>* sizes) {
+  for (size_t i = 0; i < results.size(); ++i) {
+    const TaskResult& result = results[i];
+    if (result.status != "ok") continue;
+    GroupSizes& size = (*sizes)[group_of[i]];
+    ++size.members;
+    size.meetings += result.first_meetings.size();
+    size.waits += result.longest_waits.size();
+    size.waits_open += result.longest_waits_open.size();
+    size.observations += result.first_meetings.size() + result.undiscovered;
+  }
+}
+
+// A group's lists, made ready for their figures.
+struct GroupLists {
+  std::vector<std::vector<double>> values;  // each figure's, where present
+  std::vector<SurvivalObservation> observations;
+};
+
+// Sorts the group's lists and makes its statistics from *lists.
+void finish_group(GroupLists* lists, StudyGroup* group) {
+  for (const std::vector<double>& figure : lists->values) {
+    group->figures.push_back(figure_stats(figure));
+  }
+  std::vector<std::vector<double>>().swap(lists->values);
+  std::sort(group->first_meetings.begin(), group->first_meetings.end());
+  std::sort(group->longest_waits.begin(), group->longest_waits.end());
+  std::sort(group->longest_waits_open.begin(), group->longest_waits_open.end());
+  group->discovery = kaplan_meier(std::move(lists->observations));
+}
+
+// Runs finish_group() over all groups, `jobs` threads at a time.
+void finish_groups(size_t jobs, std::vector<GroupLists>* lists,
+                   std::vector<StudyGroup>* groups) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t g = next++; g < groups->size(); g = next++) {
+      finish_group(&(*lists)[g], &(*groups)[g]);
+    }
+  };
+  std::vector<std::thread> workers;
+  const size_t threads = std::min(std::max<size_t>(1, jobs), groups->size());
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads than asked for: this one does the rest
+    }
+  }
+  work();
+  for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace
+
 std::vector<StudyGroup> group_results(const SweepGrid& grid,
                                       const std::vector<TaskResult>& results,
-                                      const std::vector<size_t>& params) {
-  std::vector<StudyGroup> groups;
-  std::map<std::vector<size_t>, size_t> index;
-  // Each figure's values over a group's documents where present.
-  std::vector<std::vector<std::vector<double>>> values;
-  std::vector<std::vector<SurvivalObservation>> observations;
+                                      const std::vector<size_t>& params,
+                                      size_t jobs) {
+  std::vector<size_t> group_of;
+  const size_t count = number_groups(grid, results, params, &group_of);
+  std::vector<GroupSizes> sizes(count);
+  count_sizes(results, group_of, &sizes);
+  std::vector<StudyGroup> groups(count);
+  std::vector<GroupLists> lists(count);
   const size_t figure_count = summary_figures(FileSummary()).size();
-  for (const TaskResult& result : results) {
-    std::vector<size_t> key;
-    for (size_t p : params) key.push_back(result.task->choice[p]);
-    auto found = index.find(key);
-    if (found == index.end()) {
-      found = index.emplace(key, groups.size()).first;
-      groups.emplace_back();
-      groups.back().values = key;
-      groups.back().duty_cycle_fixed = true;
-      groups.back().duty_cycle = nominal_duty_cycle(grid, *result.task);
-      values.emplace_back(figure_count);
-      observations.emplace_back();
+  std::vector<bool> started(count, false);
+  for (size_t i = 0; i < results.size(); ++i) {
+    const TaskResult& result = results[i];
+    const size_t g = group_of[i];
+    StudyGroup& group = groups[g];
+    if (!started[g]) {
+      started[g] = true;
+      for (size_t p : params) group.values.push_back(result.task->choice[p]);
+      group.duty_cycle_fixed = true;
+      group.duty_cycle = nominal_duty_cycle(grid, *result.task);
+      group.members.reserve(sizes[g].members);
+      group.first_meetings.reserve(sizes[g].meetings);
+      group.longest_waits.reserve(sizes[g].waits);
+      group.longest_waits_open.reserve(sizes[g].waits_open);
+      lists[g].values.resize(figure_count);
+      for (std::vector<double>& v : lists[g].values) {
+        v.reserve(sizes[g].members);
+      }
+      lists[g].observations.reserve(sizes[g].observations);
     }
-    StudyGroup& group = groups[found->second];
     if (nominal_duty_cycle(grid, *result.task) != group.duty_cycle) {
       group.duty_cycle_fixed = false;
     }
@@ -168,12 +286,10 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
       continue;
     }
     ++group.documents;
-    group.members.push_back(static_cast<size_t>(&result - results.data()));
+    group.members.push_back(i);
     const std::vector<SummaryFigure> figures = summary_figures(result.summary);
     for (size_t f = 0; f < figures.size(); ++f) {
-      if (figures[f].present) {
-        values[found->second][f].push_back(figures[f].value);
-      }
+      if (figures[f].present) lists[g].values[f].push_back(figures[f].value);
     }
     group.first_meetings.insert(group.first_meetings.end(),
                                 result.first_meetings.begin(),
@@ -184,17 +300,8 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     group.longest_waits_open.insert(group.longest_waits_open.end(),
                                     result.longest_waits_open.begin(),
                                     result.longest_waits_open.end());
-    add_discovery(result, &group, &observations[found->second]);
+    add_discovery(result, &group, &lists[g].observations);
   }
-  for (size_t g = 0; g < groups.size(); ++g) {
-    for (const std::vector<double>& figure : values[g]) {
-      groups[g].figures.push_back(figure_stats(figure));
-    }
-    std::sort(groups[g].first_meetings.begin(), groups[g].first_meetings.end());
-    std::sort(groups[g].longest_waits.begin(), groups[g].longest_waits.end());
-    std::sort(groups[g].longest_waits_open.begin(),
-              groups[g].longest_waits_open.end());
-    groups[g].discovery = kaplan_meier(std::move(observations[g]));
-  }
+  finish_groups(jobs, &lists, &groups);
   return groups;
 }

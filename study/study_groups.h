@@ -60,10 +60,12 @@ bool parse_group_by(const std::string& text, std::vector<size_t>* params,
                     std::string* err);
 
 // Returns the groups of `results` by the values of `params`, in the order
-// in which their first tasks come.
+// in which their first tasks come; their figures made `jobs` groups at a
+// time, the same whatever `jobs`.
 std::vector<StudyGroup> group_results(const SweepGrid& grid,
                                       const std::vector<TaskResult>& results,
-                                      const std::vector<size_t>& params);
+                                      const std::vector<size_t>& params,
+                                      size_t jobs = 1);
 
 // Returns the nominal duty cycle of a task: wakeupfor / wakeupevery.
 double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -125,4 +126,55 @@ TEST(StudyGroups, GroupsOverSeedsAndPoolsTheReceivers) {
   EXPECT_EQ(err, "--group-by: no parameter is called 'wakeup'");
   ASSERT_TRUE(parse_group_by("", &params, &err));
   EXPECT_EQ(params.size(), kParameterCount - 1);  // all but the seed
+}
+
+TEST(StudyGroups, TheSameGroupsWhateverTheJobs) {
+  SweepGrid grid;
+  std::string err;
+  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  SweepGrid over;
+  ASSERT_TRUE(read_setting("seed=1..4", &over, &err));
+  ASSERT_TRUE(read_setting("wakeupfor=2,4,6", &over, &err));
+  override_grid(over, &grid);
+  std::vector<SweepTask> tasks;
+  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
+  ASSERT_TRUE(plan_sweep(grid, plenty, &tasks, &err)) << err;
+  std::vector<TaskResult> results(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    results[i].task = &tasks[i];
+    results[i].status = i % 5 == 4 ? "failed" : "ok";
+    results[i].summary.nodes = 2 + i % 7;
+    results[i].first_meetings = {static_cast<double>(i % 3), 1.5};
+    results[i].span = 2;
+    results[i].receivers = 3;
+    results[i].undiscovered = 1;
+  }
+  const struct {
+    const char* tag;
+    const char* group_by;
+    size_t groups;
+  } kRows[] = {{"one parameter", "wakeupfor", 3}, {"all but the seed", "", 3}};
+  for (const auto& row : kRows) {
+    std::vector<size_t> params;
+    ASSERT_TRUE(parse_group_by(row.group_by, &params, &err)) << row.tag;
+    const std::vector<StudyGroup> one = group_results(grid, results, params, 1);
+    const std::vector<StudyGroup> four =
+        group_results(grid, results, params, 4);
+    ASSERT_EQ(one.size(), row.groups) << row.tag;
+    ASSERT_EQ(four.size(), one.size()) << row.tag;
+    for (size_t g = 0; g < one.size(); ++g) {
+      EXPECT_EQ(four[g].values, one[g].values) << row.tag;
+      EXPECT_EQ(four[g].members, one[g].members) << row.tag;
+      EXPECT_EQ(four[g].first_meetings, one[g].first_meetings) << row.tag;
+      EXPECT_EQ(four[g].figures[0].mean, one[g].figures[0].mean) << row.tag;
+      ASSERT_EQ(four[g].discovery.size(), one[g].discovery.size()) << row.tag;
+      for (size_t s = 0; s < one[g].discovery.size(); ++s) {
+        EXPECT_EQ(four[g].discovery[s].survival, one[g].discovery[s].survival)
+            << row.tag;
+      }
+    }
+    EXPECT_TRUE(std::is_sorted(one[0].first_meetings.begin(),
+                               one[0].first_meetings.end()))
+        << row.tag;
+  }
 }

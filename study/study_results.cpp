@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -90,14 +91,21 @@ bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
     *err += " (scenario-sweep merge makes it)";
     return false;
   }
+  records.reserve(
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
   if (!read_manifest(text, manifest, &records, err)) return false;
+  std::string().swap(text);
   results->assign(tasks.size(), TaskResult());
   for (size_t i = 0; i < tasks.size(); ++i) {
     TaskResult& result = (*results)[i];
     result.task = &tasks[i];
     const auto found = records.find(tasks[i].file);
-    result.status = found == records.end() ? "missing" : found->second.status;
-    if (found != records.end()) result.message = found->second.message;
+    if (found == records.end()) {
+      result.status = "missing";
+      continue;
+    }
+    result.status = found->second.status;
+    result.message = found->second.message;
   }
   return true;
 }

@@ -16,10 +16,17 @@
 #include "study/study_plot.h"
 #include "study/study_receivers.h"
 #include "study/study_table.h"
+#include "sweeper/usable_processors.h"
 
 namespace {
 
 constexpr size_t kSeed = 0, kWakeupEvery = 2, kWakeupFor = 3;
+
+// Returns how many groups' figures are made at a time: -j, else the
+// processors this process may use.
+size_t study_jobs(const SweepCommand& command) {
+  return command.jobs != 0 ? command.jobs : usable_processors();
+}
 
 std::string figure_names() {
   std::string names;
@@ -324,8 +331,8 @@ bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
   const bool first = std::string(reading.figure) == "first_meeting";
   std::vector<std::string> labels;
   const std::vector<StudyGroup> groups =
-      merged_groups(group_results(grid, results, params), grid, params,
-                    by_duty_cycle(command), &labels);
+      merged_groups(group_results(grid, results, params, study_jobs(command)),
+                    grid, params, by_duty_cycle(command), &labels);
   for (size_t g = 0; g < groups.size(); ++g) {
     const StudyGroup& group = groups[g];
     PlotSeries line;
@@ -515,10 +522,10 @@ bool scatter_plot(const SweepCommand& command, const SweepGrid& grid,
   }
   const size_t lines_from = params.size();
   params.insert(params.end(), by.begin(), by.end());
-  *series = scatter_lines(grid, group_results(grid, results, params), params,
-                          lines_from,
-                          static_cast<size_t>(axis_figure_index(command.x)), y,
-                          by_duty_cycle(command));
+  *series = scatter_lines(
+      grid, group_results(grid, results, params, study_jobs(command)), params,
+      lines_from, static_cast<size_t>(axis_figure_index(command.x)), y,
+      by_duty_cycle(command));
   settings->title = title_of(command) +
                     ": a point per setting, means and 95% intervals over seeds";
   settings->x_label = axis_label(command.x);
@@ -546,8 +553,9 @@ bool figure_plot(const SweepCommand& command, const SweepGrid& grid,
   std::vector<size_t> params;
   size_t lines_from = 0;
   if (!line_parameters(command, grid, &params, &lines_from, err)) return false;
-  *series = figure_lines(command, grid, group_results(grid, results, params),
-                         params, lines_from, static_cast<size_t>(figure));
+  *series = figure_lines(
+      command, grid, group_results(grid, results, params, study_jobs(command)),
+      params, lines_from, static_cast<size_t>(figure));
   settings->title = title_of(command) + ": mean and 95% interval over seeds";
   settings->x_label = axis_label(command.x);
   settings->y_label = axis_label(command.y);
@@ -667,9 +675,10 @@ bool summary_table(const SweepCommand& command, const StudyFolder& folder,
   if (!parse_group_by(command.group_by, &params, err)) return false;
   std::optional<double> by_time;
   if (command.has_by_time) by_time = command.by_time;
-  *table = group_table(folder.grid,
-                       group_results(folder.grid, folder.results, params),
-                       params, by_time);
+  *table = group_table(
+      folder.grid,
+      group_results(folder.grid, folder.results, params, study_jobs(command)),
+      params, by_time);
   return true;
 }
 
