@@ -1,41 +1,17 @@
 #include "common/atomic_writer.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <vector>
 
 #include "common/file_text.h"
+#include "tests/test_kit.h"
 
 namespace {
-
-// A folder of its own for a test, removed when it goes.
-struct Folder {
-  std::string path;
-  Folder() {
-    char name[] = "/tmp/atomic-writer-XXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  // The names in it, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    DIR* dir = ::opendir(path.c_str());
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") found.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-};
 
 std::string read_back(const std::string& path) {
   std::string text, err;
@@ -60,7 +36,7 @@ TEST(AtomicWriter, PiecesMakeTheWholeFileAtCommit) {
       {"pieces filling the block exactly", {1 << 20, 1 << 20, 1}},
   };
   for (const Case& c : cases) {
-    Folder folder;
+    TempFolder folder;
     const std::string file = folder.path + "/figures.rec";
     std::string err;
     ASSERT_TRUE(write_file_atomically(file, "old\n", 0644, &err)) << c.name;
@@ -82,7 +58,7 @@ TEST(AtomicWriter, PiecesMakeTheWholeFileAtCommit) {
 
 // A writer dropped before commit leaves the old file and no temporary.
 TEST(AtomicWriter, DroppedBeforeCommitLeavesNothing) {
-  Folder folder;
+  TempFolder folder;
   const std::string file = folder.path + "/manifest.csv";
   std::string err;
   ASSERT_TRUE(write_file_atomically(file, "old\n", 0644, &err)) << err;
@@ -98,7 +74,7 @@ TEST(AtomicWriter, DroppedBeforeCommitLeavesNothing) {
 // A link planted at the path is replaced by the file, never written
 // through: what it points to stays as it was.
 TEST(AtomicWriter, PlantedLinkIsNotWrittenThrough) {
-  Folder folder;
+  TempFolder folder;
   const std::string notes = folder.path + "/notes.txt";
   const std::string file = folder.path + "/figures.rec";
   std::string err;
@@ -129,7 +105,7 @@ TEST(AtomicWriter, FullDiskLeavesNoTemporary) {
       {"pieces past the block", 3 << 20, false},
   };
   for (const Case& c : cases) {
-    Folder folder;
+    TempFolder folder;
     const std::string file = folder.path + "/figures.rec";
     std::string err;
     ASSERT_TRUE(write_file_atomically(file, "old\n", 0644, &err)) << c.name;

@@ -1,42 +1,15 @@
 #include "common/file_text.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
-namespace {
-
-// A folder of its own for a test, removed when it goes.
-struct Folder {
-  std::string path;
-  Folder() {
-    char name[] = "/tmp/file-text-XXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  // The names in it, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    DIR* dir = ::opendir(path.c_str());
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") found.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-};
-
-}  // namespace
+#include "tests/test_kit.h"
 
 TEST(FileText, WrittenWholeAndReadBack) {
-  Folder folder;
+  TempFolder folder;
   const std::string file = folder.path + "/grid.txt";
   std::string err, text;
   ASSERT_TRUE(write_file_atomically(file, "seed = 1\n", 0644, &err)) << err;
@@ -48,7 +21,7 @@ TEST(FileText, WrittenWholeAndReadBack) {
 }
 
 TEST(FileText, FailuresNameTheFile) {
-  Folder folder;
+  TempFolder folder;
   const std::string big = folder.path + "/big";
   std::string err, text;
   ASSERT_TRUE(
@@ -65,7 +38,7 @@ TEST(FileText, FailuresNameTheFile) {
 }
 
 TEST(FileText, PlantedLinksAreNeverWrittenThrough) {
-  Folder folder;
+  TempFolder folder;
   const std::string notes = folder.path + "/notes.txt";
   std::string err, text;
   ASSERT_TRUE(write_file_atomically(notes, "mine\n", 0644, &err)) << err;

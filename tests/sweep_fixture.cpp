@@ -8,16 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-TempFolder::TempFolder() {
-  char name[] = "/tmp/sweep-test-XXXXXX";
-  path = ::mkdtemp(name);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 void plan_grid(const std::vector<std::string>& settings, SweepGrid* grid,
                std::vector<SweepTask>* tasks) {
   std::string err;

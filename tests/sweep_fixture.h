@@ -10,13 +10,7 @@
 
 #include "sweeper/sweep_console.h"
 #include "sweeper/sweep_grid.h"
-
-// A new folder under /tmp, removed with all it holds when it goes.
-struct TempFolder {
-  TempFolder();
-  ~TempFolder();
-  std::string path;
-};
+#include "tests/test_kit.h"
 
 // Plans the example grid with `settings` ("seed=1..4") over it, within 16
 // GiB; fails the calling test when it is refused.

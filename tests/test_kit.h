@@ -75,4 +75,13 @@ class DocumentStream {
 // Returns the whole content of the file at `path`.
 std::string read_file(const std::string& path);
 
+// A new folder under /tmp, removed with all it holds when it goes.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  // Returns the names in it, sorted.
+  std::vector<std::string> names() const;
+  std::string path;
+};
+
 #endif  // SCENARIOS_TESTS_TEST_KIT_H_
