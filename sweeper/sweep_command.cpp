@@ -23,6 +23,16 @@ bool set_count(const OptionValue& value, SweepCommand* command, std::string*) {
   return true;
 }
 
+// A setter that stores the value's text in one of the plot's texts and
+// marks it given.
+template <std::string PlotLook::*field, bool PlotLook::*given>
+bool set_look_text(const OptionValue& value, SweepCommand* command,
+                   std::string*) {
+  command->look.*field = value.text;
+  command->look.*given = true;
+  return true;
+}
+
 // A setter that sets one flag of the command.
 template <bool SweepCommand::*field>
 bool set_flag(const OptionValue&, SweepCommand* command, std::string*) {
@@ -279,25 +289,13 @@ const std::vector<SweepOption> kPlotOptions = {
      set_flag<&SweepCommand::log_y>},
     {valued_option("--title", OptionKind::kWord, "TEXT",
                    "the picture's title ('' for none)"),
-     [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->look.title = value.text;
-       command->look.title_given = true;
-       return true;
-     }},
+     set_look_text<&PlotLook::title, &PlotLook::title_given>},
     {valued_option("--x-label", OptionKind::kWord, "TEXT",
                    "the x axis's name and unit"),
-     [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->look.x_label = value.text;
-       command->look.x_label_given = true;
-       return true;
-     }},
+     set_look_text<&PlotLook::x_label, &PlotLook::x_label_given>},
     {valued_option("--y-label", OptionKind::kWord, "TEXT",
                    "the y axis's name and unit"),
-     [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->look.y_label = value.text;
-       command->look.y_label_given = true;
-       return true;
-     }},
+     set_look_text<&PlotLook::y_label, &PlotLook::y_label_given>},
     {valued_option("--legend", OptionKind::kWord, "KEY:NAME,...",
                    "a line's name: KEY as in wakeupfor=2"),
      [](const OptionValue& value, SweepCommand* command, std::string* err) {
