@@ -85,27 +85,22 @@ namespace {
 bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
                    std::vector<TaskResult>* results, std::string* err) {
   std::string text;
-  std::unordered_map<std::string, TaskRecord> records;
+  std::vector<TaskRecord> rows(tasks.size());
   const std::string manifest = dir + "/" + kManifestFile;
   if (!read_file_text(manifest, size_t{1} << 30, &text, err)) {
     *err += " (scenario-sweep merge makes it)";
     return false;
   }
-  records.reserve(
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
-  if (!read_manifest(text, manifest, &records, err)) return false;
+  if (!read_manifest_rows(text, manifest, TaskPlaces(tasks), &rows, err)) {
+    return false;
+  }
   std::string().swap(text);
   results->assign(tasks.size(), TaskResult());
   for (size_t i = 0; i < tasks.size(); ++i) {
     TaskResult& result = (*results)[i];
     result.task = &tasks[i];
-    const auto found = records.find(tasks[i].file);
-    if (found == records.end()) {
-      result.status = "missing";
-      continue;
-    }
-    result.status = found->second.status;
-    result.message = found->second.message;
+    result.status = rows[i].status.empty() ? "missing" : rows[i].status;
+    result.message = std::move(rows[i].message);
   }
   return true;
 }

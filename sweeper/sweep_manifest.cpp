@@ -4,7 +4,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "common/text_escape.h"
@@ -17,57 +20,66 @@ const char* const kLeading[] = {"file",  "status",    "bytes",
                                 "crc32", "generator", "grid_seed"};
 constexpr size_t kLeadingCount = sizeof kLeading / sizeof kLeading[0];
 constexpr size_t kColumns = kLeadingCount + kParameterCount + 1;
+// The generator's seed, kParameters' first: the task's own, not the grid's.
+constexpr size_t kSeedParameter = 0;
 
-// Splits one CSV line into fields: quoted fields with doubled quotes.
-bool split_csv(std::string_view line, std::vector<std::string>* fields) {
-  fields->clear();
+// One CSV line's fields: views of the line, or of `unquoted` for a quoted
+// field, whose doubled quotes are made single.
+struct CsvFields {
+  std::array<std::string_view, kColumns> views;
+  std::array<std::string, kColumns> unquoted;
+  size_t count = 0;
+};
+
+// Reads the quoted field at line[*at] (its opening quote) into *field.
+bool split_quoted(std::string_view line, size_t* at, std::string* field) {
+  field->clear();
+  for (++*at;;) {
+    const size_t quote = line.find('"', *at);
+    if (quote == std::string_view::npos) return false;
+    field->append(line.substr(*at, quote - *at));
+    *at = quote + 1;
+    if (*at >= line.size() || line[*at] != '"') break;
+    *field += '"';
+    ++*at;
+  }
+  return *at >= line.size() || line[*at] == ',';
+}
+
+// Splits one CSV line into *fields: quoted fields with doubled quotes.
+// Returns false when a quote is not closed or a field is not followed by a
+// comma, or the line has more than kColumns fields.
+bool split_csv(std::string_view line, CsvFields* fields) {
+  fields->count = 0;
   size_t at = 0;
   while (true) {
-    std::string field;
+    if (fields->count == kColumns) return false;
+    const size_t f = fields->count++;
     if (at < line.size() && line[at] == '"') {
-      ++at;
-      while (true) {
-        if (at >= line.size()) return false;
-        if (line[at] == '"') {
-          if (at + 1 < line.size() && line[at + 1] == '"') {
-            field += '"';
-            at += 2;
-            continue;
-          }
-          ++at;
-          break;
-        }
-        field += line[at++];
-      }
-      if (at < line.size() && line[at] != ',') return false;
+      if (!split_quoted(line, &at, &fields->unquoted[f])) return false;
+      fields->views[f] = fields->unquoted[f];
     } else {
-      const size_t comma = line.find(',', at);
-      field = std::string(line.substr(
-          at, comma == std::string_view::npos ? comma : comma - at));
-      at = comma == std::string_view::npos ? line.size() : comma;
+      const size_t comma = std::min(line.find(',', at), line.size());
+      fields->views[f] = line.substr(at, comma - at);
+      at = comma;
     }
-    fields->push_back(std::move(field));
     if (at >= line.size()) return true;
     ++at;  // the comma
   }
 }
 
-bool read_number(const std::string& text, uint64_t* value, int base) {
+// Reads the whole of `text` as an unsigned number in `base`.
+bool read_number(std::string_view text, uint64_t* value, int base) {
   if (text.empty() || text.size() > 20) return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long n = std::strtoull(text.c_str(), &end, base);
-  if (*end != '\0' || errno != 0 || text[0] == '-' || text[0] == '+') {
-    return false;
-  }
-  *value = n;
-  return true;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), *value, base);
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 // The hash of a row's parameter fields, each as a field of its own.
 class ParameterHash {
  public:
-  void add(const std::string& field) {
+  void add(std::string_view field) {
     for (const char c : field) mix(static_cast<unsigned char>(c));
     mix(0);  // no field holds a NUL: the fields stay apart
   }
@@ -83,15 +95,22 @@ class ParameterHash {
 uint64_t task_parameters(const SweepGrid& grid, const SweepTask& task) {
   ParameterHash hash;
   hash.add(grid.values[0][task.choice[0]].text);
+  char seed[16];
   for (size_t p = 0; p < kParameterCount; ++p) {
-    hash.add(task_value(grid, task, p));
+    if (p == kSeedParameter) {
+      const auto end = std::to_chars(seed, seed + sizeof seed, task.seed).ptr;
+      hash.add(std::string_view(seed, static_cast<size_t>(end - seed)));
+    } else {
+      hash.add(grid.values[p][task.choice[p]].text);
+    }
   }
   return hash.value();
 }
 
 std::string crc32_text(uint32_t crc32) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", crc32);
+  static const char kHex[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (size_t i = 8; i-- > 0; crc32 >>= 4) text[i] = kHex[crc32 & 0xf];
   return text;
 }
 
@@ -104,25 +123,78 @@ std::string manifest_header() {
   return line + "message\n";
 }
 
-std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
-                         const TaskRecord& record) {
-  const bool ok = record.status == "ok";
-  std::string line = csv_field(task.file) + "," + record.status + ",";
-  line +=
-      ok ? std::to_string(record.bytes) + "," + crc32_text(record.crc32) : ",";
-  line += "," + record.generator + ",";
-  line += grid.values[0][task.choice[0]].text;
-  for (size_t p = 0; p < kParameterCount; ++p) {
-    line += "," + csv_field(task_value(grid, task, p));
+namespace {
+
+// Appends `field` to *line as a CSV field, quoted when it must be.
+void append_csv_field(std::string_view field, std::string* line) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    line->append(field);
+  } else {
+    line->append(csv_field(field));
   }
-  return line + "," + csv_field(escape_text(record.message)) + "\n";
 }
 
-bool read_manifest(std::string_view text, const std::string& source,
-                   std::unordered_map<std::string, TaskRecord>* records,
-                   std::string* err) {
+// Appends the decimal digits of `value` to *line.
+template <typename Number>
+void append_number(Number value, std::string* line) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  line->append(digits, static_cast<size_t>(end - digits));
+}
+
+}  // namespace
+
+void append_manifest_row(const SweepGrid& grid, const SweepTask& task,
+                         const TaskRecord& record, std::string* line) {
+  append_csv_field(task.file, line);
+  *line += ',';
+  *line += record.status;
+  *line += ',';
+  if (record.status == "ok") {
+    append_number(record.bytes, line);
+    *line += ',';
+    *line += crc32_text(record.crc32);
+  } else {
+    *line += ',';
+  }
+  *line += ',';
+  *line += record.generator;
+  *line += ',';
+  *line += grid.values[0][task.choice[0]].text;
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    *line += ',';
+    if (p == kSeedParameter) {
+      append_number(task.seed, line);
+    } else {
+      append_csv_field(grid.values[p][task.choice[p]].text, line);
+    }
+  }
+  *line += ',';
+  if (record.message.empty()) {
+    *line += '\n';
+    return;
+  }
+  append_csv_field(escape_text(record.message), line);
+  *line += '\n';
+}
+
+std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
+                         const TaskRecord& record) {
+  std::string line;
+  append_manifest_row(grid, task, record, &line);
+  return line;
+}
+
+namespace {
+
+// Reads the rows of a manifest or journal `text`, handing each to
+// `row(file, record)` in turn. Returns false and fills *err as
+// read_manifest.
+template <typename Row>
+bool read_rows(std::string_view text, const std::string& source, Row row,
+               std::string* err) {
   size_t line_number = 0;
-  std::vector<std::string> fields;
+  CsvFields fields;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     if (end == std::string_view::npos) break;  // cut short: left out
@@ -139,17 +211,18 @@ bool read_manifest(std::string_view text, const std::string& source,
       }
       continue;
     }
-    if (!split_csv(line, &fields) || fields.size() != kColumns) {
+    if (!split_csv(line, &fields) || fields.count != kColumns) {
       return fail("not a manifest row");
     }
+    const auto& field = fields.views;
     TaskRecord record;
-    record.status = fields[1];
-    record.generator = fields[4];
-    record.message = fields[kColumns - 1];
+    record.status = field[1];
+    record.generator = field[4];
+    record.message = field[kColumns - 1];
     uint64_t bytes = 0, crc = 0;
     if (record.status == "ok") {
-      if (!read_number(fields[2], &bytes, 10) || fields[3].size() != 8 ||
-          !read_number(fields[3], &crc, 16)) {
+      if (!read_number(field[2], &bytes, 10) || field[3].size() != 8 ||
+          !read_number(field[3], &crc, 16)) {
         return fail("a row of status ok without its size and checksum");
       }
     } else if (record.status != "failed" && record.status != "missing") {
@@ -159,12 +232,40 @@ bool read_manifest(std::string_view text, const std::string& source,
     record.crc32 = static_cast<uint32_t>(crc);
     ParameterHash hash;
     for (size_t p = kLeadingCount - 1; p < kColumns - 1; ++p) {
-      hash.add(fields[p]);
+      hash.add(field[p]);
     }
     record.parameters = hash.value();
-    (*records)[fields[0]] = std::move(record);
+    row(field[0], std::move(record));
   }
   return true;
+}
+
+}  // namespace
+
+bool read_manifest(std::string_view text, const std::string& source,
+                   std::unordered_map<std::string, TaskRecord>* records,
+                   std::string* err) {
+  return read_rows(
+      text, source,
+      [records](std::string_view file, TaskRecord&& record) {
+        records->insert_or_assign(std::string(file), std::move(record));
+      },
+      err);
+}
+
+bool read_manifest_rows(std::string_view text, const std::string& source,
+                        const TaskPlaces& places, std::vector<TaskRecord>* rows,
+                        std::string* err) {
+  size_t next = 0;
+  return read_rows(
+      text, source,
+      [&](std::string_view file, TaskRecord&& record) {
+        const size_t place = places.find(file, next);
+        if (place == TaskPlaces::kNone || place >= rows->size()) return;
+        (*rows)[place] = std::move(record);
+        next = place + 1;
+      },
+      err);
 }
 
 std::string manifest_text(
@@ -174,8 +275,8 @@ std::string manifest_text(
   const TaskRecord missing{"missing", 0, 0, "", ""};
   for (const SweepTask& task : tasks) {
     const auto found = records.find(task.file);
-    text += manifest_row(grid, task,
-                         found == records.end() ? missing : found->second);
+    append_manifest_row(
+        grid, task, found == records.end() ? missing : found->second, &text);
   }
   return text;
 }

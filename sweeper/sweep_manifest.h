@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "sweeper/sweep_grid.h"
+#include "sweeper/task_places.h"
 
 // What became of a task.
 struct TaskRecord {
-  std::string status;       // "ok", "failed" or "missing"
+  std::string status;       // "ok", "failed" or "missing"; "" when none
   uint64_t bytes = 0;       // ok: its file's size
   uint32_t crc32 = 0;       // and CRC-32
   std::string generator;    // the generator's identity: "crc32:1a2b3c4d"
@@ -30,6 +31,10 @@ uint64_t task_parameters(const SweepGrid& grid, const SweepTask& task);
 // Returns the manifest's header line, line end included.
 std::string manifest_header();
 
+// Appends the manifest row of `task`, line end included, to *line.
+void append_manifest_row(const SweepGrid& grid, const SweepTask& task,
+                         const TaskRecord& record, std::string* line);
+
 // Returns the manifest row of `task`, line end included.
 std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
                          const TaskRecord& record);
@@ -42,6 +47,14 @@ std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
 bool read_manifest(std::string_view text, const std::string& source,
                    std::unordered_map<std::string, TaskRecord>* records,
                    std::string* err);
+
+// Reads the rows of a manifest or journal `text` as read_manifest does, but
+// each into (*rows)[i] for the task at place i of `places`, leaving out a
+// row of a file that no task has. Returns false and fills *err as
+// read_manifest. REQUIRES: *rows has a record for each task of the plan.
+bool read_manifest_rows(std::string_view text, const std::string& source,
+                        const TaskPlaces& places, std::vector<TaskRecord>* rows,
+                        std::string* err);
 
 // Returns the whole manifest: the header, then each task's row in the
 // grid's order, "missing" for a task of no record.

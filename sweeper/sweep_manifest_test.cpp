@@ -36,6 +36,21 @@ TEST(SweepManifest, RowsReadBackAndLaterOnesWin) {
   EXPECT_EQ(records[tasks[0].file].bytes, 1234u);
   EXPECT_EQ(records[tasks[0].file].crc32, 0xdeadbeefu);
   EXPECT_EQ(records[tasks[1].file].message, failed.message);
+  // The hash of a row read back is that of its task, quoted values too.
+  EXPECT_EQ(records[tasks[0].file].parameters, task_parameters(grid, tasks[0]));
+  EXPECT_NE(records[tasks[0].file].parameters, task_parameters(grid, tasks[1]));
+
+  // By place: rows in any order, a later one winning, a stranger's left out.
+  SweepTask stranger = tasks[1];
+  stranger.file = "elsewhere.json.zst";
+  std::vector<TaskRecord> rows(tasks.size());
+  ASSERT_TRUE(read_manifest_rows(journal + manifest_row(grid, stranger, ok),
+                                 "j", TaskPlaces(tasks), &rows, &err))
+      << err;
+  EXPECT_EQ(rows[0].status, "ok");
+  EXPECT_EQ(rows[0].parameters, task_parameters(grid, tasks[0]));
+  EXPECT_EQ(rows[1].status, "failed");
+  EXPECT_EQ(rows[1].message, failed.message);
   EXPECT_EQ(manifest_row(grid, tasks[0], ok).substr(0, 66),
             "seed-1.json.zst,ok,1234,deadbeef,crc32:00000001,1," +
                 std::to_string(tasks[0].seed) + ",25,10");

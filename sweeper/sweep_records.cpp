@@ -20,13 +20,20 @@ uint64_t file_size(const std::string& path) {
 
 }  // namespace
 
-bool load_records(const std::string& dir, TaskRecords* records,
-                  std::vector<std::string>* journals, std::string* err) {
+namespace {
+
+// Reads `dir`'s manifest.csv, when there is one, and then each journal in
+// the order of their names with `read(text, path, err)`; the journals read
+// are added to *journals. Returns false and fills *err when one cannot be
+// read or `read` fails.
+template <typename Read>
+bool read_row_files(const std::string& dir, std::vector<std::string>* journals,
+                    Read read, std::string* err) {
   std::string text;
   const std::string manifest = dir + "/" + kManifestFile;
   if (::access(manifest.c_str(), F_OK) == 0) {
     if (!read_file_text(manifest, kMostFolderFileBytes, &text, err) ||
-        !read_manifest(text, manifest, records, err)) {
+        !read(text, manifest, err)) {
       return false;
     }
   }
@@ -38,12 +45,38 @@ bool load_records(const std::string& dir, TaskRecords* records,
     }
     const std::string path = folder + "/" + name;
     if (!read_file_text(path, kMostFolderFileBytes, &text, err) ||
-        !read_manifest(text, path, records, err)) {
+        !read(text, path, err)) {
       return false;
     }
     journals->push_back(path);
   }
   return true;
+}
+
+}  // namespace
+
+bool load_records(const std::string& dir, TaskRecords* records,
+                  std::vector<std::string>* journals, std::string* err) {
+  return read_row_files(
+      dir, journals,
+      [records](std::string_view text, const std::string& path,
+                std::string* why) {
+        return read_manifest(text, path, records, why);
+      },
+      err);
+}
+
+bool load_task_rows(const std::string& dir, const std::vector<SweepTask>& tasks,
+                    std::vector<TaskRecord>* rows,
+                    std::vector<std::string>* journals, std::string* err) {
+  const TaskPlaces places(tasks);
+  rows->assign(tasks.size(), TaskRecord());
+  return read_row_files(
+      dir, journals,
+      [&](std::string_view text, const std::string& path, std::string* why) {
+        return read_manifest_rows(text, path, places, rows, why);
+      },
+      err);
 }
 
 namespace {
@@ -65,8 +98,11 @@ bool load_figure_file(const std::string& path, double min_overlap,
     *err = path + ": figures of another --min-overlap";
     return false;
   }
-  figures->by_task.reserve(figures->by_task.size() + records.size());
   for (const FigureRecord& record : records) {
+    if (record.index >= kMostTasks) continue;  // no task of any grid
+    if (record.index >= figures->by_task.size()) {
+      figures->by_task.resize(record.index + size_t{1});
+    }
     figures->by_task[record.index] = record;
   }
   return true;
@@ -93,17 +129,40 @@ bool load_figures(const std::string& dir, double min_overlap,
   return true;
 }
 
+namespace {
+
+// The record of the task of index `index` in `figures`; null when none.
+const FigureRecord* figures_of(const FolderFigures& figures, uint32_t index) {
+  if (index >= figures.by_task.size()) return nullptr;
+  const FigureRecord& record = figures.by_task[index];
+  return record.bytes.empty() ? nullptr : &record;
+}
+
+}  // namespace
+
 bool has_figures(const SweepGrid& grid, const SweepTask& task,
                  const FolderFigures& figures) {
-  const auto found = figures.by_task.find(task.index);
-  return found != figures.by_task.end() &&
-         found->second.parameters == task_parameters(grid, task);
+  const FigureRecord* found = figures_of(figures, task.index);
+  return found != nullptr && found->parameters == task_parameters(grid, task);
 }
 
 bool record_of_task(const SweepGrid& grid, const SweepTask& task,
                     const TaskRecord& record) {
   return record.parameters == task_parameters(grid, task);
 }
+
+namespace {
+
+// Whether the file at `path` has the size and checksum of `record`.
+bool file_matches(const std::string& path, const TaskRecord& record) {
+  uint64_t bytes = 0;
+  uint32_t crc = 0;
+  std::string err;
+  return checksum_file(path, &bytes, &crc, &err) && bytes == record.bytes &&
+         crc == record.crc32;
+}
+
+}  // namespace
 
 bool task_done(const std::string& dir, const SweepGrid& grid,
                const SweepTask& task, const TaskRecords& records,
@@ -114,11 +173,7 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
     return false;
   }
   if (!grid.keep_documents) return has_figures(grid, task, figures);
-  uint64_t bytes = 0;
-  uint32_t crc = 0;
-  std::string err;
-  return checksum_file(dir + "/" + task.file, &bytes, &crc, &err) &&
-         bytes == found->second.bytes && crc == found->second.crc32;
+  return file_matches(dir + "/" + task.file, found->second);
 }
 
 namespace {
@@ -131,23 +186,22 @@ struct MergedTasks {
   std::vector<const FigureRecord*> figures;
 };
 
-// Fills *merged with the row and figures of each of `tasks`, found once.
+// Fills *merged with the row of each of `tasks` in `rows` (by place) and
+// its figures, found once.
 void find_merged(const SweepGrid& grid, const std::vector<SweepTask>& tasks,
-                 const TaskRecords& records, const FolderFigures& figures,
-                 MergedTasks* merged) {
+                 const std::vector<TaskRecord>& rows,
+                 const FolderFigures& figures, MergedTasks* merged) {
   merged->rows.assign(tasks.size(), nullptr);
   merged->figures.assign(tasks.size(), nullptr);
   for (size_t i = 0; i < tasks.size(); ++i) {
     const SweepTask& task = tasks[i];
-    const auto row = records.find(task.file);
-    if (row == records.end()) continue;
+    if (rows[i].status.empty()) continue;
     const uint64_t parameters = task_parameters(grid, task);
-    if (row->second.parameters != parameters) continue;
-    merged->rows[i] = &row->second;
-    const auto found = figures.by_task.find(task.index);
-    if (found != figures.by_task.end() &&
-        found->second.parameters == parameters) {
-      merged->figures[i] = &found->second;
+    if (rows[i].parameters != parameters) continue;
+    merged->rows[i] = &rows[i];
+    const FigureRecord* found = figures_of(figures, task.index);
+    if (found != nullptr && found->parameters == parameters) {
+      merged->figures[i] = found;
     }
   }
 }
@@ -186,17 +240,19 @@ bool write_merged_manifest(const std::string& dir, const SweepGrid& grid,
   std::string row;
   for (size_t i = 0; i < tasks.size(); ++i) {
     const TaskRecord* found = merged.rows[i];
-    row = manifest_row(grid, tasks[i], found == nullptr ? missing : *found);
+    row.clear();
+    append_manifest_row(grid, tasks[i], found == nullptr ? missing : *found,
+                        &row);
     if (!out.add(row, err)) return false;
   }
   return out.commit(err);
 }
 
-// Erases from *records the rows of `tasks` that `merged` no longer holds.
-void drop_rows_not_held(const std::vector<SweepTask>& tasks,
-                        const MergedTasks& merged, TaskRecords* records) {
-  for (size_t i = 0; i < tasks.size(); ++i) {
-    if (merged.rows[i] == nullptr) records->erase(tasks[i].file);
+// Empties the rows of *rows that `merged` no longer holds.
+void drop_rows_not_held(const MergedTasks& merged,
+                        std::vector<TaskRecord>* rows) {
+  for (size_t i = 0; i < rows->size(); ++i) {
+    if (merged.rows[i] == nullptr) (*rows)[i] = TaskRecord();
   }
 }
 
@@ -204,10 +260,10 @@ void drop_rows_not_held(const std::vector<SweepTask>& tasks,
 
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
-                   TaskRecords* records, std::string* err) {
+                   std::vector<TaskRecord>* rows, std::string* err) {
   std::vector<std::string> journals;
   FolderFigures figures;
-  if (!load_records(dir, records, &journals, err) ||
+  if (!load_task_rows(dir, tasks, rows, &journals, err) ||
       !load_figures(dir, kRecordedMinOverlap, &figures, err)) {
     return false;
   }
@@ -215,18 +271,18 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
   // or (when checked) of another checksum, or without figures where they
   // are all that is kept, no longer holds.
   MergedTasks merged;
-  find_merged(grid, tasks, *records, figures, &merged);
+  find_merged(grid, tasks, *rows, figures, &merged);
   for (size_t i = 0; i < tasks.size(); ++i) {
     const SweepTask& task = tasks[i];
     const TaskRecord* record = merged.rows[i];
     if (record == nullptr || record->status != "ok") continue;
     const bool holds = !grid.keep_documents ? merged.figures[i] != nullptr
                        : checksums
-                           ? task_done(dir, grid, task, *records, figures)
+                           ? file_matches(dir + "/" + task.file, *record)
                            : file_size(dir + "/" + task.file) == record->bytes;
     if (!holds) merged.rows[i] = nullptr;
   }
-  drop_rows_not_held(tasks, merged, records);
+  drop_rows_not_held(merged, rows);
   if (!write_merged_figures(dir, merged, err) ||
       !write_merged_manifest(dir, grid, tasks, merged, err)) {
     return false;

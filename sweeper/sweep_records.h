@@ -22,7 +22,8 @@ using TaskRecords = std::unordered_map<std::string, TaskRecord>;
 struct FolderFigures {
   std::deque<std::string> texts;    // the files read, which the records view
   std::vector<std::string> slices;  // the slices' files read
-  std::unordered_map<uint32_t, FigureRecord> by_task;
+  // By task index; a record of no bytes where a task has none.
+  std::vector<FigureRecord> by_task;
 };
 
 // Reads `dir`'s figure records into *figures. Returns false and fills *err
@@ -42,6 +43,13 @@ bool has_figures(const SweepGrid& grid, const SweepTask& task,
 bool load_records(const std::string& dir, TaskRecords* records,
                   std::vector<std::string>* journals, std::string* err);
 
+// Reads `dir`'s rows as load_records does, each into (*rows)[i] for the
+// task at place i of `tasks` ("" status where a task has none), leaving out
+// the rows of files that no task has.
+bool load_task_rows(const std::string& dir, const std::vector<SweepTask>& tasks,
+                    std::vector<TaskRecord>* rows,
+                    std::vector<std::string>* journals, std::string* err);
+
 // Whether the record of `task` in `records` is the task's: its row has the
 // task's parameters (a folder whose sweep.txt was changed has other rows).
 bool record_of_task(const SweepGrid& grid, const SweepTask& task,
@@ -54,17 +62,17 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
                const SweepTask& task, const TaskRecords& records,
                const FolderFigures& figures);
 
-// Loads `dir`'s records into *records, drops the rows that are not their
-// task's and those of ok files that are gone or of another size, or with
-// `checksums` of another CRC-32 (each file read whole), or without
-// figures when the grid keeps no documents, writes figures.rec with the
-// figures of every ok task that has them and manifest.csv with every task
-// of `tasks`, both in the grid's order, and then removes the journals,
-// the slices' figure records and their folder.
-// Returns false and fills *err when the records cannot be read or the
-// manifest written; the journals then stay.
+// Loads `dir`'s rows into *rows by place (load_task_rows), empties those
+// that are not their task's and those of ok files that are gone or of
+// another size, or with `checksums` of another CRC-32 (each file read
+// whole), or without figures when the grid keeps no documents, writes
+// figures.rec with the figures of every ok task that has them and manifest.csv
+// with every task of `tasks`, both in the grid's order, and then removes the
+// journals, the slices' figure records and their folder. Returns false and
+// fills *err when the records cannot be read or the manifest written; the
+// journals then stay.
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
-                   TaskRecords* records, std::string* err);
+                   std::vector<TaskRecord>* rows, std::string* err);
 
 #endif  // SCENARIOS_SWEEPER_SWEEP_RECORDS_H_

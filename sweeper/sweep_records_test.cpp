@@ -53,8 +53,13 @@ TEST(SweepRecords, JournalsInNameOrderReplaceTheManifestsRows) {
   EXPECT_EQ(records[tasks[3].file].bytes, 2u);
 
   // Merged: the rows of ok files gone or of another size are missing.
-  TaskRecords merged;
+  std::vector<TaskRecord> merged;
   ASSERT_TRUE(merge_records(dir, grid, tasks, false, &merged, &err)) << err;
+  ASSERT_EQ(merged.size(), tasks.size());
+  EXPECT_EQ(merged[0].bytes, 4u);
+  EXPECT_EQ(merged[1].status, "");
+  EXPECT_EQ(merged[2].status, "");
+  EXPECT_EQ(merged[3].bytes, 2u);
   TaskRecords expected = {{tasks[0].file, ok(4)}, {tasks[3].file, ok(2)}};
   EXPECT_EQ(read_file(dir + "/" + kManifestFile),
             manifest_text(grid, tasks, expected));
@@ -79,7 +84,8 @@ TEST(SweepRecords, AJournalThatIsNotAManifestIsRefused) {
   EXPECT_EQ(err, journals +
                      "/1-of-1.csv:1: not a sweep manifest: its header "
                      "differs");
-  EXPECT_FALSE(merge_records(temp.path, grid, tasks, false, &records, &err));
+  std::vector<TaskRecord> rows;
+  EXPECT_FALSE(merge_records(temp.path, grid, tasks, false, &rows, &err));
   EXPECT_TRUE(exists(journals + "/1-of-1.csv"));  // kept for a look
   EXPECT_FALSE(exists(temp.path + "/" + kManifestFile));
 }

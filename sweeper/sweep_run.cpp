@@ -198,7 +198,7 @@ void SweepEngine::record(const SweepTask& task, const TaskOutcome& result,
     console_->message("failed: " + describe_task(grid_, task) + ": " +
                       result.message);
   }
-  pending->rows += manifest_row(grid_, task, record);
+  append_manifest_row(grid_, task, record, &pending->rows);
   ++pending->ended;
   if (pending->figures.size() >= kMostPendingBytes ||
       result.kind != TaskOutcome::kDone) {
@@ -374,8 +374,9 @@ SweepOutcome run_sweep(const SweepGrid& grid,
                        files, &signals, console);
     console->erase();
     // Its own tasks were checked as they were skipped or made.
+    std::vector<TaskRecord> rows;
     if (slice.count == 1 &&
-        !merge_records(dir, grid, tasks, false, &records.rows, &err)) {
+        !merge_records(dir, grid, tasks, false, &rows, &err)) {
       console->message(err);
       ++counts.output_errors;
     }
@@ -405,20 +406,19 @@ SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
     console->message(err);
     return {refused, 0};
   }
-  TaskRecords records;
-  if (!merge_records(dir, grid, tasks, true, &records, &err)) {
+  std::vector<TaskRecord> rows;
+  if (!merge_records(dir, grid, tasks, true, &rows, &err)) {
     console->message(err);
     return {3, 0};
   }
   TaskList failed("failed", dir), missing("missing", dir);
   uint64_t ok = 0;
-  for (const SweepTask& task : tasks) {
-    const auto found = records.find(task.file);
-    if (found != records.end() && found->second.status == "ok") {
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const SweepTask& task = tasks[i];
+    if (rows[i].status == "ok") {
       ++ok;
-    } else if (found != records.end() && found->second.status == "failed") {
-      failed.add(describe_task(grid, task) + ": " + found->second.message,
-                 console);
+    } else if (rows[i].status == "failed") {
+      failed.add(describe_task(grid, task) + ": " + rows[i].message, console);
     } else {
       missing.add(describe_task(grid, task), console);
     }
