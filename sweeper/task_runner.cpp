@@ -34,7 +34,8 @@ std::string describe_end(const GeneratorRun& run) {
 }
 
 // The temporary file a task's document is written to, removed unless it is
-// kept.
+// kept; one never made is left alone (a task without a document makes
+// none, and an unlink a task would take the folder's lock for nothing).
 class Temporary {
  public:
   Temporary(const std::string& dir, const std::string& file)
@@ -42,14 +43,14 @@ class Temporary {
         final_(dir + "/" + file) {}
   ~Temporary() {
     if (fd_ >= 0) ::close(fd_);
-    if (!kept_) ::unlink(path_.c_str());
+    if (made_ && !kept_) ::unlink(path_.c_str());
   }
   // Creates it. Returns false and fills *err when it cannot.
   bool create(std::string* err) {
     fd_ = ::open(path_.c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return true;
-    kept_ = true;  // not ours to remove
+    made_ = fd_ >= 0;
+    if (made_) return true;
     *err = "cannot create " + quote_text(path_) + ": " + std::strerror(errno);
     return false;
   }
@@ -77,7 +78,7 @@ class Temporary {
  private:
   std::string path_, final_;
   int fd_ = -1;
-  bool kept_ = false;
+  bool made_ = false, kept_ = false;
 };
 
 TaskOutcome ended(TaskOutcome::Kind kind, std::string message) {
