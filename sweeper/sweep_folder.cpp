@@ -25,13 +25,17 @@ std::string another_sweep(const std::string& dir, const std::string& theirs,
   }
   const size_t line = theirs.rfind('\n', at == 0 ? 0 : at - 1);
   const size_t start = line == std::string::npos || at == 0 ? 0 : line + 1;
+  // "has" the line, or "ends" where a text has no more (a setting that
+  // only the other has).
   auto line_at = [&](const std::string& text) {
+    if (start >= text.size()) return std::string("ends");
     const size_t end = text.find('\n', start);
-    return text.substr(start, end == std::string::npos ? end : end - start);
+    const size_t size = end == std::string::npos ? end : end - start;
+    return "has " + quote_text(text.substr(start, size));
   };
-  return quote_text(dir) + " holds another sweep: its " + kIdentityFile +
-         " has " + quote_text(line_at(theirs)) + " where this one has " +
-         quote_text(line_at(ours)) + "; use another folder";
+  return quote_text(dir) + " holds another sweep: its " + kIdentityFile + " " +
+         line_at(theirs) + " where this one " + line_at(ours) +
+         "; use another folder";
 }
 
 }  // namespace

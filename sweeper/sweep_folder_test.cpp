@@ -42,6 +42,9 @@ TEST(SweepFolder, HoldsOneSweepAndRefusesAnother) {
       {{"seed=1,2", "n_nodes=3", "compress=gzip"},
        " holds another sweep: its sweep.txt has 'compress = zstd' where this "
        "one has 'compress = gzip'; use another folder"},
+      {{"seed=1,2", "n_nodes=3", "documents=none"},
+       " holds another sweep: its sweep.txt ends where this one has "
+       "'documents = none'; use another folder"},
   };
   for (const auto& other : kOthers) {
     EXPECT_FALSE(
