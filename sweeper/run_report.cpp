@@ -8,13 +8,14 @@
 namespace {
 
 // A whole run that left tasks undone: those that failed, those not run.
-std::string undone_report(const RunCounts& counts) {
+std::string undone_report(const RunCounts& counts, bool documents) {
   const uint64_t bad = counts.failed + counts.output_errors;
   const uint64_t not_run = counts.tasks - counts.finished;
   std::string text;
   if (bad > 0) {
     text = group_digits(bad) + " of " + group_digits(counts.tasks) +
-           " tasks failed and left no document; ";
+           " tasks failed and left no " +
+           (documents ? "document; " : "figures; ");
   }
   if (not_run > 0) {
     text += group_digits(not_run) + " of " + group_digits(counts.tasks) +
@@ -26,7 +27,7 @@ std::string undone_report(const RunCounts& counts) {
 }  // namespace
 
 std::string run_report(const RunCounts& counts, const Slice& slice,
-                       const std::string& dir, bool terminal) {
+                       const std::string& dir, bool documents, bool terminal) {
   const uint64_t made = counts.done + counts.skipped;
   const uint64_t bad = counts.failed + counts.output_errors;
   if (counts.signal != 0) {
@@ -41,10 +42,14 @@ std::string run_report(const RunCounts& counts, const Slice& slice,
            group_digits(counts.skipped) + " already), " + group_digits(bad) +
            " failed";
   }
-  if (bad > 0 || counts.worker_errors > 0) return undone_report(counts);
+  if (bad > 0 || counts.worker_errors > 0) {
+    return undone_report(counts, documents);
+  }
   if (!terminal) return "";
-  return group_digits(counts.tasks) + " documents in " + quote_text(dir) +
-         " (" + group_digits(counts.skipped) + " already there)";
+  return group_digits(counts.tasks) +
+         (documents ? " documents in " : " tasks' figures in ") +
+         quote_text(dir) + " (" + group_digits(counts.skipped) +
+         " already there)";
 }
 
 int run_status(const RunCounts& counts) {

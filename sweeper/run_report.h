@@ -20,10 +20,11 @@ struct RunCounts {
 };
 
 // Returns the line (without "scenario-sweep: ") that ends a run of `slice`
-// into `dir`, or "" when there is nothing to say: a whole run with every
-// task done, off a terminal.
+// into `dir`, whose tasks keep `documents` or their figures alone, or ""
+// when there is nothing to say: a whole run with every task done, off a
+// terminal.
 std::string run_report(const RunCounts& counts, const Slice& slice,
-                       const std::string& dir, bool terminal);
+                       const std::string& dir, bool documents, bool terminal);
 
 // Returns the run's exit status: 3 for an output or worker error, else 2
 // for a failed task, else 0.

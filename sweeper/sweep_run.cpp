@@ -385,7 +385,7 @@ SweepOutcome run_sweep(const SweepGrid& grid,
     if (counts.signal == 0) counts.signal = late;
   }
   const std::string report =
-      run_report(counts, slice, dir, console->terminal());
+      run_report(counts, slice, dir, grid.keep_documents, console->terminal());
   if (!report.empty()) console->message(report);
   return {run_status(counts), counts.signal};
 }

@@ -465,11 +465,13 @@ TEST(SweepRun, HalfADocumentThatExited0FailsItsTask) {
       return run;
     });
     EXPECT_EQ(sweep.run(&halving, 1).status, 2) << documents;
-    EXPECT_EQ(sweep.console.text(),
-              "scenario-sweep: failed: " +
-                  describe_task(sweep.grid, sweep.tasks[1]) + ": " + why +
-                  "\nscenario-sweep: 1 of 3 tasks failed and left no "
-                  "document; run the same command again to make them\n")
+    EXPECT_EQ(
+        sweep.console.text(),
+        "scenario-sweep: failed: " + describe_task(sweep.grid, sweep.tasks[1]) +
+            ": " + why + "\nscenario-sweep: 1 of 3 tasks failed and left no " +
+            (std::string(documents) == "documents=keep" ? "document"
+                                                        : "figures") +
+            "; run the same command again to make them\n")
         << documents;
     EXPECT_FALSE(exists(sweep.path(sweep.tasks[1].file))) << documents;
     EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)).size(),
