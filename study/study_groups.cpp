@@ -120,10 +120,11 @@ bool parse_group_by(const std::string& text, std::vector<size_t>* params,
 namespace {
 
 // Adds the receivers of `result` to the group's discovery: an event for each
-// first meeting within the span, a censoring at its end for the others.
-void add_discovery(const TaskResult& result, StudyGroup* group,
+// first meeting within the span, a censoring at its end for the others;
+// `first` for the group's first document.
+void add_discovery(const TaskResult& result, bool first, StudyGroup* group,
                    std::vector<SurvivalObservation>* observations) {
-  if (group->documents == 1 || result.span < group->least_span) {
+  if (first || result.span < group->least_span) {
     group->least_span = result.span;
   }
   group->receivers += result.receivers;
@@ -180,36 +181,66 @@ size_t number_groups(const SweepGrid& grid,
   return index.size() + wide_index.size();
 }
 
-// How much a group's lists will hold, counted before they are filled.
+// A group's lists, made ready for their figures.
+struct GroupLists {
+  std::vector<std::vector<double>> values;  // each figure's, where present
+  std::vector<SurvivalObservation> observations;
+};
+
+// How much the lists of `group` will hold, its members' lists counted.
 struct GroupSizes {
-  size_t members = 0;
   size_t meetings = 0;
   size_t waits = 0;
   size_t waits_open = 0;
   size_t observations = 0;
 };
 
-// Counts what each group's lists will hold into *sizes.
-void count_sizes(const std::vector<TaskResult>& results,
-                 const std::vector<size_t>& group_of,
-                 std::vector<GroupSizes>* sizes) {
-  for (size_t i = 0; i < results.size(); ++i) {
+GroupSizes count_sizes(const std::vector<TaskResult>& results,
+                       const StudyGroup& group) {
+  GroupSizes size;
+  for (size_t i : group.members) {
     const TaskResult& result = results[i];
-    if (result.status != "ok") continue;
-    GroupSizes& size = (*sizes)[group_of[i]];
-    ++size.members;
     size.meetings += result.first_meetings.size();
     size.waits += result.longest_waits.size();
     size.waits_open += result.longest_waits_open.size();
     size.observations += result.first_meetings.size() + result.undiscovered;
   }
+  return size;
 }
 
-// A group's lists, made ready for their figures.
-struct GroupLists {
-  std::vector<std::vector<double>> values;  // each figure's, where present
-  std::vector<SurvivalObservation> observations;
-};
+// Pools the figures and receivers of the group's members, in their order,
+// into its lists and *group, sized first.
+void fill_group(const std::vector<TaskResult>& results, GroupLists* lists,
+                StudyGroup* group) {
+  const GroupSizes size = count_sizes(results, *group);
+  group->first_meetings.reserve(size.meetings);
+  group->longest_waits.reserve(size.waits);
+  group->longest_waits_open.reserve(size.waits_open);
+  lists->values.resize(summary_figures(FileSummary()).size());
+  for (std::vector<double>& v : lists->values) {
+    v.reserve(group->members.size());
+  }
+  lists->observations.clear();  // moved from by the last group's figures
+  lists->observations.reserve(size.observations);
+  for (size_t i : group->members) {
+    const TaskResult& result = results[i];
+    const std::vector<SummaryFigure> figures = summary_figures(result.summary);
+    for (size_t f = 0; f < figures.size(); ++f) {
+      if (figures[f].present) lists->values[f].push_back(figures[f].value);
+    }
+    group->first_meetings.insert(group->first_meetings.end(),
+                                 result.first_meetings.begin(),
+                                 result.first_meetings.end());
+    group->longest_waits.insert(group->longest_waits.end(),
+                                result.longest_waits.begin(),
+                                result.longest_waits.end());
+    group->longest_waits_open.insert(group->longest_waits_open.end(),
+                                     result.longest_waits_open.begin(),
+                                     result.longest_waits_open.end());
+    add_discovery(result, i == group->members.front(), group,
+                  &lists->observations);
+  }
+}
 
 // Sorts the group's lists and makes its statistics from *lists.
 void finish_group(GroupLists* lists, StudyGroup* group) {
@@ -223,13 +254,16 @@ void finish_group(GroupLists* lists, StudyGroup* group) {
   group->discovery = kaplan_meier(std::move(lists->observations));
 }
 
-// Runs finish_group() over all groups, `jobs` threads at a time.
-void finish_groups(size_t jobs, std::vector<GroupLists>* lists,
+// Fills and finishes every group of *groups from `results`, `jobs` threads
+// at a time, each group by one thread.
+void finish_groups(const std::vector<TaskResult>& results, size_t jobs,
                    std::vector<StudyGroup>* groups) {
   std::atomic<size_t> next{0};
   auto work = [&] {
+    GroupLists lists;
     for (size_t g = next++; g < groups->size(); g = next++) {
-      finish_group(&(*lists)[g], &(*groups)[g]);
+      fill_group(results, &lists, &(*groups)[g]);
+      finish_group(&lists, &(*groups)[g]);
     }
   };
   std::vector<std::thread> workers;
@@ -253,11 +287,11 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
                                       size_t jobs) {
   std::vector<size_t> group_of;
   const size_t count = number_groups(grid, results, params, &group_of);
-  std::vector<GroupSizes> sizes(count);
-  count_sizes(results, group_of, &sizes);
+  std::vector<size_t> members(count, 0);
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (results[i].status == "ok") ++members[group_of[i]];
+  }
   std::vector<StudyGroup> groups(count);
-  std::vector<GroupLists> lists(count);
-  const size_t figure_count = summary_figures(FileSummary()).size();
   std::vector<bool> started(count, false);
   for (size_t i = 0; i < results.size(); ++i) {
     const TaskResult& result = results[i];
@@ -268,15 +302,7 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
       for (size_t p : params) group.values.push_back(result.task->choice[p]);
       group.duty_cycle_fixed = true;
       group.duty_cycle = nominal_duty_cycle(grid, *result.task);
-      group.members.reserve(sizes[g].members);
-      group.first_meetings.reserve(sizes[g].meetings);
-      group.longest_waits.reserve(sizes[g].waits);
-      group.longest_waits_open.reserve(sizes[g].waits_open);
-      lists[g].values.resize(figure_count);
-      for (std::vector<double>& v : lists[g].values) {
-        v.reserve(sizes[g].members);
-      }
-      lists[g].observations.reserve(sizes[g].observations);
+      group.members.reserve(members[g]);
     }
     if (nominal_duty_cycle(grid, *result.task) != group.duty_cycle) {
       group.duty_cycle_fixed = false;
@@ -287,21 +313,7 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     }
     ++group.documents;
     group.members.push_back(i);
-    const std::vector<SummaryFigure> figures = summary_figures(result.summary);
-    for (size_t f = 0; f < figures.size(); ++f) {
-      if (figures[f].present) lists[g].values[f].push_back(figures[f].value);
-    }
-    group.first_meetings.insert(group.first_meetings.end(),
-                                result.first_meetings.begin(),
-                                result.first_meetings.end());
-    group.longest_waits.insert(group.longest_waits.end(),
-                               result.longest_waits.begin(),
-                               result.longest_waits.end());
-    group.longest_waits_open.insert(group.longest_waits_open.end(),
-                                    result.longest_waits_open.begin(),
-                                    result.longest_waits_open.end());
-    add_discovery(result, &group, &lists[g].observations);
   }
-  finish_groups(jobs, &lists, &groups);
+  finish_groups(results, jobs, &groups);
   return groups;
 }
