@@ -1,13 +1,20 @@
 #include "sweeper/sweep_grid.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "common/text_escape.h"
 #include "src/scenario_admission.h"
 #include "src/scenario_parameters.h"
+#include "sweeper/job_fit.h"
 #include "sweeper/seed_derivation.h"
+#include "sweeper/seed_set.h"
+#include "sweeper/usable_processors.h"
 
 namespace {
 
@@ -107,7 +114,14 @@ ValueTexts value_texts(const SweepGrid& grid) {
 // whole name; no other name has a '~', which name_part writes as %7E.
 std::string document_name(const ValueTexts& texts, const SweepTask& task,
                           const char* suffix) {
+  size_t bytes = std::strlen(suffix);
+  for (size_t p = 0; p < kParameterCount; ++p) {
+    if (!texts.name_parts[p].empty()) {
+      bytes += texts.name_parts[p][task.choice[p]].size() + 1;
+    }
+  }
   std::string name;
+  name.reserve(bytes);  // the whole of a name that fits, made in place
   std::array<size_t, kParameterCount> ends;  // where each part ends
   size_t parts = 0;
   for (size_t p = 0; p < kParameterCount; ++p) {
@@ -117,7 +131,10 @@ std::string document_name(const ValueTexts& texts, const SweepTask& task,
     ends[parts++] = name.size();
   }
   if (name.empty()) name = "scenario";
-  if (name.size() + std::strlen(suffix) <= kMostNameBytes) return name + suffix;
+  if (name.size() + std::strlen(suffix) <= kMostNameBytes) {
+    name += suffix;
+    return name;
+  }
   const std::string tail = "~" + digest_of(name) + suffix;
   size_t keep = 0;
   for (size_t i = 0; i < parts; ++i) {
@@ -411,37 +428,37 @@ void choose_values(const SweepGrid& grid, uint64_t i, SweepTask* task) {
   }
 }
 
-// Sets task->seed: the grid's seed with "seeds = same", else one derived
-// from the task's point and not yet in *taken, which it joins. *point is
-// room for the point's text.
-void choose_seed(const SweepGrid& grid, const ValueTexts& texts,
-                 std::unordered_set<int32_t>* taken, std::string* point,
-                 SweepTask* task) {
-  const ParameterValue& grid_seed = grid.values[kSeed][task->choice[kSeed]];
+// Returns the seed of attempt `attempt` for `task`: the grid's seed with
+// "seeds = same", else one derived from `point`, the task's seed point.
+int32_t seed_of(const SweepGrid& grid, const SweepTask& task,
+                const std::string& point, uint32_t attempt) {
+  const ParameterValue& grid_seed = grid.values[kSeed][task.choice[kSeed]];
   if (grid.seeds == SeedMode::kSame) {
-    task->seed = static_cast<int32_t>(grid_seed.number);
-    return;
+    return static_cast<int32_t>(grid_seed.number);
   }
+  return derive_seed(point, static_cast<int32_t>(grid_seed.number), attempt);
+}
+
+// Sets task->seed to the first of its seeds not yet in *taken, which it
+// joins; task->seed holds that of attempt 0 already. *point is room for the
+// point's text. REQUIRES: "seeds = independent".
+void settle_seed(const SweepGrid& grid, const ValueTexts& texts, SeedSet* taken,
+                 std::string* point, SweepTask* task) {
+  if (taken->insert(task->seed)) return;
   seed_point(texts, *task, point);
-  for (uint32_t attempt = 0;; ++attempt) {
-    task->seed =
-        derive_seed(*point, static_cast<int32_t>(grid_seed.number), attempt);
-    if (taken->insert(task->seed).second) return;
+  for (uint32_t attempt = 1;; ++attempt) {
+    task->seed = seed_of(grid, *task, *point, attempt);
+    if (taken->insert(task->seed)) return;
   }
 }
 
-// Sets task->file to its document's name. Returns false and fills *err
-// when the name is shortened to a digest that *digested already holds.
-bool name_document(const SweepGrid& grid, const ValueTexts& texts,
-                   std::unordered_set<std::string>* digested, SweepTask* task,
-                   std::string* err) {
-  task->file = document_name(texts, *task, document_suffix(grid.compression));
-  if (task->file.find('~') == std::string::npos ||
-      digested->insert(task->file).second) {
-    return true;
-  }
-  *err = describe_task(grid, *task) + ": two tasks' names share a digest (" +
-         quote_text(task->file) + "); vary a value a little";
+// Returns false and fills *err when task's name, shortened to a digest, is
+// one that *digested already holds; else adds it.
+bool check_digest(const SweepGrid& grid, const SweepTask& task,
+                  std::unordered_set<std::string>* digested, std::string* err) {
+  if (digested->insert(task.file).second) return true;
+  *err = describe_task(grid, task) + ": two tasks' names share a digest (" +
+         quote_text(task.file) + "); vary a value a little";
   return false;
 }
 
@@ -450,11 +467,10 @@ bool name_document(const SweepGrid& grid, const ValueTexts& texts,
 // and fills *err with the point's values (if the grid has several) and why.
 bool admit_point(const SweepGrid& grid, const MemoryLimit& limit, size_t points,
                  SweepTask* task, std::string* err) {
-  SweepTask widest = *task;
+  ScenarioParameters widest = task_record(grid, *task);
   widest.seed = INT32_MIN;
   ScenarioEstimate estimate;
-  if (check_scenario(task_record(grid, widest), limit, err, &estimate) !=
-      Verdict::kAccepted) {
+  if (check_scenario(widest, limit, err, &estimate) != Verdict::kAccepted) {
     *err = point_text(grid, *task, false, false, " ") +
            (points > 1 ? ": " : "") + *err;
     return false;
@@ -462,6 +478,181 @@ bool admit_point(const SweepGrid& grid, const MemoryLimit& limit, size_t points,
   task->peak_bytes = estimate.peak_bytes;
   task->text_bytes = estimate.text_bytes;
   return true;
+}
+
+// What a plan's tasks share: the grid, its texts and the memory limit.
+struct PlanContext {
+  const SweepGrid& grid;
+  const MemoryLimit& limit;
+  ValueTexts texts;
+  size_t points = 0;  // the tasks of the first seed, each point once
+};
+
+constexpr uint64_t kNone = UINT64_MAX;
+
+// A run of tasks that one thread plans on its own, and what it found.
+struct PlanChunk {
+  uint64_t begin = 0, end = 0;
+  uint64_t refused = kNone;        // the first task whose point is refused
+  std::string refusal;             // and why
+  std::vector<uint64_t> digested;  // the tasks whose names have a digest
+};
+
+// Plans what of the chunk's tasks depends on no other task: their values,
+// names, seeds of attempt 0 and the admission of their points, up to the
+// first refused. Throws std::bad_alloc.
+void plan_chunk(const PlanContext& plan, PlanChunk* chunk,
+                std::vector<SweepTask>* tasks) {
+  const char* suffix = document_suffix(plan.grid.compression);
+  std::string point;
+  for (uint64_t i = chunk->begin; i < chunk->end; ++i) {
+    SweepTask& task = (*tasks)[i];
+    choose_values(plan.grid, i, &task);
+    task.file = document_name(plan.texts, task, suffix);
+    if (task.file.find('~') != std::string::npos) chunk->digested.push_back(i);
+    if (plan.grid.seeds == SeedMode::kIndependent) {
+      seed_point(plan.texts, task, &point);
+    }
+    task.seed = seed_of(plan.grid, task, point, 0);
+    if (i < plan.points && !admit_point(plan.grid, plan.limit, plan.points,
+                                        &task, &chunk->refusal)) {
+      chunk->refused = i;
+      return;
+    }
+  }
+}
+
+// Above this many tasks a plan is shared among threads, in chunks of
+// kChunkTasks; the threads are at most kMostThreads.
+constexpr uint64_t kParallelTasks = 65536;
+constexpr uint64_t kChunkTasks = 16384;
+constexpr size_t kMostThreads = 16;
+
+// Returns the threads to plan `chunks` chunks of `count` tasks on: the
+// processors that may be used, at most kMostThreads and `chunks`, and under
+// an address-space limit those whose stacks and arenas fit in it beside
+// the plan itself (its tasks, their names and the seeds taken); at least 1.
+size_t plan_threads(const MemoryLimit& limit, size_t chunks, uint64_t count) {
+  size_t threads = std::min({usable_processors(), kMostThreads, chunks});
+  if (threads > 1 && std::strcmp(limit.source, "address-space limit") == 0) {
+    // A name's block of the heap is some 64 bytes; a seed has up to four
+    // slots of 4 bytes.
+    const uint64_t plan = count * (sizeof(SweepTask) + 64 + 4 * 4);
+    threads = fit_jobs(threads, limit.bytes, limit.in_use + plan, {1, 0},
+                       thread_reservation());
+  }
+  return std::max<size_t>(1, threads);
+}
+
+// Returns the chunks of `count` tasks: one for a small grid.
+std::vector<PlanChunk> chunks_of(uint64_t count) {
+  const uint64_t size = count < kParallelTasks ? count : kChunkTasks;
+  if (size == 0) return {};
+  std::vector<PlanChunk> chunks((count + size - 1) / size);
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    chunks[c].begin = c * size;
+    chunks[c].end = std::min(count, chunks[c].begin + size);
+  }
+  return chunks;
+}
+
+// The chunks of a plan, taken in turn by the threads that plan them.
+struct ChunkQueue {
+  std::vector<PlanChunk> chunks;
+  std::atomic<size_t> next{0};                 // the chunk to take next
+  std::atomic<uint64_t> first_refused{kNone};  // of the chunks planned
+  std::atomic<bool> failed{false};             // a thread has thrown
+};
+
+// Plans the chunks of *queue that are left, one after another, but those
+// past a task refused already: the plan ends before them. Stops when
+// another thread has thrown. Throws std::bad_alloc.
+void take_chunks(const PlanContext& plan, ChunkQueue* queue,
+                 std::vector<SweepTask>* tasks) {
+  while (!queue->failed) {
+    const size_t c = queue->next++;
+    if (c >= queue->chunks.size()) return;
+    PlanChunk& chunk = queue->chunks[c];
+    if (chunk.begin > queue->first_refused) continue;
+    plan_chunk(plan, &chunk, tasks);
+    uint64_t known = queue->first_refused;
+    while (chunk.refused < known &&
+           !queue->first_refused.compare_exchange_weak(known, chunk.refused)) {
+      // `known` is now what another thread put there: try again if higher.
+    }
+  }
+}
+
+// Plans every chunk of *queue on up to `threads` threads, the calling one
+// among them, as many as start. Rethrows the first exception of any once
+// all have ended.
+void plan_chunks(const PlanContext& plan, size_t threads, ChunkQueue* queue,
+                 std::vector<SweepTask>* tasks) {
+  std::vector<std::exception_ptr> errors(threads);
+  auto work = [&](size_t thread) {
+    try {
+      take_chunks(plan, queue, tasks);
+    } catch (...) {
+      errors[thread] = std::current_exception();
+      queue->failed = true;
+    }
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work, t);
+    } catch (...) {
+      break;  // no thread to be had: those started and this one do the rest
+    }
+  }
+  work(0);
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+}
+
+// What settling carries from task to task in the grid's order.
+struct Settling {
+  explicit Settling(size_t seeds) : taken(seeds) {}
+  SeedSet taken;                             // the seeds of the tasks before
+  std::unordered_set<std::string> digested;  // the names shortened
+  std::string point;                         // room for a seed point's text
+};
+
+// Settles the chunk's tasks, up to its refused one, as only the grid's
+// order can: each seed not taken by an earlier task, no two digests alike,
+// the estimates of each point's other seeds. Returns false and fills *err
+// at the first task at fault.
+bool settle_chunk(const PlanContext& plan, const PlanChunk& chunk,
+                  Settling* settling, std::vector<SweepTask>* tasks,
+                  std::string* err) {
+  constexpr uint64_t kAhead = 16;  // the tasks whose seeds' slots are loading
+  const bool independent = plan.grid.seeds == SeedMode::kIndependent;
+  auto next_digested = chunk.digested.begin();
+  const uint64_t end = chunk.refused == kNone ? chunk.end : chunk.refused + 1;
+  for (uint64_t i = chunk.begin; i < end; ++i) {
+    SweepTask& task = (*tasks)[i];
+    if (independent) {
+      if (i + kAhead < end) settling->taken.prefetch((*tasks)[i + kAhead].seed);
+      settle_seed(plan.grid, plan.texts, &settling->taken, &settling->point,
+                  &task);
+    }
+    if (next_digested != chunk.digested.end() && *next_digested == i) {
+      ++next_digested;
+      if (!check_digest(plan.grid, task, &settling->digested, err)) {
+        return false;
+      }
+    }
+    if (i >= plan.points) {
+      task.peak_bytes = (*tasks)[i % plan.points].peak_bytes;
+      task.text_bytes = (*tasks)[i % plan.points].text_bytes;
+    }
+  }
+  if (chunk.refused == kNone) return true;
+  *err = chunk.refusal;
+  return false;
 }
 
 }  // namespace
@@ -474,23 +665,15 @@ bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
   tasks->resize(count);
   // The first parameter varies slowest: seeds outermost, so the tasks of the
   // first seed are every point once.
-  const size_t points = count / grid.values[kSeed].size();
-  const ValueTexts texts = value_texts(grid);
-  std::unordered_set<int32_t> taken;
-  if (grid.seeds == SeedMode::kIndependent) taken.reserve(count);
-  std::unordered_set<std::string> digested;  // the names shortened
-  std::string point;
-  for (uint64_t i = 0; i < count; ++i) {
-    SweepTask& task = (*tasks)[i];
-    choose_values(grid, i, &task);
-    choose_seed(grid, texts, &taken, &point, &task);
-    if (!name_document(grid, texts, &digested, &task, err)) return false;
-    if (i >= points) {
-      task.peak_bytes = (*tasks)[i % points].peak_bytes;
-      task.text_bytes = (*tasks)[i % points].text_bytes;
-    } else if (!admit_point(grid, limit, points, &task, err)) {
-      return false;
-    }
+  const PlanContext plan = {grid, limit, value_texts(grid),
+                            count / grid.values[kSeed].size()};
+  ChunkQueue queue;
+  queue.chunks = chunks_of(count);
+  plan_chunks(plan, plan_threads(limit, queue.chunks.size(), count), &queue,
+              tasks);
+  Settling settling(grid.seeds == SeedMode::kIndependent ? count : 0);
+  for (const PlanChunk& chunk : queue.chunks) {
+    if (!settle_chunk(plan, chunk, &settling, tasks, err)) return false;
   }
   return true;
 }

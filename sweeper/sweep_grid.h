@@ -72,7 +72,9 @@ constexpr size_t kMostTasks = 1000000;
 // Expands *grid into *tasks and checks every one before anything runs:
 // every parameter given, wakeupfor at most wakeupevery, seeds 0 and 1 not
 // both used alike, a document the generator accepts, within `limit`. Returns
-// false and fills *err with one line naming the values at fault.
+// false and fills *err with one line naming the values at fault: the first
+// task's in the grid's order. A large grid is planned on several threads,
+// to the same tasks. Throws std::bad_alloc.
 bool plan_sweep(const SweepGrid& grid, const MemoryLimit& limit,
                 std::vector<SweepTask>* tasks, std::string* err);
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unordered_set>
 
+#include "src/scenario_admission.h"
+#include "src/scenario_parameters.h"
 #include "sweeper/seed_derivation.h"
 
 namespace {
@@ -23,6 +26,83 @@ SweepGrid grid_with(const std::vector<std::string>& settings) {
 }
 
 const MemoryLimit kPlenty = {uint64_t{1} << 34, "physical memory", 0};
+
+// Sets the task's estimates to the generator's for its point with the
+// longest seed, read from its arguments as the generator reads them.
+void widest_estimate(const SweepGrid& grid, const MemoryLimit& limit,
+                     SweepTask* task) {
+  std::vector<std::string> args = generator_arguments(grid, *task);
+  args[0] = std::to_string(INT32_MIN);
+  std::vector<const char*> argv = {"scenarios"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  ScenarioParameters params;
+  ScenarioEstimate estimate;
+  std::string err;
+  EXPECT_TRUE(parse_scenario_parameters(static_cast<int>(argv.size()),
+                                        argv.data(), &params, &err))
+      << "task " << task->index << ": " << err;
+  EXPECT_EQ(check_scenario(params, limit, &err, &estimate), Verdict::kAccepted)
+      << "task " << task->index << ": " << err;
+  task->peak_bytes = estimate.peak_bytes;
+  task->text_bytes = estimate.text_bytes;
+}
+
+// The plan of an independent grid as its definitions give it, task after
+// task in the grid's order: the last parameter varying fastest; each seed
+// derived from the "name=value" lines of every parameter but the seed, on
+// attempts 0, 1, ... until no earlier task has it; the name of the parts
+// of the parameters that vary (plain values: no escapes, no digest); the
+// estimates of the point with the longest seed. Adds to *retried the tasks
+// that needed an attempt past 0.
+std::vector<SweepTask> reference_plan(const SweepGrid& grid,
+                                      const MemoryLimit& limit,
+                                      size_t* retried) {
+  size_t count = 1;
+  for (const auto& values : grid.values) count *= values.size();
+  const size_t points = count / grid.values[0].size();
+  std::vector<SweepTask> tasks(count);
+  std::unordered_set<int32_t> taken;
+  taken.reserve(count);
+  std::string point;
+  for (size_t i = 0; i < count; ++i) {
+    SweepTask& task = tasks[i];
+    task.index = static_cast<uint32_t>(i);
+    size_t rest = i;
+    for (size_t p = kParameterCount; p-- > 0;) {
+      task.choice[p] = static_cast<uint32_t>(rest % grid.values[p].size());
+      rest /= grid.values[p].size();
+    }
+    point.clear();
+    task.file.clear();
+    for (size_t p = 0; p < kParameterCount; ++p) {
+      const std::string& text = grid.values[p][task.choice[p]].text;
+      if (p > 0) {
+        if (!point.empty()) point += '\n';
+        point.append(kParameters[p].name).append("=").append(text);
+      }
+      if (grid.values[p].size() > 1) {
+        if (!task.file.empty()) task.file += '_';
+        task.file.append(kParameters[p].name).append("-").append(text);
+      }
+    }
+    task.file += document_suffix(grid.compression);
+    const int32_t grid_seed =
+        static_cast<int32_t>(grid.values[0][task.choice[0]].number);
+    for (uint32_t attempt = 0;; ++attempt) {
+      task.seed = derive_seed(point, grid_seed, attempt);
+      if (!taken.insert(task.seed).second) continue;
+      *retried += attempt > 0;
+      break;
+    }
+    if (i < points) {
+      widest_estimate(grid, limit, &task);
+    } else {
+      task.peak_bytes = tasks[i % points].peak_bytes;
+      task.text_bytes = tasks[i % points].text_bytes;
+    }
+  }
+  return tasks;
+}
 
 }  // namespace
 
@@ -303,4 +383,83 @@ TEST(PlanSweep, AnAwkwardGridPlansAsItAlwaysHas) {
   EXPECT_EQ(args,
             "1574331002 1e1 10 4 0 true false 0 2.5 0.00002 1.5e-7 -1 "
             "\xC3\xA9 16 0.5 ");
+}
+
+// A grid large enough to be planned on several threads, and for some of
+// its seeds to be taken already (about n^2 / 2^32 of n tasks), plans as
+// one thread following the definitions does; so does the awkward grid
+// whose plan is pinned above, which checks the reference itself.
+TEST(PlanSweep, ALargeGridPlansAsTheDefinitionsGiveTaskByTask) {
+  std::string simtimes = "simtime=1";  // a real: a list, not a range
+  for (int t = 2; t <= 100; ++t) simtimes += "," + std::to_string(t);
+  const std::string longer(230, 'x');
+  const struct {
+    std::vector<std::string> settings;
+    bool plain_names;  // so that the reference names them too
+    size_t least_retried;
+  } kRows[] = {
+      {{"seed=1..20", simtimes, "n_nodes=1..100"}, true, 1},
+      {{"seed=-7,0,2147483647", "simtime=2.50,1e1", "n_nodes=0,3",
+        "bitrate=1 Mb/s,\xC3\xA9," + longer, "datasize=4294967295",
+        "compress=gzip"},
+       false,
+       0},
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const SweepGrid grid = grid_with(kRows[r].settings);
+    size_t retried = 0;
+    const std::vector<SweepTask> expected =
+        reference_plan(grid, kPlenty, &retried);
+    EXPECT_GE(retried, kRows[r].least_retried) << "row " << r;
+    std::vector<SweepTask> tasks;
+    std::string err;
+    ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << "row " << r;
+    ASSERT_EQ(tasks.size(), expected.size()) << "row " << r;
+    size_t wrong = 0;  // past a few, the rest of the tasks go unreported
+    for (size_t i = 0; i < tasks.size() && wrong < 5; ++i) {
+      const SweepTask &task = tasks[i], &want = expected[i];
+      const bool same = task.index == want.index &&
+                        task.choice == want.choice && task.seed == want.seed &&
+                        (!kRows[r].plain_names || task.file == want.file) &&
+                        task.peak_bytes == want.peak_bytes &&
+                        task.text_bytes == want.text_bytes;
+      EXPECT_TRUE(same) << "row " << r << ", task " << i << ": " << task.file
+                        << " seed " << task.seed << " " << task.peak_bytes
+                        << " " << task.text_bytes << ", expected " << want.file
+                        << " seed " << want.seed << " " << want.peak_bytes
+                        << " " << want.text_bytes;
+      wrong += !same;
+    }
+  }
+}
+
+// Refused points in several parts of a grid planned on several threads:
+// the message is the first refused task's, as in a small grid that has the
+// same values at fault, whichever part is planned first.
+TEST(PlanSweep, TheFirstRefusedTaskOfALargeGridIsTheOneReported) {
+  const MemoryLimit kGiB = {uint64_t{1} << 30, "a test's limit", 0};
+  const struct {
+    std::vector<std::string> large, small;
+    const char* start;
+  } kRows[] = {
+      // The tasks of simtime=1e9, the second half, are all refused.
+      {{"seed=1", "simtime=25,1e9", "datasize=1..35000"},
+       {"seed=1", "simtime=25,1e9", "datasize=1,2"},
+       "simtime=1e9 datasize=1: the scenario does not fit in memory: "},
+      // Refused in every part, from the first task on.
+      {{"seed=1,2", "n_nodes=1,2", "simtime=1e9", "datasize=1..20000"},
+       {"seed=1,2", "n_nodes=1,2", "simtime=1e9", "datasize=1,2"},
+       "n_nodes=1 datasize=1: the scenario does not fit in memory: "},
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    std::vector<SweepTask> tasks;
+    std::string err, expected;
+    EXPECT_FALSE(plan_sweep(grid_with(kRows[r].small), kGiB, &tasks, &expected))
+        << "row " << r;
+    EXPECT_EQ(expected.rfind(kRows[r].start, 0), 0u)
+        << "row " << r << ": " << expected;
+    EXPECT_FALSE(plan_sweep(grid_with(kRows[r].large), kGiB, &tasks, &err))
+        << "row " << r;
+    EXPECT_EQ(err, expected) << "row " << r;
+  }
 }
