@@ -171,6 +171,8 @@ std::string status_report(const TaskCounts& counts, const JobStatus* job,
     case ReportFormat::kJson:
       return json_report(counts, job);
     case ReportFormat::kTable:
+    case ReportFormat::kMarkdown:  // status takes neither: its options
+    case ReportFormat::kLatex:     // refuse them
       break;
   }
   return text_report(counts, job);
