@@ -373,6 +373,9 @@ SweepOutcome run_sweep(const SweepGrid& grid,
     counts = run_tasks(mine, grid, settings, identity, records, generator,
                        files, &signals, console);
     console->erase();
+    // What the folder held as the run began goes: the merge reads it all
+    // again, with what the run made.
+    records = FolderRecords();
     // Its own tasks were checked as they were skipped or made.
     std::vector<TaskRecord> rows;
     if (slice.count == 1 &&
