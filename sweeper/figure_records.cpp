@@ -401,15 +401,5 @@ bool FigureRecordsFile::open(const std::string& path, double min_overlap,
 bool FigureRecordsFile::append(const std::string& record, std::string* err) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string name = quote_text(path_);
-  const off_t before = ::lseek(fd_, 0, SEEK_END);
-  if (write_all(fd_, record.data(), record.size(), err, name.c_str())) {
-    return true;
-  }
-  // What part of it was written goes, so that a later record follows a
-  // whole one.
-  if (before >= 0 && ::ftruncate(fd_, before) != 0) {
-    *err +=
-        " (and cannot cut it back: " + std::string(std::strerror(errno)) + ")";
-  }
-  return false;
+  return append_whole(fd_, record.data(), record.size(), err, name.c_str());
 }

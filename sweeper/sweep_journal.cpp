@@ -45,5 +45,5 @@ bool Journal::open(const std::string& path, std::string* err) {
 bool Journal::append(const std::string& row, std::string* err) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string name = quote_text(path_);
-  return write_all(fd_, row.data(), row.size(), err, name.c_str());
+  return append_whole(fd_, row.data(), row.size(), err, name.c_str());
 }

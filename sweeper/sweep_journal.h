@@ -26,7 +26,8 @@ class Journal {
   // Returns false and fills *err when it cannot be opened or mended.
   bool open(const std::string& path, std::string* err);
   // Adds `row` (line end included; or several rows) in one write. Returns false
-  // and fills *err when it cannot be written. REQUIRES: open() succeeded.
+  // and fills *err when it cannot be written, what was written of it cut
+  // off again. REQUIRES: open() succeeded.
   bool append(const std::string& row, std::string* err);
 
  private:
