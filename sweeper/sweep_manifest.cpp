@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/text_escape.h"
@@ -68,12 +69,21 @@ bool split_csv(std::string_view line, CsvFields* fields) {
   }
 }
 
-// Reads the whole of `text` as an unsigned number in `base`.
+// Reads the whole of `text` as an unsigned number in `base`, as strtoull
+// reads it (white space before it, "0x" in base 16), but for a sign first.
 bool read_number(std::string_view text, uint64_t* value, int base) {
   if (text.empty() || text.size() > 20) return false;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), *value, base);
-  return error == std::errc() && end == text.data() + text.size();
+  char digits[21];
+  text.copy(digits, text.size());
+  digits[text.size()] = '\0';
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(digits, &end, base);
+  if (*end != '\0' || errno != 0 || text[0] == '-' || text[0] == '+') {
+    return false;
+  }
+  *value = n;
+  return true;
 }
 
 // The hash of a row's parameter fields, each as a field of its own.

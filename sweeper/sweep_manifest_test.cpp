@@ -88,3 +88,36 @@ TEST(SweepManifest, RefusesWhatIsNoManifest) {
     EXPECT_EQ(err, row.message);
   }
 }
+
+// A row's size and checksum read as the C library reads numbers: white
+// space before them and "0x" before a checksum are taken, a sign is not.
+TEST(SweepManifest, SizesAndChecksumsReadAsTheCLibraryReadsThem) {
+  const std::string rest =
+      ",scenarios 1.0.0,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,\n";
+  const struct {
+    const char* fields;  // bytes,crc32
+    bool read;
+    uint64_t bytes;
+    uint32_t crc32;
+  } kRows[] = {
+      {"280,0000abcd", true, 280, 0xabcd},
+      {" 280,0000ABCD", true, 280, 0xabcd},
+      {"\t280,0x00abcd", true, 280, 0xabcd},
+      {"-280,0000abcd", false, 0, 0},
+      {"+280,0000abcd", false, 0, 0},
+      {"280,000abcd", false, 0, 0},
+      {"28x,0000abcd", false, 0, 0},
+      {"99999999999999999999,0000abcd", false, 0, 0},
+  };
+  for (const auto& row : kRows) {
+    std::unordered_map<std::string, TaskRecord> records;
+    std::string err;
+    const std::string text =
+        manifest_header() + "a.json,ok," + row.fields + rest;
+    EXPECT_EQ(read_manifest(text, "m", &records, &err), row.read)
+        << row.fields << ": " << err;
+    if (!row.read) continue;
+    EXPECT_EQ(records["a.json"].bytes, row.bytes) << row.fields;
+    EXPECT_EQ(records["a.json"].crc32, row.crc32) << row.fields;
+  }
+}
