@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -259,11 +261,21 @@ void finish_group(GroupLists* lists, StudyGroup* group) {
 void finish_groups(const std::vector<TaskResult>& results, size_t jobs,
                    std::vector<StudyGroup>* groups) {
   std::atomic<size_t> next{0};
+  // The first exception of any thread (memory that runs out), thrown again
+  // once all have ended; the others then stop taking groups.
+  std::mutex failed_mutex;
+  std::exception_ptr failed;
   auto work = [&] {
-    GroupLists lists;
-    for (size_t g = next++; g < groups->size(); g = next++) {
-      fill_group(results, &lists, &(*groups)[g]);
-      finish_group(&lists, &(*groups)[g]);
+    try {
+      GroupLists lists;
+      for (size_t g = next++; g < groups->size(); g = next++) {
+        fill_group(results, &lists, &(*groups)[g]);
+        finish_group(&lists, &(*groups)[g]);
+      }
+    } catch (...) {
+      next = groups->size();
+      const std::lock_guard<std::mutex> lock(failed_mutex);
+      if (!failed) failed = std::current_exception();
     }
   };
   std::vector<std::thread> workers;
@@ -277,6 +289,7 @@ void finish_groups(const std::vector<TaskResult>& results, size_t jobs,
   }
   work();
   for (std::thread& worker : workers) worker.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 }  // namespace
