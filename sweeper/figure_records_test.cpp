@@ -1,9 +1,7 @@
 #include "sweeper/figure_records.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -278,17 +276,18 @@ TEST(FigureRecords, ARecordWrittenInPartIsCutBack) {
   std::string one;
   encode_figure_record(3, 33, result_of(1, 2, 5, 0), &one);
   const size_t room = figure_records_header(0).size() + one.size() * 3 / 2;
-  const Outcome limited = run_in_child([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit size = {room, room};
-    setrlimit(RLIMIT_FSIZE, &size);
-    FigureRecordsFile file;
-    std::string err;
-    if (!file.open(path, 0, &err) || !file.append(one, &err)) return 1;
-    if (file.append(one, &err)) return 2;
-    std::fprintf(stderr, "%s", err.c_str());
-    return 0;
-  });
+  ChildOptions limit;
+  limit.file_size = room;
+  const Outcome limited = run_in_child(
+      [&] {
+        FigureRecordsFile file;
+        std::string err;
+        if (!file.open(path, 0, &err) || !file.append(one, &err)) return 1;
+        if (file.append(one, &err)) return 2;
+        std::fprintf(stderr, "%s", err.c_str());
+        return 0;
+      },
+      limit);
   EXPECT_EQ(limited.status, 0) << limited.err;
   EXPECT_EQ(limited.err, "cannot write '" + path + "': File too large");
   EXPECT_EQ(read_file(path), figure_records_header(0) + one);

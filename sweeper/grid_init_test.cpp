@@ -1,10 +1,7 @@
 #include "sweeper/grid_init.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "sweeper/sweep_grid.h"
 #include "tests/sweep_fixture.h"
@@ -33,16 +30,17 @@ TEST(GridInit, WritesTheCommentedGridIntoANewFileOnly) {
 TEST(GridInit, AFileNotWrittenWholeIsRemoved) {
   TempFolder temp;
   const std::string path = temp.path + "/grid.txt";
-  const Outcome outcome = run_in_child([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit size = {100, 100};
-    setrlimit(RLIMIT_FSIZE, &size);
-    bool exists = true;
-    std::string err;
-    const bool written = init_grid_file(path, &exists, &err);
-    std::fprintf(stderr, "%s", err.c_str());
-    return !written && !exists ? 0 : 1;
-  });
+  ChildOptions limit;
+  limit.file_size = 100;
+  const Outcome outcome = run_in_child(
+      [&] {
+        bool exists = true;
+        std::string err;
+        const bool written = init_grid_file(path, &exists, &err);
+        std::fprintf(stderr, "%s", err.c_str());
+        return !written && !exists ? 0 : 1;
+      },
+      limit);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "cannot write '" + path + "': File too large");
   EXPECT_FALSE(exists(path));

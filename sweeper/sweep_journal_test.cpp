@@ -1,9 +1,6 @@
 #include "sweeper/sweep_journal.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "sweeper/sweep_manifest.h"
 #include "tests/sweep_fixture.h"
@@ -50,17 +47,18 @@ TEST(SweepJournal, RowsWrittenInPartAreCutBack) {
   const std::string path = temp.path + "/1-of-1.csv";
   const std::string row = "a.json,failed,,,crc32:00000001,1,2\n";
   const size_t room = manifest_header().size() + row.size() * 3 / 2;
-  const Outcome limited = run_in_child([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit size = {room, room};
-    setrlimit(RLIMIT_FSIZE, &size);
-    Journal journal;
-    std::string err;
-    if (!journal.open(path, &err) || !journal.append(row, &err)) return 1;
-    if (journal.append(row + row, &err)) return 2;
-    std::fprintf(stderr, "%s", err.c_str());
-    return 0;
-  });
+  ChildOptions limit;
+  limit.file_size = room;
+  const Outcome limited = run_in_child(
+      [&] {
+        Journal journal;
+        std::string err;
+        if (!journal.open(path, &err) || !journal.append(row, &err)) return 1;
+        if (journal.append(row + row, &err)) return 2;
+        std::fprintf(stderr, "%s", err.c_str());
+        return 0;
+      },
+      limit);
   EXPECT_EQ(limited.status, 0) << limited.err;
   EXPECT_EQ(limited.err, "cannot write '" + path + "': File too large");
   EXPECT_EQ(read_file(path), manifest_header() + row);

@@ -1,7 +1,6 @@
 #include "sweeper/task_runner.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -130,19 +129,20 @@ TEST(TaskRunner, AFileThatCannotBeWrittenIsAnOutputError) {
                 std::to_string(getpid()) + "': No such file or directory");
 
   // Past a file-size limit the write fails, and nothing is left.
-  const Outcome limited = run_in_child([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit size = {2000, 2000};
-    setrlimit(RLIMIT_FSIZE, &size);
-    CannedGenerator big(scenario_text(5000),
-                        end_of(GeneratorRun::kEnded, true, 0, "", false));
-    const TaskOutcome outcome = run_task(&big, {}, store_in(temp.path));
-    std::fprintf(stderr, "%s", outcome.message.c_str());
-    return outcome.kind == TaskOutcome::kOutputError &&
-                   folder_entries(temp.path).size() == 2
-               ? 0
-               : 1;
-  });
+  ChildOptions limit;
+  limit.file_size = 2000;
+  const Outcome limited = run_in_child(
+      [&] {
+        CannedGenerator big(scenario_text(5000),
+                            end_of(GeneratorRun::kEnded, true, 0, "", false));
+        const TaskOutcome outcome = run_task(&big, {}, store_in(temp.path));
+        std::fprintf(stderr, "%s", outcome.message.c_str());
+        return outcome.kind == TaskOutcome::kOutputError &&
+                       folder_entries(temp.path).size() == 2
+                   ? 0
+                   : 1;
+      },
+      limit);
   EXPECT_EQ(limited.status, 0) << limited.err;
   EXPECT_EQ(limited.err,
             "cannot write '" + temp.path + "/doc.json': File too large");

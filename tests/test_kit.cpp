@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,11 @@ void set_up_child(const ChildOptions& options, int out_fd, int err_fd,
   if (options.address_space != 0) {
     const struct rlimit as = {options.address_space, options.address_space};
     setrlimit(RLIMIT_AS, &as);
+  }
+  if (options.file_size != 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit size = {options.file_size, options.file_size};
+    setrlimit(RLIMIT_FSIZE, &size);
   }
   if (in_fd >= 0) dup2(in_fd, STDIN_FILENO);
   dup2(options.terminal_stderr ? terminal_side : err_fd, STDERR_FILENO);

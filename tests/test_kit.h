@@ -26,8 +26,10 @@ enum class Output {
 
 struct ChildOptions {
   Output output = Output::kFile;
-  rlim_t address_space = 0;      // bytes of address space at most; 0: no limit
-  bool terminal_stderr = false;  // standard error a pseudo-terminal
+  rlim_t address_space = 0;  // bytes of address space at most; 0: no limit
+  rlim_t file_size = 0;      // bytes a file may grow to, SIGXFSZ ignored as the
+                         // programs ignore it (a write past it fails); 0: none
+  bool terminal_stderr = false;         // standard error a pseudo-terminal
   unsigned short terminal_columns = 0;  // its width; 0: the system's default
   bool has_input = false;  // standard input: `input` in a regular file
   std::string input;
