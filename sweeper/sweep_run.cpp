@@ -20,18 +20,6 @@
 
 namespace {
 
-// The figures of a task's text are made from memory up to this size; a
-// longer text is read back from its file. What the running tasks may hold
-// so is set aside from the memory the scheduler shares among them.
-constexpr size_t kMostTextInMemory = size_t{4} << 20;
-
-// Returns the bytes of text each of `jobs` running tasks may hold in
-// memory: kMostTextInMemory, or less so that all of it takes at most half
-// of `budget`.
-size_t text_in_memory(uint64_t budget, size_t jobs) {
-  return static_cast<size_t>(std::min<uint64_t>(
-      kMostTextInMemory, budget / 2 / std::max<size_t>(1, jobs)));
-}
 constexpr size_t kSimtimeParameter = 1;
 
 // What the folder held as the run began: the rows, and the figures.
@@ -253,7 +241,9 @@ RunCounts run_tasks(const std::vector<const SweepTask*>& mine,
   const size_t workers =
       std::max<size_t>(1, std::min(settings.jobs, mine.size()));
   const size_t text_bytes = text_in_memory(settings.memory_budget, workers);
-  TaskScheduler scheduler(mine, settings.memory_budget - text_bytes * workers);
+  const uint64_t held = uint64_t{text_bytes} * workers;
+  TaskScheduler scheduler(
+      mine, settings.memory_budget > held ? settings.memory_budget - held : 0);
   SweepEngine engine(grid, settings, identity, records, generator, files,
                      &scheduler, text_bytes, console);
   WorkerPool pool([&engine](const char* why) { engine.stop_for(why); });
@@ -327,6 +317,12 @@ class TaskList {
 };
 
 }  // namespace
+
+size_t text_in_memory(uint64_t budget, size_t jobs) {
+  const uint64_t share = budget / 2 / std::max<size_t>(1, jobs);
+  return static_cast<size_t>(
+      std::clamp<uint64_t>(share, kLeastTextInMemory, kMostTextInMemory));
+}
 
 SweepOutcome run_sweep(const SweepGrid& grid,
                        const std::vector<SweepTask>& tasks,

@@ -24,6 +24,18 @@ struct RunSettings {
   uint64_t memory_budget = 0;  // bytes all running tasks may take together
 };
 
+// The figures of a task's text are made from memory up to a size; a longer
+// text is read back from its file. What the running tasks may hold so is set
+// aside from the memory the scheduler shares among them.
+constexpr size_t kMostTextInMemory = size_t{4} << 20;
+// Less is never worth a file: its compressor alone takes more.
+constexpr size_t kLeastTextInMemory = size_t{64} << 10;
+
+// Returns the bytes of text each of `jobs` running tasks may hold in
+// memory: half of `budget` shared among them, within kLeastTextInMemory and
+// kMostTextInMemory.
+size_t text_in_memory(uint64_t budget, size_t jobs);
+
 // Opens the output folder for `grid` (open_sweep_folder) with its lock
 // taken for the slice (sweeper/folder_lock.h), removes what no live run
 // owns (remove_temporaries) and runs the slice's tasks of `tasks` that are

@@ -483,3 +483,27 @@ TEST(SweepRun, HalfADocumentThatExited0FailsItsTask) {
         << documents;
   }
 }
+
+// Each running task holds its text in memory within half the budget shared
+// out, but never so little that a file (and its compressor) would take
+// more: a budget used up under an address-space limit spilled every tiny
+// document to a file and read it back, 60 times as slow.
+TEST(SweepRun, EachTaskHoldsItsTextWithinItsShareOfTheBudget) {
+  const struct {
+    uint64_t budget;
+    size_t jobs;
+    size_t bytes;
+  } kRows[] = {
+      {0, 1, kLeastTextInMemory},
+      {0, 15, kLeastTextInMemory},
+      {uint64_t{1} << 20, 16, kLeastTextInMemory},
+      {uint64_t{1} << 20, 4, size_t{128} << 10},
+      {uint64_t{6} << 20, 3, size_t{1} << 20},
+      {uint64_t{6} << 20, 0, size_t{3} << 20},
+      {uint64_t{1} << 40, 15, kMostTextInMemory},
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(text_in_memory(row.budget, row.jobs), row.bytes)
+        << row.budget << " over " << row.jobs;
+  }
+}
