@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "common/malloc_arenas.h"
 #include "common/memory_limit.h"
 #include "common/write_all.h"
 #include "sweeper/command_grid.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
                                    std::strcmp(argv[1], "plot") == 0);
   if (!filter) std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // Workers that find no room for their own malloc arenas share them.
+  fit_malloc_arenas(memory_limit());
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/malloc_arenas.h"
+#include "common/memory_limit.h"
 #include "common/text_escape.h"
 #include "common/write_all.h"
 #include "view/view_command.h"
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails with EFBIG, reported as any failed
   // write, instead of the signal ending the run in silence.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Readers that find no room for their own malloc arenas share them.
+  fit_malloc_arenas(memory_limit());
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
