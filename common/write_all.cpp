@@ -34,14 +34,3 @@ bool write_all(int fd, const char* data, size_t size, std::string* err,
   }
   return true;
 }
-
-bool append_whole(int fd, const char* data, size_t size, std::string* err,
-                  const char* what) {
-  const off_t before = ::lseek(fd, 0, SEEK_END);
-  if (write_all(fd, data, size, err, what)) return true;
-  if (before >= 0 && ::ftruncate(fd, before) != 0) {
-    *err +=
-        " (and cannot cut it back: " + std::string(std::strerror(errno)) + ")";
-  }
-  return false;
-}

@@ -11,7 +11,6 @@
 
 #include "common/file_text.h"
 #include "common/text_escape.h"
-#include "common/write_all.h"
 #include "sweeper/sweep_folder.h"
 
 namespace {
@@ -364,24 +363,13 @@ bool decode_figure_record(const FigureRecord& record, TaskResult* result,
   return true;
 }
 
-FigureRecordsFile::~FigureRecordsFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool FigureRecordsFile::open(const std::string& path, double min_overlap,
                              std::string* err) {
-  path_ = path;
-  fd_ = ::open(path.c_str(),
-               O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    *err = "cannot open " + quote_text(path) + ": " + std::strerror(errno);
-    return false;
-  }
   std::string text;
   std::vector<FigureRecord> records;
   double made_with = min_overlap;
   size_t whole = 0;
-  if (!read_file_text(path, size_t{1} << 34, &text, err) ||
+  if (!file_.open(path, size_t{1} << 34, &text, err) ||
       !read_figure_records(text, quote_text(path), &made_with, &records, &whole,
                            err)) {
     return false;
@@ -390,16 +378,11 @@ bool FigureRecordsFile::open(const std::string& path, double min_overlap,
     *err = quote_text(path) + ": figures of another --min-overlap";
     return false;
   }
-  if (whole < text.size() && ::ftruncate(fd_, whole) != 0) {
-    *err = "cannot mend " + quote_text(path) + ": " + std::strerror(errno);
-    return false;
-  }
+  if (whole < text.size() && !file_.cut(whole, err)) return false;
   if (whole == 0) return append(figure_records_header(min_overlap), err);
   return true;
 }
 
 bool FigureRecordsFile::append(const std::string& record, std::string* err) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string name = quote_text(path_);
-  return append_whole(fd_, record.data(), record.size(), err, name.c_str());
+  return file_.append(record, err);
 }

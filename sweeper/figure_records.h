@@ -8,11 +8,11 @@
 #define SCENARIOS_SWEEPER_FIGURE_RECORDS_H_
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/append_file.h"
 #include "study/study_results.h"
 
 // The --min-overlap a run's figures are made with: the study's default.
@@ -96,11 +96,6 @@ bool decode_figure_record(const FigureRecord& record, TaskResult* result,
 // A slice's records file open for records to be added, by any thread.
 class FigureRecordsFile {
  public:
-  FigureRecordsFile() = default;
-  FigureRecordsFile(const FigureRecordsFile&) = delete;
-  FigureRecordsFile& operator=(const FigureRecordsFile&) = delete;
-  ~FigureRecordsFile();
-
   // Opens the records at `path`, making them with the header of
   // `min_overlap` when absent or empty, and cuts off a torn last record.
   // Returns false and fills *err when it cannot be opened or mended, holds
@@ -112,9 +107,7 @@ class FigureRecordsFile {
   bool append(const std::string& record, std::string* err);
 
  private:
-  std::mutex mutex_;
-  std::string path_;
-  int fd_ = -1;
+  AppendFile file_;
 };
 
 #endif  // SCENARIOS_SWEEPER_FIGURE_RECORDS_H_

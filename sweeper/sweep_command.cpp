@@ -124,6 +124,15 @@ const SweepOption kJobs = {
         .also("--jobs", false),
     set_count<size_t, &SweepCommand::jobs>};
 
+const SweepOption kColumns = {list_option("--columns", "COLUMNS", "columns",
+                                          "only these columns, in this order"),
+                              set_text<&SweepCommand::columns>};
+
+const SweepOption kDigits = {
+    count_option("--digits", "N", 1, 17,
+                 "significant digits of the reals (6; CSV, JSON: all)"),
+    set_count<int, &SweepCommand::digits>};
+
 const SweepOption kMinOverlap = {
     time_option("--min-overlap", TimeFloor::kFromZero,
                 "the shortest shared stretch that is a meeting"),
@@ -231,12 +240,8 @@ const std::vector<SweepOption> kSummaryOptions = {
        command->by_time = value.time;
        return true;
      }},
-    {list_option("--columns", "COLUMNS", "columns",
-                 "only these columns, in this order"),
-     set_text<&SweepCommand::columns>},
-    {count_option("--digits", "N", 1, 17,
-                  "significant digits of the reals (6; CSV, JSON: all)"),
-     set_count<int, &SweepCommand::digits>},
+    kColumns,
+    kDigits,
     kMinOverlap,
     kFromDocuments,
     kJobs,
@@ -249,12 +254,8 @@ const std::vector<SweepOption> kReceiverOptions = {
      [](const OptionValue& value, SweepCommand* command, std::string*) {
        return read_report_format(value.text, &command->format);
      }},
-    {list_option("--columns", "COLUMNS", "columns",
-                 "only these columns, in this order"),
-     set_text<&SweepCommand::columns>},
-    {count_option("--digits", "N", 1, 17,
-                  "significant digits of the reals (6; CSV, JSON: all)"),
-     set_count<int, &SweepCommand::digits>},
+    kColumns,
+    kDigits,
     kMinOverlap,
     kFromDocuments,
     kJobs,

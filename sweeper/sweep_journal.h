@@ -5,8 +5,9 @@
 #define SCENARIOS_SWEEPER_SWEEP_JOURNAL_H_
 
 #include <cstdint>
-#include <mutex>
 #include <string>
+
+#include "common/append_file.h"
 
 // Returns the journal of slice `index` of `count` in `dir`:
 // "DIR/journal/K-of-M.csv".
@@ -16,11 +17,6 @@ std::string journal_path(const std::string& dir, uint32_t index,
 // A journal open for rows to be added, by any thread.
 class Journal {
  public:
-  Journal() = default;
-  Journal(const Journal&) = delete;
-  Journal& operator=(const Journal&) = delete;
-  ~Journal();
-
   // Opens the journal at `path`, making it with the manifest's header when
   // absent or empty, and cuts off a last line without its line end.
   // Returns false and fills *err when it cannot be opened or mended.
@@ -31,9 +27,7 @@ class Journal {
   bool append(const std::string& row, std::string* err);
 
  private:
-  std::mutex mutex_;
-  std::string path_;
-  int fd_ = -1;
+  AppendFile file_;
 };
 
 #endif  // SCENARIOS_SWEEPER_SWEEP_JOURNAL_H_
