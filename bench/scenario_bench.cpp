@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "src/json_text.h"
-#include "src/scenario_document.h"
+#include "generator/json_text.h"
+#include "generator/scenario_document.h"
 
 namespace {
 

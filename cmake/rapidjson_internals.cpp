@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "generator/document_layout.h"
 #include "rapidjson/document.h"
 #include "rapidjson/internal/dtoa.h"
 #include "rapidjson/reader.h"
-#include "src/document_layout.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/utf8_text.h"
-#include "src/json_text.h"
-#include "src/scenario_admission.h"
-#include "src/scenario_document.h"
-#include "src/scenario_parameters.h"
+#include "generator/json_text.h"
+#include "generator/scenario_admission.h"
+#include "generator/scenario_document.h"
+#include "generator/scenario_parameters.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 clang_format=${2:-clang-format}
-folders=(common src view sweeper study tests fuzz bench cmake)
+folders=(common generator view run study sweep tests fuzz bench cmake)
 for folder in */; do
   folder=${folder%/}
   [ -f "$folder/CMakeCache.txt" ] && continue

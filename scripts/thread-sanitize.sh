@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Builds the unit tests with clang under ThreadSanitizer, any report fatal,
-# and runs those of the units that share work among threads: planning, the
-# worker pool and its scheduler, the tasks and the built-in generator in
-# them, the records they append to, the groups' figures, the readers of
-# scenario-view.
+# Builds the project with clang under ThreadSanitizer, any report fatal, and
+# runs the tests labelled "threads": those of the units that share work
+# among threads (each folder's CMakeLists.txt names them THREADED).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/settings.sh
@@ -13,8 +11,5 @@ CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j "$(nproc)" --target scenarios_test scenarios \
   scenario-view scenario-sweep
-units=(SeedSet PlanSweep GeneratorInProcess TaskRunner FigureRecords
-       TaskScheduler WorkerPool SweepRun SweepRecords FolderLock StopSignals
-       StudyGroups CollectStats OpenByteSource PrefetchSource)
-filter=$(printf '%s.*:' "${units[@]}")
-TSAN_OPTIONS=halt_on_error=1 build-tsan/scenarios_test --gtest_filter="${filter%:}"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure \
+  -j "$(nproc)" -L '^threads$' --no-tests=error

@@ -4,8 +4,8 @@
 
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
-#include "sweeper/sweep_folder.h"
-#include "sweeper/sweep_manifest.h"
+#include "run/sweep_folder.h"
+#include "run/sweep_manifest.h"
 
 bool grid_checksum(const std::string& dir, std::string* checksum,
                    std::string* err) {

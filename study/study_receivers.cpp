@@ -1,6 +1,6 @@
 #include "study/study_receivers.h"
 
-#include "sweeper/sweep_grid.h"
+#include "run/sweep_grid.h"
 
 namespace {
 

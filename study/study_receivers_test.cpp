@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/memory_limit.h"
-#include "sweeper/sweep_grid.h"
+#include "run/sweep_grid.h"
 
 TEST(StudyReceivers, ARowPerReceiverOfEachDoneTask) {
   SweepGrid grid;

@@ -15,10 +15,10 @@
 
 #include "common/file_text.h"
 #include "common/shortest_real.h"
-#include "sweeper/figure_records.h"
-#include "sweeper/sweep_manifest.h"
-#include "sweeper/sweep_run.h"
-#include "sweeper/task_figures.h"
+#include "run/figure_records.h"
+#include "run/sweep_manifest.h"
+#include "run/sweep_run.h"
+#include "run/task_figures.h"
 
 namespace {
 

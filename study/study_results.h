@@ -9,36 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sweeper/sweep_grid.h"
-#include "view/stats_report.h"
-
-// One receiver of a task's document, in node order.
-struct ReceiverResult {
-  std::string key;
-  bool met = false;
-  double first_meeting = 0;  // when met
-  double longest_wait = 0;   // when met
-  double longest_wait_open = 0;
-  uint64_t meetings = 0;
-  double shared = 0;  // with the sender
-  double awake = 0;
-};
-
-// One task's result.
-struct TaskResult {
-  const SweepTask* task = nullptr;
-  std::string status;   // "ok", "failed", "missing" or "unreadable"
-  std::string message;  // why it has no figures
-  FileSummary summary;  // over [0, simtime], when ok; summary_figures()
-                        // gives its figures in the columns' order
-  std::vector<double> first_meetings;  // of the receivers that met
-  std::vector<double> longest_waits;
-  double span = 0;          // simtime: the span's end
-  size_t receivers = 0;     // all of them, when ok
-  size_t undiscovered = 0;  // not met by the span's end (censored there)
-  std::vector<double> longest_waits_open;  // of every receiver, over the span
-  std::vector<ReceiverResult> receiver_rows;  // every receiver, in node order
-};
+#include "run/sweep_grid.h"
+#include "run/task_result.h"
 
 // Reads the result of every task of `tasks` from the folder `dir` and its
 // manifest, `jobs` documents at a time, with `min_overlap` for meetings and

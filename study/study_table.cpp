@@ -7,7 +7,7 @@
 #include "common/display_width.h"
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
-#include "sweeper/sweep_grid.h"
+#include "run/sweep_grid.h"
 
 namespace {
 

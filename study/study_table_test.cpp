@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "run/sweep_grid.h"
 #include "study/study_groups.h"
 #include "study/study_results.h"
-#include "sweeper/sweep_grid.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "common/text_wrap.h"
+#include "run/usable_processors.h"
 #include "study/plot_labels.h"
 #include "study/reference_curve.h"
 #include "study/study_axes.h"
@@ -16,7 +17,6 @@
 #include "study/study_plot.h"
 #include "study/study_receivers.h"
 #include "study/study_table.h"
-#include "sweeper/usable_processors.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr size_t kSeed = 0, kWakeupEvery = 2, kWakeupFor = 3;
 
 // Returns how many groups' figures are made at a time: -j, else the
 // processors this process may use.
-size_t study_jobs(const SweepCommand& command) {
+size_t study_jobs(const StudyRequest& command) {
   return command.jobs != 0 ? command.jobs : usable_processors();
 }
 
@@ -88,7 +88,7 @@ bool nothing_else_varies(const SweepGrid& grid,
 }
 
 // Whether --by names duty_cycle.
-bool by_duty_cycle(const SweepCommand& command) {
+bool by_duty_cycle(const StudyRequest& command) {
   return ("," + command.by + ",").find(",duty_cycle,") != std::string::npos;
 }
 
@@ -277,7 +277,7 @@ std::vector<StudyGroup> merged_groups(std::vector<StudyGroup> groups,
 // Fills *params with the parameters whose values split --cdf's lines:
 // --by's, or by default every one but the seed that varies. Returns false
 // and fills *err for a figure that has no distribution or a wrong --by.
-bool cdf_parameters(const SweepCommand& command, const SweepGrid& grid,
+bool cdf_parameters(const StudyRequest& command, const SweepGrid& grid,
                     std::vector<size_t>* params, std::string* err) {
   if (cdf_reading(command.cdf) == nullptr) {
     *err = "--cdf takes " + std::string(cdf_names()) + ": " +
@@ -321,7 +321,7 @@ std::string pooled_names(const SweepGrid& grid,
 
 // Fills *series and *settings with --cdf's picture: a line for each group
 // of its parameters. Returns false and fills *err as cdf_parameters does.
-bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
+bool cdf_plot(const StudyRequest& command, const SweepGrid& grid,
               const std::vector<TaskResult>& results,
               std::vector<PlotSeries>* series, PlotSettings* settings,
               std::string* err) {
@@ -368,7 +368,7 @@ bool cdf_plot(const SweepCommand& command, const SweepGrid& grid,
 // duty_cycle), then --by's from *lines_from on. Returns false and fills
 // *err when --x is not a number, --by adds nothing to it, or another
 // parameter but the seed varies.
-bool line_parameters(const SweepCommand& command, const SweepGrid& grid,
+bool line_parameters(const StudyRequest& command, const SweepGrid& grid,
                      std::vector<size_t>* params, size_t* lines_from,
                      std::string* err) {
   if (command.x == "duty_cycle") {
@@ -394,7 +394,7 @@ bool line_parameters(const SweepCommand& command, const SweepGrid& grid,
 // Returns a line for each value of the parameters from `lines_from` on, in
 // the order they first come, of figure `figure`'s mean and interval at each
 // group's --x value, in increasing x; a group without the figure adds none.
-std::vector<PlotSeries> figure_lines(const SweepCommand& command,
+std::vector<PlotSeries> figure_lines(const StudyRequest& command,
                                      const SweepGrid& grid,
                                      const std::vector<StudyGroup>& groups,
                                      const std::vector<size_t>& params,
@@ -482,7 +482,7 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
 
 // Returns the title of --y against --x: "First meeting, mean against duty
 // cycle, by nodes".
-std::string title_of(const SweepCommand& command) {
+std::string title_of(const StudyRequest& command) {
   std::string title =
       short_label(command.y) + " against " + short_label(command.x);
   if (!command.by.empty()) {
@@ -505,7 +505,7 @@ std::string title_of(const SweepCommand& command) {
 // Fills *series and *settings with figure `y` against figure --x: a point
 // for each setting of the parameters that vary (but the seed), a line for
 // each value of --by. Returns false and fills *err for a wrong --by.
-bool scatter_plot(const SweepCommand& command, const SweepGrid& grid,
+bool scatter_plot(const StudyRequest& command, const SweepGrid& grid,
                   const std::vector<TaskResult>& results, size_t y,
                   std::vector<PlotSeries>* series, PlotSettings* settings,
                   std::string* err) {
@@ -536,7 +536,7 @@ bool scatter_plot(const SweepCommand& command, const SweepGrid& grid,
 // Fills *series and *settings with --y's picture against --x, a line for
 // each value of --by. Returns false and fills *err for a name that is not a
 // figure, or as line_parameters does.
-bool figure_plot(const SweepCommand& command, const SweepGrid& grid,
+bool figure_plot(const StudyRequest& command, const SweepGrid& grid,
                  const std::vector<TaskResult>& results,
                  std::vector<PlotSeries>* series, PlotSettings* settings,
                  std::string* err) {
@@ -661,7 +661,7 @@ namespace {
 
 // Fills *table with one folder's summary table that `command` asks for.
 // Returns false and fills *err as make_summary() does.
-bool summary_table(const SweepCommand& command, const StudyFolder& folder,
+bool summary_table(const StudyRequest& command, const StudyFolder& folder,
                    StudyTable* table, std::string* err) {
   if (!command.grouped && command.has_by_time) {
     *err = "--by-time needs --group-by";
@@ -713,7 +713,7 @@ StudyTable joined_table(const StudyProvenance& provenance,
 }
 
 // Fills *text with the folders' tables, `parts`, as one: see make_summary().
-bool write_tables(const SweepCommand& command,
+bool write_tables(const StudyRequest& command,
                   const StudyProvenance& provenance,
                   std::vector<StudyTable> parts, std::string* text,
                   std::vector<std::string>* notes, std::string* err) {
@@ -765,7 +765,7 @@ size_t chunk_end(const std::vector<TaskResult>& results, size_t at,
 // Markdown or LaTeX, a chunk at a time, so that no more than a chunk's rows
 // are ever held as cells: the table of write_tables(), under the head of
 // the first chunk.
-bool write_chunks(const SweepCommand& command,
+bool write_chunks(const StudyRequest& command,
                   const std::vector<StudyFolder>& folders,
                   const StudyProvenance& provenance, const PartMaker& make,
                   size_t (*rows_of)(const TaskResult&), std::string* text,
@@ -802,7 +802,7 @@ bool write_chunks(const SweepCommand& command,
 
 }  // namespace
 
-bool make_summary(const SweepCommand& command,
+bool make_summary(const StudyRequest& command,
                   const std::vector<StudyFolder>& folders,
                   const StudyProvenance& provenance, std::string* text,
                   std::vector<std::string>* notes, std::string* err) {
@@ -826,7 +826,7 @@ bool make_summary(const SweepCommand& command,
   return write_tables(command, provenance, std::move(parts), text, notes, err);
 }
 
-bool make_receivers(const SweepCommand& command,
+bool make_receivers(const StudyRequest& command,
                     const std::vector<StudyFolder>& folders,
                     const StudyProvenance& provenance, std::string* text,
                     std::vector<std::string>* notes, std::string* err) {
@@ -859,7 +859,7 @@ bool make_receivers(const SweepCommand& command,
   return write_tables(command, provenance, std::move(parts), text, notes, err);
 }
 
-bool make_plot(const SweepCommand& command,
+bool make_plot(const StudyRequest& command,
                const std::vector<StudyFolder>& folders,
                const StudyProvenance& provenance, std::string* svg,
                std::string* err) {

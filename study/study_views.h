@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "study/study_provenance.h"
+#include "study/study_request.h"
 #include "study/study_results.h"
-#include "sweeper/sweep_command.h"
 
 // One sweep folder of a study, read: its name as given, its grid, its tasks
 // and their results (which point into `tasks`).
@@ -27,7 +27,7 @@ struct StudyFolder {
 // Fills *notes with a line on each number that JSON cannot hold and has as
 // null. Returns false and fills *err when the grouping is not of the grid's
 // parameters or a column is unknown.
-bool make_summary(const SweepCommand& command,
+bool make_summary(const StudyRequest& command,
                   const std::vector<StudyFolder>& folders,
                   const StudyProvenance& provenance, std::string* text,
                   std::vector<std::string>* notes, std::string* err);
@@ -35,7 +35,7 @@ bool make_summary(const SweepCommand& command,
 // Fills *text with the receivers' table of `folders` (receiver_table(),
 // with the parameters that vary in any of them) as make_summary() does.
 // REQUIRES: the results were read with per_receiver.
-bool make_receivers(const SweepCommand& command,
+bool make_receivers(const StudyRequest& command,
                     const std::vector<StudyFolder>& folders,
                     const StudyProvenance& provenance, std::string* text,
                     std::vector<std::string>* notes, std::string* err);
@@ -51,7 +51,7 @@ bool make_receivers(const SweepCommand& command,
 // holds its metadata. Returns false and fills *err when a name is not a
 // parameter or figure, or a parameter other than --x, --by and the seed
 // varies in a line plot.
-bool make_plot(const SweepCommand& command,
+bool make_plot(const StudyRequest& command,
                const std::vector<StudyFolder>& folders,
                const StudyProvenance& provenance, std::string* svg,
                std::string* err);

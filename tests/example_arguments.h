@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/scenario_parameters.h"
+#include "generator/scenario_parameters.h"
 
 // Position (1 to 15) and the text that replaces the example's there.
 using ArgumentChanges = std::vector<std::pair<int, std::string>>;

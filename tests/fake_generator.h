@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sweeper/generator.h"
+#include "run/generator.h"
 
 // What one run does: writes the first half of `text`, waits until
 // `wait_for` runs have ended, calls `then`, waits for stop() when `hold`,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sweeper/sweep_command.h"
+#include "sweep/sweep_command.h"
 #include "tests/man_synopsis.h"
 
 namespace {

@@ -1,0 +1,388 @@
+#include "run/figure_records.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+
+#include "common/file_text.h"
+#include "common/text_escape.h"
+#include "run/sweep_folder.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'C', 'N', 'F', 'I', 'G', 'S', '\n'};
+constexpr uint32_t kVersion = 2;
+constexpr size_t kHeaderBytes = 24;  // magic, version, 0, min_overlap
+constexpr size_t kFrameBytes = 8;    // a record's length and CRC-32
+constexpr size_t kKeyBytes = 12;     // its task's index and parameters
+constexpr size_t kRowBytes = 53;     // a receiver's row with an empty key
+
+// Every field of a TaskResult that a record holds, one line a field, in
+// the records' order; `visit` takes a double, a whole number, a list of
+// doubles or the receivers' rows. The lists of first meetings and waits
+// are made again from the rows. A field added here changes the records:
+// raise kVersion.
+template <typename Result, typename Visit>
+void each_field(Result& r, Visit& visit) {
+  visit(r.summary.nodes);
+  visit(r.summary.receivers);
+  visit(r.summary.wakeups);
+  visit(r.summary.awake);
+  visit(r.summary.mean_duty_cycle);
+  visit(r.summary.shared);
+  visit(r.summary.meetings);
+  visit(r.summary.receivers_met);
+  visit(r.summary.first_meeting.mean);
+  visit(r.summary.first_meeting.median);
+  visit(r.summary.first_meeting.p95);
+  visit(r.summary.first_meeting.max);
+  visit(r.summary.longest_wait.mean);
+  visit(r.summary.longest_wait.median);
+  visit(r.summary.longest_wait.p95);
+  visit(r.summary.longest_wait.max);
+  visit(r.summary.span);
+  visit(r.summary.powered);
+  visit(r.summary.mean_energy);
+  visit(r.summary.mean_power);
+  visit(r.summary.powered_discovered);
+  visit(r.summary.mean_energy_to_first_meeting);
+  visit(r.span);
+  visit(r.receivers);
+  visit(r.undiscovered);
+  visit(r.receiver_rows);
+}
+
+void put_bytes(uint64_t value, size_t bytes, std::string* out) {
+  for (size_t i = 0; i < bytes; ++i) {
+    out->push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  }
+}
+
+uint64_t get_bytes(const char* data, size_t bytes) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < bytes; ++i) {
+    value |= uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
+  }
+  return value;
+}
+
+uint64_t bits_of(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+double double_of(uint64_t bits) {
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Writes each field it is shown.
+struct Put {
+  std::string* out;
+  template <typename Whole>
+  std::enable_if_t<std::is_integral_v<Whole>> operator()(const Whole& value) {
+    static_assert(sizeof(Whole) == 8, "whole figures are 64-bit");
+    put_bytes(value, 8, out);
+  }
+  void operator()(const double& value) { put_bytes(bits_of(value), 8, out); }
+  void operator()(const std::vector<double>& values) {
+    put_bytes(values.size(), 8, out);
+    for (const double value : values) (*this)(value);
+  }
+  // A row: its key's length in 4 bytes and the key, whether it met in one
+  // byte, then its six figures.
+  void operator()(const std::vector<ReceiverResult>& rows) {
+    put_bytes(rows.size(), 8, out);
+    for (const ReceiverResult& row : rows) {
+      put_bytes(row.key.size(), 4, out);
+      *out += row.key;
+      put_bytes(row.met ? 1 : 0, 1, out);
+      (*this)(row.first_meeting);
+      (*this)(row.longest_wait);
+      (*this)(row.longest_wait_open);
+      (*this)(row.meetings);
+      (*this)(row.shared);
+      (*this)(row.awake);
+    }
+  }
+};
+
+// Reads each field it is shown from [at, end); `ok` false once one is
+// beyond the end.
+struct Get {
+  const char* at;
+  const char* end;
+  bool ok = true;
+  bool take(uint64_t* value) {
+    if (!ok || end - at < 8) return ok = false;
+    *value = get_bytes(at, 8);
+    at += 8;
+    return true;
+  }
+  template <typename Whole>
+  std::enable_if_t<std::is_integral_v<Whole>> operator()(Whole& value) {
+    uint64_t bits = 0;
+    if (take(&bits)) value = static_cast<Whole>(bits);
+  }
+  void operator()(double& value) {
+    uint64_t bits = 0;
+    if (take(&bits)) value = double_of(bits);
+  }
+  void operator()(std::vector<double>& values) {
+    uint64_t count = 0;
+    if (!take(&count)) return;
+    if (count > static_cast<uint64_t>(end - at) / 8) {
+      ok = false;
+      return;
+    }
+    values.resize(count);
+    for (double& value : values) (*this)(value);
+  }
+  void operator()(std::vector<ReceiverResult>& rows) {
+    uint64_t count = 0;
+    if (!take(&count)) return;
+    if (count > static_cast<uint64_t>(end - at) / kRowBytes) {
+      ok = false;
+      return;
+    }
+    rows.resize(count);
+    for (ReceiverResult& row : rows) {
+      if (!ok || end - at < 4) {
+        ok = false;
+        return;
+      }
+      const uint64_t key = get_bytes(at, 4);
+      at += 4;
+      if (static_cast<uint64_t>(end - at) < key + 1) {
+        ok = false;
+        return;
+      }
+      row.key.assign(at, key);
+      at += key;
+      row.met = *at++ != 0;
+      (*this)(row.first_meeting);
+      (*this)(row.longest_wait);
+      (*this)(row.longest_wait_open);
+      (*this)(row.meetings);
+      (*this)(row.shared);
+      (*this)(row.awake);
+    }
+  }
+};
+
+// Fills the lists of first meetings, longest waits and open waits of
+// `result` from its receivers' rows, as the document's reading does.
+void lists_from_rows(TaskResult* result) {
+  result->first_meetings.clear();
+  result->longest_waits.clear();
+  result->longest_waits_open.clear();
+  for (const ReceiverResult& row : result->receiver_rows) {
+    result->longest_waits_open.push_back(row.longest_wait_open);
+    if (!row.met) continue;
+    result->first_meetings.push_back(row.first_meeting);
+    result->longest_waits.push_back(row.longest_wait);
+  }
+}
+
+std::string at_byte(const std::string& source, size_t offset) {
+  return source + ": byte " + std::to_string(offset) + ": ";
+}
+
+}  // namespace
+
+std::string figure_records_path(const std::string& dir, uint32_t index,
+                                uint32_t count) {
+  return dir + "/" + kJournalFolder + "/" + std::to_string(index) + "-of-" +
+         std::to_string(count) + ".rec";
+}
+
+std::string figure_records_header(double min_overlap) {
+  std::string header(kMagic, sizeof kMagic);
+  put_bytes(kVersion, 4, &header);
+  put_bytes(0, 4, &header);
+  put_bytes(bits_of(min_overlap), 8, &header);
+  return header;
+}
+
+void encode_figure_record(uint32_t index, uint64_t parameters,
+                          const TaskResult& result, std::string* out) {
+  std::string payload;
+  put_bytes(index, 4, &payload);
+  put_bytes(parameters, 8, &payload);
+  Put put{&payload};
+  each_field(result, put);
+  put_bytes(payload.size(), 4, out);
+  put_bytes(::crc32(0, reinterpret_cast<const Bytef*>(payload.data()),
+                    static_cast<uInt>(payload.size())),
+            4, out);
+  *out += payload;
+}
+
+bool read_figure_records(std::string_view text, const std::string& source,
+                         double* min_overlap,
+                         std::vector<FigureRecord>* records, size_t* whole,
+                         std::string* err) {
+  *whole = 0;
+  if (text.size() < kHeaderBytes) {
+    // Empty, or a header cut short; anything else is not a records file.
+    const size_t known = std::min(text.size(), size_t{12});
+    if (text.substr(0, known) ==
+        std::string_view(figure_records_header(0)).substr(0, known)) {
+      return true;
+    }
+  }
+  if (text.size() < kHeaderBytes ||
+      text.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0) {
+    *err = source + ": not a file of figure records";
+    return false;
+  }
+  if (get_bytes(text.data() + 8, 4) != kVersion) {
+    *err = source + ": figure records of another version (" +
+           std::to_string(get_bytes(text.data() + 8, 4)) + "; this one reads " +
+           std::to_string(kVersion) + ")";
+    return false;
+  }
+  *min_overlap = double_of(get_bytes(text.data() + 16, 8));
+  size_t at = kHeaderBytes;
+  while (text.size() - at >= kFrameBytes) {
+    const uint64_t length = get_bytes(text.data() + at, 4);
+    if (text.size() - at - kFrameBytes < length) break;  // torn
+    const char* payload = text.data() + at + kFrameBytes;
+    if (length < kKeyBytes ||
+        ::crc32(0, reinterpret_cast<const Bytef*>(payload),
+                static_cast<uInt>(length)) !=
+            get_bytes(text.data() + at + 4, 4)) {
+      *err = at_byte(source, at) + "a damaged record (its checksum or " +
+             "length is wrong)";
+      return false;
+    }
+    FigureRecord record;
+    record.index = static_cast<uint32_t>(get_bytes(payload, 4));
+    record.parameters = get_bytes(payload + 4, 8);
+    record.bytes = text.substr(at, kFrameBytes + length);
+    records->push_back(record);
+    at += kFrameBytes + length;
+  }
+  *whole = at;
+  return true;
+}
+
+FigureRecordsReader::~FigureRecordsReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FigureRecordsReader::open(const std::string& path,
+                               const std::string& source, double* min_overlap,
+                               std::string* err) {
+  name_ = quote_text(path);
+  source_ = source;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    *err = "cannot open " + name_ + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!fill(kHeaderBytes, err)) return false;
+  const std::string_view header =
+      std::string_view(held_).substr(0, kHeaderBytes);
+  std::vector<FigureRecord> none;
+  size_t whole = 0;
+  if (!read_figure_records(header, source_, min_overlap, &none, &whole, err)) {
+    return false;
+  }
+  empty_ = whole == 0;
+  begin_ = whole;
+  return true;
+}
+
+bool FigureRecordsReader::fill(size_t need, std::string* err) {
+  if (held_.size() - begin_ >= need || ended_) return true;
+  // What is taken goes only when more must be read, a block at a time.
+  held_.erase(0, begin_);
+  offset_ += begin_;
+  begin_ = 0;
+  constexpr size_t kBlock = size_t{1} << 20;
+  while (held_.size() < need && !ended_) {
+    const size_t before = held_.size();
+    held_.resize(before + std::max(kBlock, need - before));
+    const ssize_t got = ::read(fd_, &held_[before], held_.size() - before);
+    held_.resize(before + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *err = "cannot read " + name_ + ": " + std::strerror(errno);
+      return false;
+    }
+    ended_ = got == 0;
+  }
+  return true;
+}
+
+bool FigureRecordsReader::next(FigureRecord* record, bool* end,
+                               std::string* err) {
+  *end = true;
+  if (empty_) return true;
+  if (!fill(kFrameBytes, err)) return false;
+  if (held_.size() - begin_ < kFrameBytes) return true;
+  const uint64_t length = get_bytes(held_.data() + begin_, 4);
+  if (!fill(kFrameBytes + length, err)) return false;
+  const char* frame = held_.data() + begin_;
+  if (held_.size() - begin_ - kFrameBytes < length) return true;  // torn
+  const char* payload = frame + kFrameBytes;
+  if (length < kKeyBytes ||
+      ::crc32(0, reinterpret_cast<const Bytef*>(payload),
+              static_cast<uInt>(length)) != get_bytes(frame + 4, 4)) {
+    *err = at_byte(source_, offset_ + begin_) +
+           "a damaged record (its checksum or length is wrong)";
+    return false;
+  }
+  record->index = static_cast<uint32_t>(get_bytes(payload, 4));
+  record->parameters = get_bytes(payload + 4, 8);
+  record->bytes = std::string_view(frame, kFrameBytes + length);
+  begin_ += kFrameBytes + length;
+  *end = false;
+  return true;
+}
+
+bool decode_figure_record(const FigureRecord& record, TaskResult* result,
+                          std::string* err) {
+  const char* begin = record.bytes.data() + kFrameBytes + kKeyBytes;
+  Get get{begin, record.bytes.data() + record.bytes.size()};
+  each_field(*result, get);
+  if (!get.ok || get.at != get.end) {
+    *err = "the figure record of task " + std::to_string(record.index) +
+           " does not hold this version's fields";
+    return false;
+  }
+  lists_from_rows(result);
+  return true;
+}
+
+bool FigureRecordsFile::open(const std::string& path, double min_overlap,
+                             std::string* err) {
+  std::string text;
+  std::vector<FigureRecord> records;
+  double made_with = min_overlap;
+  size_t whole = 0;
+  if (!file_.open(path, size_t{1} << 34, &text, err) ||
+      !read_figure_records(text, quote_text(path), &made_with, &records, &whole,
+                           err)) {
+    return false;
+  }
+  if (bits_of(made_with) != bits_of(min_overlap)) {
+    *err = quote_text(path) + ": figures of another --min-overlap";
+    return false;
+  }
+  if (whole < text.size() && !file_.cut(whole, err)) return false;
+  if (whole == 0) return append(figure_records_header(min_overlap), err);
+  return true;
+}
+
+bool FigureRecordsFile::append(const std::string& record, std::string* err) {
+  return file_.append(record, err);
+}

@@ -1,0 +1,113 @@
+// The records of tasks' figures: a file's header (its magic, version and the
+// --min-overlap its figures were made with), then a record for each task as
+// it ended, with the length and CRC-32 of what follows, the task's index and
+// the hash of its parameters, and every figure its TaskResult holds, all
+// fixed little-endian, doubles bit for bit; a slice's file appended to as
+// tasks end, its torn last record cut when it is opened again.
+#ifndef SCENARIOS_RUN_FIGURE_RECORDS_H_
+#define SCENARIOS_RUN_FIGURE_RECORDS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/append_file.h"
+#include "run/task_result.h"
+
+// The --min-overlap a run's figures are made with: the study's default.
+constexpr double kRecordedMinOverlap = 0;
+
+// The folder's records, as merge leaves them.
+constexpr const char kFigureRecordsFile[] = "figures.rec";
+
+// Returns the records of slice `index` of `count` in `dir`:
+// "DIR/journal/K-of-M.rec".
+std::string figure_records_path(const std::string& dir, uint32_t index,
+                                uint32_t count);
+
+// Returns a records file's header for figures made with `min_overlap`.
+std::string figure_records_header(double min_overlap);
+
+// Appends to *out the record of task `index`, whose parameters hash to
+// `parameters` (task_parameters), holding the figures of `result`.
+void encode_figure_record(uint32_t index, uint64_t parameters,
+                          const TaskResult& result, std::string* out);
+
+// One record as read: its task and its bytes (a view of the text read).
+struct FigureRecord {
+  uint32_t index = 0;
+  uint64_t parameters = 0;
+  std::string_view bytes;  // the whole record, length and checksum included
+};
+
+// Reads a records file's `text`: fills *min_overlap from its header, adds
+// its records in order to *records and sets *whole to the bytes of the
+// header and the whole records (a last record cut short by a crash, or a
+// header, is left out; an empty text has none). Returns false and fills
+// *err ("figures.rec: byte 24: ...") when the header is not a records
+// file's of this version or a whole record's checksum or length is wrong.
+bool read_figure_records(std::string_view text, const std::string& source,
+                         double* min_overlap,
+                         std::vector<FigureRecord>* records, size_t* whole,
+                         std::string* err);
+
+// A records file read from its start, a block and a record at a time.
+class FigureRecordsReader {
+ public:
+  FigureRecordsReader() = default;
+  FigureRecordsReader(const FigureRecordsReader&) = delete;
+  FigureRecordsReader& operator=(const FigureRecordsReader&) = delete;
+  ~FigureRecordsReader();
+
+  // Opens `path` and reads its header, filling *min_overlap (left as it is
+  // when the file is empty or its header cut short: it has no records).
+  // Returns false and fills *err as read_figure_records does, naming
+  // `source`, or ("cannot open 'PATH': ...") when it cannot be read.
+  bool open(const std::string& path, const std::string& source,
+            double* min_overlap, std::string* err);
+  // Fills *record with the next whole record, its bytes a view valid until
+  // the next call, or sets *end at the end (a torn last record left out).
+  // Returns false and fills *err when a record is damaged (as
+  // read_figure_records says) or the file cannot be read.
+  // REQUIRES: open() succeeded.
+  bool next(FigureRecord* record, bool* end, std::string* err);
+
+ private:
+  // Reads on until `need` bytes past begin_ are held or the file ends.
+  bool fill(size_t need, std::string* err);
+
+  std::string name_, source_, held_;
+  size_t begin_ = 0;     // of what is not yet taken, in held_
+  uint64_t offset_ = 0;  // of held_'s first byte, in the file
+  bool ended_ = false;   // the file was read to its end
+  bool empty_ = false;   // it holds no records at all
+  int fd_ = -1;
+};
+
+// Fills the figures of *result (all but task, status and message; the
+// lists of first meetings and waits made again from the rows) from
+// `record`. Returns false
+// and fills *err when its fields do not fill it exactly.
+// REQUIRES: `record` came from read_figure_records.
+bool decode_figure_record(const FigureRecord& record, TaskResult* result,
+                          std::string* err);
+
+// A slice's records file open for records to be added, by any thread.
+class FigureRecordsFile {
+ public:
+  // Opens the records at `path`, making them with the header of
+  // `min_overlap` when absent or empty, and cuts off a torn last record.
+  // Returns false and fills *err when it cannot be opened or mended, holds
+  // a damaged record, or holds figures of another --min-overlap.
+  bool open(const std::string& path, double min_overlap, std::string* err);
+  // Adds `record` (encode_figure_record's, or several) in one write. Returns
+  // false and fills *err when it cannot be written, the part written cut off
+  // again. REQUIRES: open() succeeded.
+  bool append(const std::string& record, std::string* err);
+
+ private:
+  AppendFile file_;
+};
+
+#endif  // SCENARIOS_RUN_FIGURE_RECORDS_H_

@@ -1,0 +1,380 @@
+#include "run/figure_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "tests/sweep_fixture.h"
+#include "tests/test_kit.h"
+
+namespace {
+
+uint64_t bits(double value) {
+  uint64_t out = 0;
+  std::memcpy(&out, &value, sizeof out);
+  return out;
+}
+
+// Whether two results hold the same figures, reals bit for bit.
+void expect_same(const TaskResult& a, const TaskResult& b, const char* row) {
+  const FileSummary &x = a.summary, &y = b.summary;
+  const double xs[] = {x.awake,
+                       x.mean_duty_cycle,
+                       x.shared,
+                       x.first_meeting.mean,
+                       x.first_meeting.median,
+                       x.first_meeting.p95,
+                       x.first_meeting.max,
+                       x.longest_wait.mean,
+                       x.longest_wait.median,
+                       x.longest_wait.p95,
+                       x.longest_wait.max,
+                       x.span,
+                       x.mean_energy,
+                       x.mean_power,
+                       x.mean_energy_to_first_meeting,
+                       a.span};
+  const double ys[] = {y.awake,
+                       y.mean_duty_cycle,
+                       y.shared,
+                       y.first_meeting.mean,
+                       y.first_meeting.median,
+                       y.first_meeting.p95,
+                       y.first_meeting.max,
+                       y.longest_wait.mean,
+                       y.longest_wait.median,
+                       y.longest_wait.p95,
+                       y.longest_wait.max,
+                       y.span,
+                       y.mean_energy,
+                       y.mean_power,
+                       y.mean_energy_to_first_meeting,
+                       b.span};
+  for (size_t i = 0; i < sizeof xs / sizeof xs[0]; ++i) {
+    EXPECT_EQ(bits(xs[i]), bits(ys[i])) << row << ": real " << i;
+  }
+  const uint64_t xw[] = {x.nodes,
+                         x.receivers,
+                         x.wakeups,
+                         x.meetings,
+                         x.receivers_met,
+                         x.powered,
+                         x.powered_discovered,
+                         a.receivers,
+                         a.undiscovered};
+  const uint64_t yw[] = {y.nodes,
+                         y.receivers,
+                         y.wakeups,
+                         y.meetings,
+                         y.receivers_met,
+                         y.powered,
+                         y.powered_discovered,
+                         b.receivers,
+                         b.undiscovered};
+  for (size_t i = 0; i < sizeof xw / sizeof xw[0]; ++i) {
+    EXPECT_EQ(xw[i], yw[i]) << row << ": count " << i;
+  }
+  ASSERT_EQ(a.first_meetings.size(), b.first_meetings.size()) << row;
+  for (size_t i = 0; i < a.first_meetings.size(); ++i) {
+    EXPECT_EQ(bits(a.first_meetings[i]), bits(b.first_meetings[i])) << row;
+  }
+  ASSERT_EQ(a.longest_waits.size(), b.longest_waits.size()) << row;
+  for (size_t i = 0; i < a.longest_waits.size(); ++i) {
+    EXPECT_EQ(bits(a.longest_waits[i]), bits(b.longest_waits[i])) << row;
+  }
+  ASSERT_EQ(a.longest_waits_open.size(), b.longest_waits_open.size()) << row;
+  for (size_t i = 0; i < a.longest_waits_open.size(); ++i) {
+    EXPECT_EQ(bits(a.longest_waits_open[i]), bits(b.longest_waits_open[i]))
+        << row;
+  }
+  ASSERT_EQ(a.receiver_rows.size(), b.receiver_rows.size()) << row;
+  for (size_t i = 0; i < a.receiver_rows.size(); ++i) {
+    const ReceiverResult &p = a.receiver_rows[i], &q = b.receiver_rows[i];
+    EXPECT_EQ(p.key, q.key) << row << ": receiver " << i;
+    EXPECT_EQ(p.met, q.met) << row << ": receiver " << i;
+    EXPECT_EQ(p.meetings, q.meetings) << row << ": receiver " << i;
+    for (const auto& [x, y] : {std::pair{p.first_meeting, q.first_meeting},
+                               {p.longest_wait, q.longest_wait},
+                               {p.longest_wait_open, q.longest_wait_open},
+                               {p.shared, q.shared},
+                               {p.awake, q.awake}}) {
+      EXPECT_EQ(bits(x), bits(y)) << row << ": receiver " << i;
+    }
+  }
+  const std::vector<SummaryFigure> fa = summary_figures(a.summary),
+                                   fb = summary_figures(b.summary);
+  ASSERT_EQ(fa.size(), fb.size()) << row;
+  for (size_t i = 0; i < fa.size(); ++i) {
+    EXPECT_EQ(fa[i].present, fb[i].present) << row;
+    EXPECT_EQ(bits(fa[i].value), bits(fb[i].value)) << row;
+  }
+}
+
+// A result whose every field is `real` or `count`, with `met` receivers
+// that met and `unmet` that did not.
+TaskResult result_of(double real, uint64_t count, size_t met, size_t unmet) {
+  TaskResult r;
+  FileSummary& s = r.summary;
+  s.nodes = s.receivers = s.wakeups = s.meetings = s.receivers_met = s.powered =
+      s.powered_discovered = count;
+  s.awake = s.mean_duty_cycle = s.shared = s.span = s.mean_energy =
+      s.mean_power = s.mean_energy_to_first_meeting = real;
+  s.first_meeting = {real, -real, real / 3, real * 2};
+  s.longest_wait = {real / 7, real, -0.0, real};
+  r.span = real;
+  r.receivers = met + unmet;
+  r.undiscovered = unmet;
+  // Receivers that met and did not, in turn, with keys of every length.
+  for (size_t i = 0; i < met + unmet; ++i) {
+    const bool meets =
+        i % 2 == 0 ? r.first_meetings.size() < met
+                   : r.receiver_rows.size() - r.first_meetings.size() >= unmet;
+    ReceiverResult row;
+    row.key = std::string(i % 5, static_cast<char>('a' + i % 26));
+    row.met = meets;
+    row.first_meeting = meets ? real + static_cast<double>(i) : 0;
+    row.longest_wait = meets ? real / static_cast<double>(i + 1) : 0;
+    row.longest_wait_open = real * static_cast<double>(i);
+    row.meetings = count - i;
+    row.shared = -real;
+    row.awake = real / 9;
+    r.receiver_rows.push_back(row);
+    r.longest_waits_open.push_back(row.longest_wait_open);
+    if (!meets) continue;
+    r.first_meetings.push_back(row.first_meeting);
+    r.longest_waits.push_back(row.longest_wait);
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(FigureRecords, AwkwardValuesComeBackBitForBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* row;
+    TaskResult result;
+  } kRows[] = {
+      {"empty", result_of(0, 0, 0, 0)},
+      {"no receiver", result_of(0, 1, 0, 0)},
+      {"all undiscovered", result_of(25, 50, 0, 49)},
+      {"some met", result_of(0.1, 10, 6, 3)},
+      {"nan", result_of(nan, 3, 2, 0)},
+      {"infinity", result_of(inf, UINT64_MAX, 1, 1)},
+      {"minus infinity", result_of(-inf, 0, 1, 0)},
+      {"denormal",
+       result_of(std::numeric_limits<double>::denorm_min(), 7, 3, 0)},
+      {"largest", result_of(std::numeric_limits<double>::max(), 1, 40, 9)},
+  };
+  std::string text = figure_records_header(0.5);
+  for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+    encode_figure_record(static_cast<uint32_t>(i * 1000),
+                         0xfedcba9876543210u + i, kRows[i].result, &text);
+  }
+  double min_overlap = 0;
+  size_t whole = 0;
+  std::vector<FigureRecord> records;
+  std::string err;
+  ASSERT_TRUE(
+      read_figure_records(text, "f", &min_overlap, &records, &whole, &err))
+      << err;
+  EXPECT_EQ(min_overlap, 0.5);
+  EXPECT_EQ(whole, text.size());
+  ASSERT_EQ(records.size(), sizeof kRows / sizeof kRows[0]);
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].index, i * 1000) << kRows[i].row;
+    EXPECT_EQ(records[i].parameters, 0xfedcba9876543210u + i) << kRows[i].row;
+    TaskResult back;
+    back.first_meetings = {1, 2, 3};  // replaced, not added to
+    ASSERT_TRUE(decode_figure_record(records[i], &back, &err)) << err;
+    expect_same(kRows[i].result, back, kRows[i].row);
+  }
+}
+
+// A record cut anywhere is left out, with the ones before it; a byte changed
+// inside a whole record, or a file of another kind, is refused.
+TEST(FigureRecords, ATornTailIsCutAndADamagedRecordRefused) {
+  std::string text = figure_records_header(0);
+  encode_figure_record(1, 11, result_of(2.5, 3, 2, 1), &text);
+  const size_t first = text.size();
+  encode_figure_record(2, 22, result_of(4.5, 3, 1, 0), &text);
+  for (size_t cut = 0; cut < text.size(); ++cut) {
+    double min_overlap = 0;
+    size_t whole = 0;
+    std::vector<FigureRecord> records;
+    std::string err;
+    ASSERT_TRUE(read_figure_records(text.substr(0, cut), "f", &min_overlap,
+                                    &records, &whole, &err))
+        << cut << ": " << err;
+    EXPECT_EQ(whole, cut < 24 ? 0 : cut < first ? 24 : first) << cut;
+    EXPECT_EQ(records.size(), cut < first ? 0u : 1u) << cut;
+  }
+  const struct {
+    const char* row;
+    size_t at;  // the byte changed
+    std::string message;
+  } kDamage[] = {
+      {"magic", 0, "f: not a file of figure records"},
+      {"version", 8,
+       "f: figure records of another version (3; this one "
+       "reads 2)"},
+      {"a field", first + 40,
+       "f: byte " + std::to_string(first) +
+           ": a damaged record (its checksum or length is wrong)"},
+      {"a checksum", 24 + 5,
+       "f: byte 24: a damaged record (its checksum or length is wrong)"},
+  };
+  for (const auto& d : kDamage) {
+    std::string bad = text;
+    bad[d.at] = static_cast<char>(bad[d.at] ^ 1);
+    double min_overlap = 0;
+    size_t whole = 0;
+    std::vector<FigureRecord> records;
+    std::string err;
+    EXPECT_FALSE(
+        read_figure_records(bad, "f", &min_overlap, &records, &whole, &err))
+        << d.row;
+    EXPECT_EQ(err, d.message) << d.row;
+  }
+}
+
+TEST(FigureRecords, ASlicesFileIsMendedAndKeepsItsMinOverlap) {
+  TempFolder temp;
+  const std::string path = temp.path + "/1-of-1.rec";
+  std::string one;
+  encode_figure_record(7, 77, result_of(1, 2, 1, 0), &one);
+  {
+    FigureRecordsFile file;
+    std::string err;
+    ASSERT_TRUE(file.open(path, 0, &err)) << err;
+    ASSERT_TRUE(file.append(one, &err)) << err;
+  }
+  // A crash in the middle of the next record's write.
+  put_file(path, read_file(path) + one.substr(0, one.size() / 2));
+  {
+    FigureRecordsFile file;
+    std::string err;
+    ASSERT_TRUE(file.open(path, 0, &err)) << err;
+    EXPECT_EQ(read_file(path), figure_records_header(0) + one);
+    ASSERT_TRUE(file.append(one, &err)) << err;
+  }
+  EXPECT_EQ(read_file(path), figure_records_header(0) + one + one);
+  FigureRecordsFile other;
+  std::string err;
+  EXPECT_FALSE(other.open(path, 2, &err));
+  EXPECT_EQ(err, "'" + path + "': figures of another --min-overlap");
+}
+
+// A record that cannot be written whole (past a file-size limit) leaves
+// none of itself: the next one, once there is room, follows a whole one.
+TEST(FigureRecords, ARecordWrittenInPartIsCutBack) {
+  TempFolder temp;
+  const std::string path = temp.path + "/1-of-1.rec";
+  std::string one;
+  encode_figure_record(3, 33, result_of(1, 2, 5, 0), &one);
+  const size_t room = figure_records_header(0).size() + one.size() * 3 / 2;
+  ChildOptions limit;
+  limit.file_size = room;
+  const Outcome limited = run_in_child(
+      [&] {
+        FigureRecordsFile file;
+        std::string err;
+        if (!file.open(path, 0, &err) || !file.append(one, &err)) return 1;
+        if (file.append(one, &err)) return 2;
+        std::fprintf(stderr, "%s", err.c_str());
+        return 0;
+      },
+      limit);
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_EQ(limited.err, "cannot write '" + path + "': File too large");
+  EXPECT_EQ(read_file(path), figure_records_header(0) + one);
+}
+
+namespace {
+
+// What the reader finds in the file `text`, as read_figure_records has it:
+// the records' indexes, parameters and bytes; or its error.
+struct Found {
+  bool ok = true;
+  double min_overlap = -1;
+  std::vector<std::string> records;
+  std::string err;
+};
+
+std::string record_text(const FigureRecord& r) {
+  return std::to_string(r.index) + "/" + std::to_string(r.parameters) + "/" +
+         std::string(r.bytes);
+}
+
+Found read_whole(const std::string& text) {
+  Found f;
+  std::vector<FigureRecord> records;
+  size_t whole = 0;
+  f.ok =
+      read_figure_records(text, "f", &f.min_overlap, &records, &whole, &f.err);
+  for (const FigureRecord& r : records) f.records.push_back(record_text(r));
+  return f;
+}
+
+Found read_streamed(const std::string& dir, const std::string& text) {
+  put_file(dir + "/figures.rec", text);
+  Found f;
+  FigureRecordsReader reader;
+  f.ok = reader.open(dir + "/figures.rec", "f", &f.min_overlap, &f.err);
+  FigureRecord r;
+  for (bool end = false; f.ok;) {
+    f.ok = reader.next(&r, &end, &f.err);
+    if (!f.ok || end) break;
+    f.records.push_back(record_text(r));
+  }
+  return f;
+}
+
+void expect_found(const Found& a, const Found& b, const std::string& row) {
+  EXPECT_EQ(a.ok, b.ok) << row;
+  EXPECT_EQ(a.err, b.err) << row;
+  EXPECT_EQ(bits(a.min_overlap), bits(b.min_overlap)) << row;
+  EXPECT_EQ(a.records == b.records, true) << row;
+  EXPECT_EQ(a.records.size(), b.records.size()) << row;
+}
+
+}  // namespace
+
+// The reader finds what read_figure_records finds in the whole text: every
+// cut of a file (torn records left out), damaged bytes (the same errors),
+// and records past its blocks of 1 MiB.
+TEST(FigureRecords, TheReaderFindsWhatTheWholeTextHolds) {
+  TempFolder temp;
+  std::string text = figure_records_header(0.25);
+  encode_figure_record(1, 11, result_of(2.5, 3, 2, 1), &text);
+  encode_figure_record(2, 22, result_of(4.5, 3, 1, 0), &text);
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    const std::string part = text.substr(0, cut);
+    expect_found(read_whole(part), read_streamed(temp.path, part),
+                 "cut at " + std::to_string(cut));
+  }
+  for (size_t at = 0; at < text.size(); at += 7) {
+    std::string bad = text;
+    bad[at] = static_cast<char>(bad[at] ^ 1);
+    expect_found(read_whole(bad), read_streamed(temp.path, bad),
+                 "byte " + std::to_string(at) + " changed");
+  }
+  std::string many = figure_records_header(0);
+  for (uint32_t i = 0; i < 3000; ++i) {
+    encode_figure_record(i, i * 7, result_of(i / 3.0, i, i % 40, 3), &many);
+  }
+  ASSERT_GT(many.size(), size_t{2} << 20);
+  for (const size_t cut :
+       {many.size(), many.size() - 1, (size_t{1} << 20) + 5}) {
+    const std::string part = many.substr(0, cut);
+    expect_found(read_whole(part), read_streamed(temp.path, part),
+                 "many records, cut at " + std::to_string(cut));
+  }
+  std::string bad = many;
+  bad[many.size() - 100] ^= 1;
+  expect_found(read_whole(bad), read_streamed(temp.path, bad),
+               "many records, the last damaged");
+}

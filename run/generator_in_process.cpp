@@ -1,0 +1,51 @@
+#include "run/generator_in_process.h"
+
+#include <csignal>
+#include <new>
+
+#include "generator/scenario_run.h"
+
+std::string builtin_generator_identity() {
+  return std::string("scenarios ") + SCENARIOS_VERSION;
+}
+
+std::string GeneratorInProcess::identity(std::string*) {
+  return builtin_generator_identity();
+}
+
+namespace {
+
+// What a run that ended by SIGTERM gives, `stopped` or not.
+GeneratorRun terminated(bool stopped) {
+  GeneratorRun run;
+  run.exited = false;
+  run.code = SIGTERM;
+  run.stopped = stopped;
+  return run;
+}
+
+}  // namespace
+
+GeneratorRun GeneratorInProcess::run(const std::vector<std::string>& args,
+                                     const OutputSink& output) {
+  if (stopped_) return terminated(true);
+  ScenarioRun made;
+  try {
+    std::vector<const char*> argv = {"scenarios"};
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    made = run_scenario(static_cast<int>(argv.size() - 1), argv.data(), limit_,
+                        &stopped_);
+  } catch (const std::bad_alloc&) {
+    made.status = 3;
+    made.messages = "scenarios: out of memory\n";
+  }
+  if (made.stopped) return terminated(true);
+  GeneratorRun run;
+  run.code = made.status;
+  run.messages = std::move(made.messages);
+  if (made.status == 0 && !output(made.text.data.get(), made.text.size)) {
+    return terminated(false);
+  }
+  return run;
+}

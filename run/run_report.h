@@ -1,0 +1,33 @@
+// The end of a run: the line that says how it went, and its exit status.
+#ifndef SCENARIOS_RUN_RUN_REPORT_H_
+#define SCENARIOS_RUN_RUN_REPORT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "run/task_scheduler.h"
+
+// What became of a run's tasks.
+struct RunCounts {
+  uint64_t tasks = 0;          // of the slice
+  uint64_t done = 0;           // made by this run
+  uint64_t skipped = 0;        // done already
+  uint64_t failed = 0;         // the generator failed
+  uint64_t output_errors = 0;  // a task's file, the journal or the manifest
+  uint64_t worker_errors = 0;  // a worker out of memory, or none started
+  uint64_t finished = 0;       // done, skipped, failed or not written
+  int signal = 0;              // the signal that stopped it; 0: none
+};
+
+// Returns the line (without "scenario-sweep: ") that ends a run of `slice`
+// into `dir`, whose tasks keep `documents` or their figures alone, or ""
+// when there is nothing to say: a whole run with every task done, off a
+// terminal.
+std::string run_report(const RunCounts& counts, const Slice& slice,
+                       const std::string& dir, bool documents, bool terminal);
+
+// Returns the run's exit status: 3 for an output or worker error, else 2
+// for a failed task, else 0.
+int run_status(const RunCounts& counts);
+
+#endif  // SCENARIOS_RUN_RUN_REPORT_H_

@@ -1,0 +1,292 @@
+#include "run/slurm_queue.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/digit_groups.h"
+#include "common/option_values.h"
+#include "common/text_escape.h"
+
+extern char** environ;
+
+namespace {
+
+// Slurm's job states (squeue's %T, sacct's State) and how each counts.
+enum class Phase { kPending, kRunning, kCompleted, kFailed };
+struct StateName {
+  const char* name;
+  Phase phase;
+};
+constexpr StateName kStates[] = {
+    {"PENDING", Phase::kPending},       {"REQUEUED", Phase::kPending},
+    {"REQUEUE_FED", Phase::kPending},   {"REQUEUE_HOLD", Phase::kPending},
+    {"RESV_DEL_HOLD", Phase::kPending}, {"RUNNING", Phase::kRunning},
+    {"COMPLETING", Phase::kRunning},    {"CONFIGURING", Phase::kRunning},
+    {"RESIZING", Phase::kRunning},      {"SIGNALING", Phase::kRunning},
+    {"STAGE_OUT", Phase::kRunning},     {"STOPPED", Phase::kRunning},
+    {"SUSPENDED", Phase::kRunning},     {"COMPLETED", Phase::kCompleted},
+    {"CANCELLED", Phase::kFailed},      {"FAILED", Phase::kFailed},
+    {"TIMEOUT", Phase::kFailed},        {"PREEMPTED", Phase::kFailed},
+    {"NODE_FAIL", Phase::kFailed},      {"BOOT_FAIL", Phase::kFailed},
+    {"DEADLINE", Phase::kFailed},       {"OUT_OF_MEMORY", Phase::kFailed},
+    {"REVOKED", Phase::kFailed},        {"SPECIAL_EXIT", Phase::kFailed},
+};
+
+// The phase of a state's word ("CANCELLED by 0" is CANCELLED); false for
+// none of Slurm's.
+bool phase_of(std::string_view state, Phase* phase) {
+  state = state.substr(0, state.find(' '));
+  for (const StateName& known : kStates) {
+    if (state == known.name) {
+      *phase = known.phase;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Counts the array tasks an id after "J_" names: "5", or "[0-3,7,9-15:3%2]"
+// (a step after ':', a cap on those at once after '%').
+bool count_tasks(std::string_view tasks, uint64_t* count) {
+  uint64_t low = 0, high = 0;
+  if (tasks.empty() || tasks[0] != '[') {
+    *count = 1;
+    return read_whole_number(tasks, 0, UINT64_MAX, &low);
+  }
+  if (tasks.back() != ']') return false;
+  tasks = tasks.substr(1, tasks.size() - 2);
+  tasks = tasks.substr(0, tasks.find('%'));  // the cap on those at once
+  *count = 0;
+  while (true) {
+    const size_t comma = tasks.find(',');
+    std::string_view range = tasks.substr(0, comma);
+    const size_t colon = range.find(':');
+    uint64_t step = 1;
+    if (colon != std::string_view::npos &&
+        !read_whole_number(range.substr(colon + 1), 1, UINT64_MAX, &step)) {
+      return false;
+    }
+    range = range.substr(0, colon);
+    const size_t dash = range.find('-');
+    if (!read_whole_number(range.substr(0, dash), 0, UINT64_MAX, &low)) {
+      return false;
+    }
+    high = low;
+    if (dash != std::string_view::npos &&
+        (!read_whole_number(range.substr(dash + 1), low, UINT64_MAX, &high))) {
+      return false;
+    }
+    *count += (high - low) / step + 1;
+    if (comma == std::string_view::npos) return true;
+    tasks = tasks.substr(comma + 1);
+  }
+}
+
+void add(Phase phase, uint64_t count, ArrayState* state) {
+  uint64_t* const counts[] = {&state->pending, &state->running,
+                              &state->completed, &state->failed};
+  *counts[static_cast<int>(phase)] += count;
+}
+
+}  // namespace
+
+bool array_active(const ArrayState& state) {
+  return state.pending + state.running + state.merges > 0;
+}
+
+bool read_job_states(std::string_view text, const std::string& job,
+                     const std::string& merge_name, ArrayState* state,
+                     std::string* err) {
+  for (size_t number = 1; !text.empty(); ++number) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? "" : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    const size_t bar = line.find('|');
+    const size_t second = line.find('|', bar + 1);
+    Phase phase = Phase::kPending;
+    uint64_t count = 0;
+    const std::string_view id = line.substr(0, bar);
+    const bool ours = id.substr(0, id.find('_')) == job &&
+                      (id.size() == job.size() ||
+                       count_tasks(id.substr(job.size() + 1), &count));
+    if (bar == std::string_view::npos || second == std::string_view::npos ||
+        !phase_of(line.substr(bar + 1, second - bar - 1), &phase) ||
+        (id.substr(0, id.find('_')) == job && !ours)) {
+      *err = "line " + std::to_string(number) +
+             " of Slurm's answer is not a job's state: " + quote_text(line);
+      return false;
+    }
+    if (ours) {
+      add(phase, id.size() == job.size() ? 1 : count, state);
+    } else if (line.substr(second + 1) == merge_name &&
+               (phase == Phase::kPending || phase == Phase::kRunning)) {
+      ++state->merges;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Reads `fds` (standard output and error) to their ends, keeping up to
+// `most` bytes of each.
+void read_both(const int fds[2], size_t most, std::string* texts[2]) {
+  struct pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+  int open = 2;
+  char buffer[65536];
+  while (open > 0) {
+    if (::poll(polled, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (polled[i].fd < 0 || polled[i].revents == 0) continue;
+      const ssize_t got = ::read(polled[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        polled[i].fd = -1;
+        --open;
+      } else if (texts[i]->size() < most) {
+        texts[i]->append(buffer, std::min(static_cast<size_t>(got),
+                                          most - texts[i]->size()));
+      }
+    }
+  }
+}
+
+// The first line of `text` that is not blank, or "".
+std::string first_line(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    if (text.find_first_not_of(" \t\r", at) < end) {
+      return text.substr(at, end - at);
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
+                    std::string* err) {
+  const std::string& name = argv[0];
+  int pipes[2][2];
+  if (::pipe2(pipes[0], O_CLOEXEC) != 0) {
+    *err = "cannot run " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::pipe2(pipes[1], O_CLOEXEC) != 0) {
+    *err = "cannot run " + name + ": " + std::strerror(errno);
+    ::close(pipes[0][0]);
+    ::close(pipes[0][1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipes[0][1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, stops;
+  sigemptyset(&none);
+  sigemptyset(&stops);
+  for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, stop);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &stops);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, name.c_str(), &actions, &attributes,
+                              args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(pipes[0][1]);
+  ::close(pipes[1][1]);
+  std::string errors;
+  if (rc == 0) {
+    const int fds[2] = {pipes[0][0], pipes[1][0]};
+    std::string* texts[2] = {out, &errors};
+    out->clear();
+    read_both(fds, size_t{16} << 20, texts);
+  }
+  ::close(pipes[0][0]);
+  ::close(pipes[1][0]);
+  if (rc != 0) {
+    *err = "cannot run " + name + ": " + std::strerror(rc);
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  const std::string said = first_line(errors);
+  // Slurm's tools begin their errors with their name.
+  const bool named = said.compare(0, name.size() + 1, name + ":") == 0;
+  *err = (named ? said : name + (said.empty() ? "" : ": " + said)) +
+         (WIFSIGNALED(status)
+              ? " (stopped by signal " + std::to_string(WTERMSIG(status)) + ")"
+              : " (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
+  return false;
+}
+
+bool ask_slurm(const std::string& job, const std::string& name,
+               ArrayState* state, std::string* err) {
+  *state = ArrayState();
+  std::string out;
+  if (!run_slurm_tool({"squeue", "--noheader", "--array", "--states=all",
+                       "--name=" + name + "," + name + "-merge-" + job,
+                       "--format=%i|%T|%j"},
+                      &out, err) ||
+      !read_job_states(out, job, name + "-merge-" + job, state, err)) {
+    return false;
+  }
+  if (state->pending + state->running + state->completed + state->failed > 0) {
+    state->source = JobSource::kQueue;
+    return true;
+  }
+  const uint64_t merges = state->merges;
+  std::string why;
+  if (run_slurm_tool({"sacct", "--noheader", "--allocations", "--parsable2",
+                      "--jobs=" + job, "--format=JobID,State,JobName"},
+                     &out, &why) &&
+      read_job_states(out, job, "", state, &why) &&
+      state->pending + state->running + state->completed + state->failed > 0) {
+    state->source = JobSource::kAccounting;
+  } else {
+    *state = ArrayState();
+    state->note = why;
+  }
+  state->merges = merges;
+  return true;
+}
+
+std::string array_state_text(const ArrayState& state) {
+  if (state.source == JobSource::kGone) {
+    return std::string("no longer in the queue") +
+           (state.note.empty() ? "" : "; " + state.note) +
+           (state.merges > 0 ? "; the merge is yet to run" : "");
+  }
+  return group_digits(state.pending) + " pending, " +
+         group_digits(state.running) + " running, " +
+         group_digits(state.completed) + " completed, " +
+         group_digits(state.failed) + " failed" +
+         (state.source == JobSource::kQueue ? " in the queue"
+                                            : " by the accounting") +
+         (state.merges > 0 ? "; the merge is yet to run" : "");
+}

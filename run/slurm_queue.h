@@ -1,0 +1,63 @@
+// What Slurm says of a sweep's array job: squeue's and sacct's lines read
+// into counts of array tasks by state, and the two run without a shell.
+#ifndef SCENARIOS_RUN_SLURM_QUEUE_H_
+#define SCENARIOS_RUN_SLURM_QUEUE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where an ArrayState came from.
+enum class JobSource {
+  kQueue,       // squeue lists the array
+  kAccounting,  // squeue no longer does; sacct does
+  kGone,        // neither: ended and forgotten, or never known
+};
+
+// The array tasks of one job by state, and the sweep's merge jobs that
+// have not ended.
+struct ArrayState {
+  JobSource source = JobSource::kGone;
+  uint64_t pending = 0;    // waiting to start (held and requeued too)
+  uint64_t running = 0;    // started, suspended or ending
+  uint64_t completed = 0;  // ended with status 0
+  uint64_t failed = 0;     // failed, cancelled, out of time or memory...
+  uint64_t merges = 0;     // merge jobs pending or running
+  std::string note;        // kGone: why sacct could not say more, or ""
+};
+
+// Whether the array has tasks still to end, or a merge is still to come.
+bool array_active(const ArrayState& state);
+
+// Reads lines "JOBID|STATE|NAME" (squeue -o '%i|%T|%j', or sacct -P -o
+// JobID,State,JobName) into *state: the tasks of array job `job` ("J_5",
+// "J_[0-3,7%2]", or "J" itself) counted by state, and the lines named
+// `merge_name` that have not ended counted as merges; other jobs' lines
+// are skipped, blank lines too. Returns false and fills *err, naming the
+// line, when one is not of that form or its state is none Slurm has.
+bool read_job_states(std::string_view text, const std::string& job,
+                     const std::string& merge_name, ArrayState* state,
+                     std::string* err);
+
+// Runs `argv` (argv[0] found on PATH) without a shell, its standard input
+// /dev/null and the stop signals at their defaults, and waits for it,
+// keeping up to 16 MiB of its standard output in *out. Returns false and
+// fills *err ("squeue: " and its first line of standard error, or why it
+// could not run) when it cannot run or does not exit 0.
+bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
+                    std::string* err);
+
+// Asks squeue about array job `job` named `name` and its merge, named
+// `name`-merge-`job` (slurm_script), and sacct about the array when squeue no
+// longer lists it; fills *state. Returns false and fills *err when squeue
+// cannot be asked or answers what read_job_states refuses; sacct's failure
+// (accounting off) leaves kGone with its note.
+bool ask_slurm(const std::string& job, const std::string& name,
+               ArrayState* state, std::string* err);
+
+// Returns the state in one line: "4 pending, 1 running, 3 completed, 0
+// failed in the queue; the merge waits" and its kin.
+std::string array_state_text(const ArrayState& state);
+
+#endif  // SCENARIOS_RUN_SLURM_QUEUE_H_

@@ -1,0 +1,146 @@
+#include "run/slurm_queue.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/file_text.h"
+#include "tests/sweep_fixture.h"
+
+namespace {
+
+// The figures of a state as one text: "P/R/C/F/M".
+std::string figures(const ArrayState& s) {
+  return std::to_string(s.pending) + "/" + std::to_string(s.running) + "/" +
+         std::to_string(s.completed) + "/" + std::to_string(s.failed) + "/" +
+         std::to_string(s.merges);
+}
+
+}  // namespace
+
+TEST(SlurmQueue, ReadsTheArraysTasksByStateAndItsMerges) {
+  const struct {
+    const char* text;  // of job 812, its merge named sweep-a-merge-812
+    const char* figures;
+  } kAnswers[] = {
+      {"", "0/0/0/0/0"},                                                // 0
+      {"\n  \n", "0/0/0/0/0"},                                          // 1
+      {"812_0|RUNNING|sweep-a\n812_1|PENDING|sweep-a\n", "1/1/0/0/0"},  // 2
+      // squeue without --array, a cap on those at once, a step.
+      {"812_[2-5,9%2]|PENDING|sweep-a\n812_[10-20:2]|PENDING|sweep-a",
+       "11/0/0/0/0"},  // 3: 4 + 1 + 6
+      {"812_0|COMPLETED|sweep-a\n812_1|FAILED|sweep-a\n"
+       "812_2|TIMEOUT|sweep-a\n812_3|CANCELLED by 0|sweep-a\n"
+       "812_4|OUT_OF_MEMORY|sweep-a\n812_5|COMPLETING|sweep-a\r\n",
+       "0/1/1/4/0"},  // 4
+      // The merge waits, an old one ended, another job's waits; other
+      // jobs of the same name.
+      {"813|PENDING|sweep-a-merge-812\n800|COMPLETED|sweep-a-merge-812\n"
+       "701|PENDING|sweep-a-merge-700\n"
+       "8120_1|RUNNING|sweep-a\n81_1|RUNNING|sweep-a\n812|REQUEUED|sweep-a\n",
+       "1/0/0/0/1"},                           // 5
+      {"812_7|SUSPENDED|x|y\n", "0/1/0/0/0"},  // 6: a name with a bar
+  };
+  for (size_t row = 0; row < sizeof kAnswers / sizeof kAnswers[0]; ++row) {
+    ArrayState state;
+    std::string err;
+    EXPECT_TRUE(read_job_states(kAnswers[row].text, "812", "sweep-a-merge-812",
+                                &state, &err))
+        << "row " << row << ": " << err;
+    EXPECT_EQ(figures(state), kAnswers[row].figures) << "row " << row;
+  }
+
+  const struct {
+    const char* text;
+    const char* message;
+  } kRefused[] = {
+      {"812_0 RUNNING\n",
+       "line 1 of Slurm's answer is not a job's state: '812_0 RUNNING'"},
+      {"812_0|RUNNING|a\n812_1|DANCING|a\n",
+       "line 2 of Slurm's answer is not a job's state: '812_1|DANCING|a'"},
+      {"812_[3-1]|PENDING|a\n",
+       "line 1 of Slurm's answer is not a job's state: '812_[3-1]|PENDING|a'"},
+      {"812_[1-|PENDING|a\n",
+       "line 1 of Slurm's answer is not a job's state: '812_[1-|PENDING|a'"},
+      {"812_[1-9:0]|PENDING|a\n",
+       "line 1 of Slurm's answer is not a job's state: "
+       "'812_[1-9:0]|PENDING|a'"},
+      {"812_x|PENDING|a\n",
+       "line 1 of Slurm's answer is not a job's state: '812_x|PENDING|a'"},
+      {"slurm_load_jobs error: Unable to contact slurm controller\n",
+       "line 1 of Slurm's answer is not a job's state: 'slurm_load_jobs "
+       "error: Unable to contact slurm controller'"},
+  };
+  for (const auto& r : kRefused) {
+    ArrayState state;
+    std::string err;
+    EXPECT_FALSE(read_job_states(r.text, "812", "m", &state, &err)) << r.text;
+    EXPECT_EQ(err, r.message);
+  }
+}
+
+TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
+  TempFolder temp;
+  PathSetting path(temp.path);
+  ArrayState state;
+  std::string err;
+  // squeue's words as it got them; the array in the queue.
+  put_script(
+      temp.path, "squeue",
+      "printf '%s\\n' \"$@\" >" + temp.path +
+          "/asked\n"
+          "echo '5_0|RUNNING|sweep-a'; echo '6|PENDING|sweep-a-merge-5'\n");
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  EXPECT_EQ(state.source, JobSource::kQueue);
+  EXPECT_EQ(figures(state), "0/1/0/0/1");
+  EXPECT_EQ(array_state_text(state),
+            "0 pending, 1 running, 0 completed, 0 failed in the queue; the "
+            "merge is yet to run");
+  std::string asked;
+  EXPECT_TRUE(read_file_text(temp.path + "/asked", 1000, &asked, &err));
+  EXPECT_EQ(asked,
+            "--noheader\n--array\n--states=all\n--name=sweep-a,sweep-a-merge-"
+            "5\n"
+            "--format=%i|%T|%j\n");
+
+  // Gone from the queue: sacct says how it ended, or cannot.
+  put_script(temp.path, "squeue", "exit 0\n");
+  put_script(temp.path, "sacct",
+             "echo '5_0|COMPLETED|sweep-a'; echo '5_1|NODE_FAIL|sweep-a'\n");
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  EXPECT_EQ(state.source, JobSource::kAccounting);
+  EXPECT_EQ(array_state_text(state),
+            "0 pending, 0 running, 1 completed, 1 failed by the accounting");
+  put_script(temp.path, "sacct",
+             "echo 'sacct: error: Slurm accounting storage is disabled' >&2\n"
+             "exit 1\n");
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  EXPECT_EQ(state.source, JobSource::kGone);
+  EXPECT_EQ(array_state_text(state),
+            "no longer in the queue; sacct: error: Slurm accounting storage "
+            "is disabled (exit status 1)");
+  put_script(temp.path, "sacct", "exit 0\n");  // a job it never knew
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  EXPECT_EQ(array_state_text(state), "no longer in the queue");
+
+  // Slurm out of reach, squeue killed, an answer of another form, none.
+  const struct {
+    const char* squeue;
+    const char* message;
+  } kFailures[] = {
+      {"echo 'squeue: error: Unable to contact slurm controller' >&2\nexit 1\n",
+       "squeue: error: Unable to contact slurm controller (exit status 1)"},
+      {"echo 'slurm_load_jobs error: Socket timed out' >&2\nexit 1\n",
+       "squeue: slurm_load_jobs error: Socket timed out (exit status 1)"},
+      {"kill -9 $$\n", "squeue (stopped by signal 9)"},
+      {"echo '5_0 RUNNING'\n",
+       "line 1 of Slurm's answer is not a job's state: '5_0 RUNNING'"},
+  };
+  for (const auto& f : kFailures) {
+    put_script(temp.path, "squeue", f.squeue);
+    EXPECT_FALSE(ask_slurm("5", "sweep-a", &state, &err)) << f.squeue;
+    EXPECT_EQ(err, f.message);
+  }
+  ::unlink((temp.path + "/squeue").c_str());
+  EXPECT_FALSE(ask_slurm("5", "sweep-a", &state, &err));
+  EXPECT_EQ(err, "cannot run squeue: No such file or directory");
+}

@@ -1,0 +1,66 @@
+#include "run/task_figures.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "view/node_collection.h"
+
+bool read_task_figures(std::FILE* in, double min_overlap, double span,
+                       TaskResult* result, std::string* err) {
+  FigureOptions options;
+  options.min_overlap = min_overlap;
+  options.has_span = true;
+  options.span = span;
+  std::vector<StatsRow> rows;
+  NodeKeys keys;
+  try {
+    if (!collect_stats(in, &rows, &keys, err, options)) return false;
+  } catch (const std::bad_alloc&) {
+    *err = "out of memory";
+    return false;
+  }
+  result->summary = summarize(rows, options);
+  result->span = options.span;
+  result->receivers = result->undiscovered = 0;
+  result->first_meetings.clear();
+  result->longest_waits.clear();
+  result->longest_waits_open.clear();
+  result->receiver_rows.clear();
+  for (const StatsRow& row : rows) {
+    if (row.sender) continue;
+    ++result->receivers;
+    const double open = longest_wait_open(row.stats, options.span);
+    result->longest_waits_open.push_back(open);
+    result->receiver_rows.push_back(
+        {std::string(row.key), row.stats.met, row.stats.first_meeting,
+         row.stats.longest_wait, open, row.stats.meetings, row.stats.shared,
+         row.stats.awake});
+    // A first meeting after the span counts as not met by its end.
+    if (!row.stats.met || row.stats.first_meeting > options.span) {
+      ++result->undiscovered;
+    }
+    if (!row.stats.met) continue;
+    result->first_meetings.push_back(row.stats.first_meeting);
+    result->longest_waits.push_back(row.stats.longest_wait);
+  }
+  return true;
+}
+
+bool text_task_figures(const std::string& text, double min_overlap, double span,
+                       TaskResult* result, std::string* err) {
+  if (text.empty()) {
+    *err = "no document: the generator wrote nothing";
+    return false;
+  }
+  std::FILE* in = ::fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  if (in == nullptr) {
+    *err = std::string("cannot read the document in memory: ") +
+           std::strerror(errno);
+    return false;
+  }
+  const bool read = read_task_figures(in, min_overlap, span, result, err);
+  std::fclose(in);
+  return read;
+}

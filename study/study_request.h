@@ -1,0 +1,45 @@
+// What summary, plot and receivers are asked to make of a study's folders:
+// the table's form and columns, the grouping, the figures' meetings, and a
+// picture's axes, lines and look.
+#ifndef SCENARIOS_STUDY_STUDY_REQUEST_H_
+#define SCENARIOS_STUDY_STUDY_REQUEST_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/report_format.h"
+
+// What plot's picture says and how it is made, beyond what it shows.
+struct PlotLook {
+  bool title_given = false, x_label_given = false, y_label_given = false;
+  std::string title, x_label, y_label;  // --title, --x-label, --y-label
+  std::string legend;                   // --legend KEY:NAME,...
+  std::string reference;                // --reference FILE.csv
+  double width = 504, height = 0;       // --size, pixels of 1/72 inch
+  double font_size = 9;                 // --font-size, points
+  std::string picture = "svg";          // --picture svg|pdf|png
+  unsigned dpi = 300;                   // --dpi, for png
+};
+
+struct StudyRequest {
+  // the folders read, the operands or --out's
+  std::vector<std::string> dirs;
+  size_t jobs = 0;  // -j; 0: the processors this process may use
+  // summary, plot, receivers; status takes the format
+  ReportFormat format = ReportFormat::kTable;
+  bool grouped = false;  // --group-by
+  std::string group_by;  // its parameters; empty: all but the seed
+  double min_overlap = 0;
+  bool has_by_time = false;  // --by-time: summary's discovered_by_T
+  double by_time = 0;
+  std::string columns;  // --columns: the table's columns; empty for all
+  int digits = 0;       // --digits: significant digits; 0 for the format's
+  std::string x, y, by, cdf;  // plot
+  bool log_x = false, log_y = false;
+  bool weigh_documents = false;  // --weigh documents: --cdf's weights
+  bool from_documents = false;   // --from-documents: not the figure records
+  PlotLook look;                 // plot: what it says and how it is drawn
+};
+
+#endif  // SCENARIOS_STUDY_STUDY_REQUEST_H_

@@ -1,0 +1,267 @@
+#include "sweep/slurm_job.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/file_text.h"
+#include "common/memory_limit.h"
+#include "common/option_values.h"
+#include "common/text_escape.h"
+#include "run/folder_lock.h"
+#include "run/generator_lookup.h"
+#include "run/slurm_queue.h"
+#include "run/slurm_wait.h"
+#include "run/sweep_folder.h"
+#include "run/sweep_run.h"
+
+bool plan_slurm_job(const SweepCommand& command,
+                    const std::vector<SweepTask>& tasks,
+                    const std::string& self, const std::string& generator,
+                    SlurmSettings* settings, std::string* err) {
+  settings->sweep = self;
+  settings->generator = generator;
+  settings->out_dir = absolute_path(command.out_dir);
+  const std::string base =
+      settings->out_dir.substr(settings->out_dir.rfind('/') + 1);
+  settings->job_name = "sweep-" + (base.empty() ? std::string("root") : base);
+  // squeue reads a list of names at its commas.
+  std::replace(settings->job_name.begin(), settings->job_name.end(), ',', '-');
+  settings->partition = command.partition;
+  settings->slices = command.slices;
+  settings->max_running = command.max_running;
+  settings->cpus_per_task = command.cpus_per_task;
+  settings->time_minutes = command.time_minutes;
+  for (const std::string* path : {&settings->sweep, &settings->generator,
+                                  &settings->out_dir, &settings->job_name}) {
+    if (path == &settings->generator && path->empty()) continue;  // built-in
+    if (!is_plain_path(*path, err)) return false;
+  }
+  if (!settings->partition.empty() &&
+      !is_plain_path(settings->partition, err)) {
+    *err = "--partition: " + *err;
+    return false;
+  }
+  size_requests(tasks, settings);
+  return true;
+}
+
+std::string slurm_job_script(const SweepCommand& command,
+                             const SlurmSettings& settings) {
+  return command.script.empty() ? settings.out_dir + "/" + kScriptFile
+                                : command.script;
+}
+
+bool write_slurm_job(const SlurmSettings& settings, const std::string& script,
+                     std::string* err) {
+  const std::string logs = settings.out_dir + "/logs";
+  if (::mkdir(logs.c_str(), 0777) != 0 && errno != EEXIST) {
+    *err = "cannot make the folder " + quote_text(logs) + ": " +
+           std::strerror(errno);
+    return false;
+  }
+  return write_file_atomically(script, slurm_script(settings), 0777, err);
+}
+
+std::string slurm_job_summary(const SlurmSettings& settings, size_t tasks,
+                              const std::string& script) {
+  const uint32_t cpus = settings.cpus_per_task;
+  return quote_text(script) + ": " + std::to_string(tasks) +
+         (tasks == 1 ? " task in " : " tasks in ") +
+         std::to_string(settings.slices) +
+         (settings.slices == 1 ? " array task" : " array tasks") +
+         ", each with " + std::to_string(cpus) + " CPU" +
+         (cpus == 1 ? "" : "s") + ", " + std::to_string(settings.memory_mib) +
+         " MiB and " + std::to_string(settings.time_minutes) + " minutes";
+}
+
+bool read_sbatch_answer(const std::string& text, std::string* id,
+                        std::string* err) {
+  std::string line = text.substr(0, text.find('\n'));
+  line = line.substr(0, line.find(';'));
+  uint64_t number = 0;
+  if (!read_whole_number(line, 1, UINT64_MAX, &number)) {
+    *err = "sbatch printed no job id: " + quote_text(text.substr(0, 200));
+    return false;
+  }
+  *id = line;
+  return true;
+}
+
+bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
+                        std::string* err) {
+  const std::string path = dir + "/" + kJobFile;
+  struct stat info {};
+  *found = ::lstat(path.c_str(), &info) == 0;
+  if (!*found) return true;
+  std::string text;
+  if (!S_ISREG(info.st_mode)) {
+    *err = quote_text(path) + " is not a file";
+    return false;
+  }
+  if (!read_file_text(path, 4096, &text, err)) return false;
+  const size_t blank = text.find(' ');
+  uint64_t number = 0;
+  std::string why;
+  if (blank == std::string::npos || text.empty() || text.back() != '\n' ||
+      !read_whole_number(text.substr(0, blank), 1, UINT64_MAX, &number) ||
+      !is_plain_path(text.substr(blank + 1, text.size() - blank - 2), &why)) {
+    *err = quote_text(path) +
+           " does not name a job: " + quote_text(text.substr(0, 200));
+    return false;
+  }
+  job->id = text.substr(0, blank);
+  job->name = text.substr(blank + 1, text.size() - blank - 2);
+  return true;
+}
+
+bool submit_slurm_job(const std::string& script, const std::string& out_dir,
+                      const std::string& name, SubmittedJob* job,
+                      std::string* err) {
+  std::string answer;
+  if (!run_slurm_tool({"sbatch", "--parsable", script}, &answer, err) ||
+      !read_sbatch_answer(answer, &job->id, err)) {
+    return false;
+  }
+  job->name = name;
+  if (write_file_atomically(out_dir + "/" + kJobFile,
+                            job->id + " " + name + "\n", 0666, err)) {
+    return true;
+  }
+  *err = "job " + job->id + " was submitted, but " + *err;
+  return false;
+}
+
+namespace {
+
+// Whether `path` can be made as a folder, or is one, writing nothing: the
+// nearest of it and its parents that is there is a folder this process may
+// write in. Fills *err otherwise.
+bool can_make_folder(const std::string& path, std::string* err) {
+  std::string there = path;
+  struct stat info {};
+  int failure = 0;
+  while (::stat(there.c_str(), &info) != 0) {
+    if (errno != ENOENT || there == "." || there == "/") {
+      failure = errno;
+      break;
+    }
+    // Up one: the name before the last, "/" or ".".
+    const size_t end = there.find_last_not_of('/');
+    const size_t slash = there.rfind('/', end);
+    there = slash == std::string::npos ? "."
+            : slash == 0               ? "/"
+                                       : there.substr(0, slash);
+  }
+  if (failure == 0 && !S_ISDIR(info.st_mode)) {
+    *err = quote_text(there) + " is not a folder";
+    return false;
+  }
+  if (failure == 0 && ::access(there.c_str(), W_OK | X_OK) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    *err = "cannot make the folder " + quote_text(path) + ": " +
+           std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+// Checks, writing nothing, what the slurm action will write: the output
+// folder with its logs, and the script in a folder that is there (or is
+// the output folder). Fills *err otherwise.
+bool can_write_slurm_job(const SlurmSettings& settings,
+                         const std::string& script, std::string* err) {
+  const std::string logs = settings.out_dir + "/logs";
+  const size_t slash = script.rfind('/');
+  const std::string script_dir = slash == std::string::npos ? "."
+                                 : slash == 0               ? "/"
+                                              : script.substr(0, slash);
+  struct stat info {};
+  const std::string where = absolute_path(script);
+  if ((::stat(script.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ||
+      where == settings.out_dir || where == absolute_path(logs)) {
+    *err = "cannot write the script " + quote_text(script) + ": " +
+           std::strerror(EISDIR);
+    return false;
+  }
+  if (!can_make_folder(logs, err)) return false;
+  // The script's folder is made only when it is the output folder.
+  if (absolute_path(script_dir) == settings.out_dir) return true;
+  int failure = 0;
+  if (::stat(script_dir.c_str(), &info) != 0) {
+    failure = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    failure = ENOTDIR;
+  } else if (::access(script_dir.c_str(), W_OK | X_OK) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    *err = "cannot write the script " + quote_text(script) + ": " +
+           std::strerror(failure);
+  }
+  return failure == 0;
+}
+
+}  // namespace
+
+SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
+                            const std::vector<SweepTask>& tasks,
+                            const std::string& generator,
+                            SweepConsole* console) {
+  // Everything is checked before anything is written.
+  std::string err;
+  SlurmSettings settings;
+  const std::string identity = grid_text(grid);
+  if (!plan_slurm_job(command, tasks, this_program(), generator, &settings,
+                      &err) ||
+      !check_sweep_folder(command.out_dir, identity, &err)) {
+    console->message(err);
+    return {2, 0};
+  }
+  const std::string script = slurm_job_script(command, settings);
+  if (!can_write_slurm_job(settings, script, &err)) {
+    console->message(err);
+    return {3, 0};
+  }
+  bool another = false, busy = false;
+  FolderLock
+      lock;  // its gate, while the folder's record and script are written
+  if (!make_folders(command.out_dir, &err) ||
+      !lock.open(command.out_dir, &err, &busy) ||
+      !open_sweep_folder(command.out_dir, identity, &err, &another) ||
+      !write_slurm_job(settings, script, &err)) {
+    console->message(err);
+    return {busy || another ? 2 : 3, 0};
+  }
+  lock.release_gate();
+  console->message(slurm_job_summary(settings, tasks.size(), script));
+  if (!command.submit) {
+    console->message("submit it with: sbatch " + shell_word(script));
+    return {0, 0};
+  }
+  SubmittedJob job;
+  if (!submit_slurm_job(script, settings.out_dir, settings.job_name, &job,
+                        &err)) {
+    console->message(err);
+    return {3, 0};
+  }
+  const std::string follow =
+      "follow it with: scenario-sweep status " + shell_word(settings.out_dir);
+  console->message("submitted job " + job.id + "; " + follow);
+  if (!command.wait) return {0, 0};
+  const AskSlurm ask = [&job](ArrayState* state, std::string* why) {
+    return ask_slurm(job.id, job.name, state, why);
+  };
+  const int ended = wait_for_job(job.id, WaitPace(), ask, console, &err);
+  if (ended != 0) {
+    console->message((ended > 0 ? "stopped waiting" : err) + "; job " + job.id +
+                     " goes on (scancel " + job.id + " cancels it); " + follow);
+    return ended > 0 ? SweepOutcome{0, ended} : SweepOutcome{3, 0};
+  }
+  return merge_sweep(settings.out_dir, memory_limit(), console);
+}

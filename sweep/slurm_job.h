@@ -1,0 +1,84 @@
+// A sweep as a Slurm array job: its requests from the command and the
+// tasks, its script and folder of logs written, and the script handed to
+// sbatch.
+#ifndef SCENARIOS_SWEEP_SLURM_JOB_H_
+#define SCENARIOS_SWEEP_SLURM_JOB_H_
+
+#include <string>
+#include <vector>
+
+#include "run/slurm_script.h"
+#include "run/sweep_console.h"
+#include "run/sweep_grid.h"
+#include "run/sweep_outcome.h"
+#include "sweep/sweep_command.h"
+
+// Fills *settings for `tasks` as `command` asks: `self` (this program) and
+// `generator` as they are, the output folder absolute, the job named
+// "sweep-" and the folder's last name ("sweep-root" for /; a comma as
+// '-'), the requests
+// sized by size_requests. Returns false and fills *err when a path or the
+// partition may not stand in a script. An empty `generator` is the
+// built-in one.
+bool plan_slurm_job(const SweepCommand& command,
+                    const std::vector<SweepTask>& tasks,
+                    const std::string& self, const std::string& generator,
+                    SlurmSettings* settings, std::string* err);
+
+// Returns where the script goes: --script, else OUT/sweep.sbatch.
+std::string slurm_job_script(const SweepCommand& command,
+                             const SlurmSettings& settings);
+
+// Makes OUT/logs and writes the script to `script`, executable. Returns
+// false and fills *err when either fails.
+bool write_slurm_job(const SlurmSettings& settings, const std::string& script,
+                     std::string* err);
+
+// Returns the line that says what the job asks for: "'S': 12 tasks in 4
+// array tasks, each with 2 CPUs, 96 MiB and 11 minutes".
+std::string slurm_job_summary(const SlurmSettings& settings, size_t tasks,
+                              const std::string& script);
+
+// The file of the output folder that names the job the slurm action
+// submitted last: "ID NAME" and a line end.
+constexpr const char kJobFile[] = "slurm-job.txt";
+
+// A submitted array job: its id (digits) and name (is_plain_path).
+struct SubmittedJob {
+  std::string id;
+  std::string name;
+};
+
+// Reads what "sbatch --parsable" printed, "123" or "123;cluster", into *id.
+// Returns false and fills *err when it is no job id.
+bool read_sbatch_answer(const std::string& text, std::string* id,
+                        std::string* err);
+
+// Reads `dir`'s kJobFile into *job; *found false, and true returned, when
+// there is none. Returns false and fills *err when it is not a plain file
+// or does not hold a job's id and name.
+bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
+                        std::string* err);
+
+// Runs "sbatch --parsable SCRIPT", sbatch found on PATH, and records the
+// job's id and `name` in OUT/slurm-job.txt, *job filled. Returns false and
+// fills *err when sbatch cannot run, does not exit 0 or prints no job id,
+// or the record cannot be written (*err then names the job submitted).
+bool submit_slurm_job(const std::string& script, const std::string& out_dir,
+                      const std::string& name, SubmittedJob* job,
+                      std::string* err);
+
+// The slurm action: records the grid in the output folder, writes the job
+// for this program and `generator`, reports what it asks for on `console`,
+// and submits it when command.submit; with command.wait, waits for it to
+// end (wait_for_job) and merges as merge_sweep does, or stops waiting at a
+// stop signal, which the outcome holds, leaving the job alone. Status 2
+// for a folder of another sweep or a path a script cannot hold, 3 for an
+// output error or a Slurm out of reach while waiting; merge_sweep's after
+// the wait.
+SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
+                            const std::vector<SweepTask>& tasks,
+                            const std::string& generator,
+                            SweepConsole* console);
+
+#endif  // SCENARIOS_SWEEP_SLURM_JOB_H_

@@ -1,0 +1,244 @@
+#include "sweep/slurm_job.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run/sweep_folder.h"
+#include "tests/sweep_fixture.h"
+#include "tests/test_kit.h"
+
+TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
+  TempFolder temp;
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  plan_grid({"seed=1..7"}, &grid, &tasks);
+  ::mkdir((temp.path + "/big").c_str(), 0777);
+  const struct {
+    const char* name;
+    std::string out, generator, partition;
+    std::string job_or_message;
+    bool planned;
+  } kCases[] = {
+      {"its folder", temp.path + "/big", "/usr/bin/scenarios", "", "sweep-big",
+       true},
+      {"its folder, with a slash", temp.path + "/big/", "/g", "debug",
+       "sweep-big", true},
+      {"the root", "/", "/g", "", "sweep-root", true},
+      {"a comma, which squeue reads as two names", temp.path + "/a,b", "/g", "",
+       "sweep-a-b", true},
+      {"a blank in a path", temp.path + "/big", "/my generator", "",
+       "a path in a Slurm script may hold only letters, digits and "
+       "._/+-=@:,~ : '/my generator'",
+       false},
+      {"a blank in the partition", temp.path + "/big", "/g", "a b",
+       "--partition: a path in a Slurm script may hold only letters, digits "
+       "and ._/+-=@:,~ : 'a b'",
+       false},
+  };
+  for (const auto& c : kCases) {
+    SweepCommand command;
+    command.out_dir = c.out;
+    command.partition = c.partition;
+    command.slices = 3;
+    SlurmSettings settings;
+    std::string err;
+    EXPECT_EQ(
+        plan_slurm_job(command, tasks, "/sweep", c.generator, &settings, &err),
+        c.planned)
+        << c.name;
+    EXPECT_EQ(c.planned ? settings.job_name : err, c.job_or_message) << c.name;
+    if (!c.planned) continue;
+    EXPECT_EQ(settings.sweep, "/sweep") << c.name;
+    EXPECT_EQ(settings.slices, 3u) << c.name;
+    EXPECT_EQ(slurm_job_script(command, settings),
+              settings.out_dir + "/sweep.sbatch")
+        << c.name;
+  }
+}
+
+TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
+  TempFolder temp;
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  plan_grid({"seed=1..7"}, &grid, &tasks);
+  SweepCommand command;
+  command.out_dir = temp.path;
+  command.script = temp.path + "/job.sh";
+  command.cpus_per_task = 2;
+  SlurmSettings settings;
+  std::string err;
+  ASSERT_TRUE(
+      plan_slurm_job(command, tasks, "/sweep", "/gen", &settings, &err));
+  const std::string script = slurm_job_script(command, settings);
+  EXPECT_EQ(script, temp.path + "/job.sh");
+  ASSERT_TRUE(write_slurm_job(settings, script, &err)) << err;
+  EXPECT_EQ(read_file(script), slurm_script(settings));
+  struct stat info {};
+  ASSERT_EQ(::stat(script.c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & S_IXUSR, 0u);
+  EXPECT_TRUE(exists(temp.path + "/logs"));
+  EXPECT_EQ(slurm_job_summary(settings, tasks.size(), script),
+            "'" + script + "': 7 tasks in 7 array tasks, each with 2 CPUs, " +
+                std::to_string(settings.memory_mib) + " MiB and " +
+                std::to_string(settings.time_minutes) + " minutes");
+
+  // sbatch from PATH: one that takes it, one that does not, one that says
+  // no job id, none at all.
+  const std::string bin = temp.path + "/bin";
+  ::mkdir(bin.c_str(), 0777);
+  put_script(bin, "sbatch",
+             "echo \"$@\" >" + bin + "/took\necho '4242;cluster'\n");
+  SubmittedJob job;
+  bool found = false;
+  {
+    PathSetting path(bin);
+    ASSERT_TRUE(
+        submit_slurm_job(script, temp.path, settings.job_name, &job, &err))
+        << err;
+    EXPECT_EQ(read_file(bin + "/took"), "--parsable " + script + "\n");
+    EXPECT_EQ(job.id, "4242");
+    EXPECT_EQ(read_file(temp.path + "/" + kJobFile),
+              "4242 " + settings.job_name + "\n");
+    // Submitted, but not recorded: the message names the job.
+    EXPECT_FALSE(
+        submit_slurm_job(script, temp.path + "/gone", "n", &job, &err));
+    EXPECT_EQ(err.substr(0, err.find(".part-")),
+              "job 4242 was submitted, but cannot create '" + temp.path +
+                  "/gone/.slurm-job.txt");
+    put_script(bin, "sbatch",
+               "echo 'sbatch: error: Batch job submission failed: Invalid "
+               "partition name specified' >&2\nexit 1\n");
+    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+    EXPECT_EQ(err,
+              "sbatch: error: Batch job submission failed: Invalid partition "
+              "name specified (exit status 1)");
+    put_script(bin, "sbatch", "echo 'Submitted batch job 12'\n");
+    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+    EXPECT_EQ(err, "sbatch printed no job id: 'Submitted batch job 12\\x0A'");
+  }
+  PathSetting path(temp.path + "/nothing");
+  EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+  EXPECT_EQ(err, "cannot run sbatch: No such file or directory");
+  // The record is the first job's still.
+  ASSERT_TRUE(read_submitted_job(temp.path, &job, &found, &err)) << err;
+  EXPECT_TRUE(found);
+  EXPECT_EQ(job.id + " " + job.name, "4242 " + settings.job_name);
+}
+
+TEST(SlurmJob, ReadsOnlyARecordOfAJobsIdAndName) {
+  const struct {
+    const char* text;  // of slurm-job.txt; null: none there
+    bool read, found;
+    const char* job_or_message;
+  } kRecords[] = {
+      {nullptr, true, false, ""},                  // 0
+      {"17 sweep-a\n", true, true, "17 sweep-a"},  // 1
+      {"17 sweep-a", false, true, "'%' does not name a job: '17 sweep-a'"},
+      {"17 sweep a\n", false, true,
+       "'%' does not name a job: '17 sweep a\\x0A'"},  // 3
+      {"17;$(rm -rf ~) x\n", false, true,
+       "'%' does not name a job: '17;$(rm -rf ~) x\\x0A'"},  // 4
+      {"0 x\n", false, true, "'%' does not name a job: '0 x\\x0A'"},
+      {"", false, true, "'%' does not name a job: ''"},  // 6
+  };
+  for (size_t row = 0; row < sizeof kRecords / sizeof kRecords[0]; ++row) {
+    const auto& r = kRecords[row];
+    TempFolder temp;
+    const std::string path = temp.path + "/" + kJobFile;
+    if (r.text != nullptr) put_file(path, r.text);
+    SubmittedJob job;
+    bool found = false;
+    std::string err;
+    EXPECT_EQ(read_submitted_job(temp.path, &job, &found, &err), r.read)
+        << "row " << row;
+    EXPECT_EQ(found, r.found) << "row " << row;
+    std::string expected = r.job_or_message;
+    if (expected.find('%') != std::string::npos) {
+      expected.replace(expected.find('%'), 1, path);
+    }
+    EXPECT_EQ(r.read ? (found ? job.id + " " + job.name : "") : err, expected)
+        << "row " << row;
+  }
+  // A folder or a link planted in its place is no record.
+  TempFolder temp;
+  const std::string path = temp.path + "/" + kJobFile;
+  ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+  SubmittedJob job;
+  bool found = false;
+  std::string err;
+  EXPECT_FALSE(read_submitted_job(temp.path, &job, &found, &err));
+  EXPECT_EQ(err, "'" + path + "' is not a file");
+}
+
+TEST(SlurmJob, ARefusedJobWritesNothingAndAShellReadsItsAdvice) {
+  TempFolder temp;
+  SweepGrid grid, other;
+  std::vector<SweepTask> tasks, other_tasks;
+  plan_grid({"seed=1..3"}, &grid, &tasks);
+  plan_grid({"seed=1..4"}, &other, &other_tasks);
+  put_file(temp.path + "/file", "");
+  std::string err;
+  bool another = false;
+  ASSERT_TRUE(
+      open_sweep_folder(temp.path + "/held", grid_text(other), &err, &another));
+  const std::string held = read_file(temp.path + "/held/sweep.txt");
+  const struct {
+    const char* out;     // under the folder
+    const char* script;  // under it too; "": the default
+    int status;
+    const char* message;  // after "scenario-sweep: " and the folder
+  } kRefused[] = {
+      {"/b c", "", 2,
+       "a path in a Slurm script may hold only letters, digits and "
+       "._/+-=@:,~ : '%/b c'"},  // 0
+      {"/new", "/none/x.sbatch", 3,
+       "cannot write the script '%/none/x.sbatch': No such file or "
+       "directory"},  // 1
+      {"/file/sub", "", 3,
+       "cannot make the folder '%/file/sub/logs': Not a directory"},  // 2
+      {"/held", "", 2,
+       "'%/held' holds another sweep: its sweep.txt has 'seed = 1..4' where "
+       "this one has 'seed = 1..3'; use another folder"},  // 3
+      {"/new", "/new", 3,
+       "cannot write the script '%/new': Is a directory"},  // 4
+  };
+  auto with_folder = [&](std::string text) {
+    for (size_t at; (at = text.find('%')) != std::string::npos;) {
+      text.replace(at, 1, temp.path);
+    }
+    return text;
+  };
+  for (size_t row = 0; row < sizeof kRefused / sizeof kRefused[0]; ++row) {
+    const auto& r = kRefused[row];
+    SweepCommand command;
+    command.out_dir = temp.path + r.out;
+    if (*r.script != '\0') command.script = temp.path + r.script;
+    CapturedConsole console;
+    EXPECT_EQ(
+        make_slurm_job(command, grid, tasks, "/gen", console.get()).status,
+        r.status)
+        << "row " << row;
+    EXPECT_EQ(console.text(),
+              "scenario-sweep: " + with_folder(r.message) + "\n")
+        << "row " << row;
+    EXPECT_EQ(folder_entries(temp.path),
+              (std::vector<std::string>{".", "..", "file", "held"}))
+        << "row " << row;
+  }
+  EXPECT_EQ(read_file(temp.path + "/held/sweep.txt"), held);
+  EXPECT_FALSE(exists(temp.path + "/held/logs"));
+
+  SweepCommand command;
+  command.out_dir = temp.path + "/made";
+  command.script = temp.path + "/x y's.sbatch";
+  CapturedConsole console;
+  EXPECT_EQ(make_slurm_job(command, grid, tasks, "/gen", console.get()).status,
+            0);
+  const std::string text = console.text();
+  EXPECT_EQ(text.substr(text.find('\n') + 1),
+            "scenario-sweep: submit it with: sbatch '" + temp.path +
+                "/x y'\\''s.sbatch'\n");
+  EXPECT_TRUE(exists(temp.path + "/x y's.sbatch"));
+}

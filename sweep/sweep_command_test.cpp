@@ -1,0 +1,415 @@
+#include "sweep/sweep_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Parses `args` after the program name.
+bool parse(std::vector<const char*> args, SweepCommand* command,
+           std::string* err, std::string* topic = nullptr) {
+  args.insert(args.begin(), "scenario-sweep");
+  std::string ignored;
+  return parse_sweep_command(static_cast<int>(args.size()), args.data(),
+                             command, err, topic != nullptr ? topic : &ignored);
+}
+
+using Words = std::vector<std::string>;
+
+TEST(ParseSweepCommand, RunAndSlurm) {
+  SweepCommand c;
+  std::string err;
+  ASSERT_TRUE(parse({"run", "--grid", "g.txt", "seed=1..4", "--out=o", "-j3",
+                     "--same-seeds", "--compress", "gzip", "--generator",
+                     "./gen", "--slice", "2/5", "n_nodes=3,5"},
+                    &c, &err))
+      << err;
+  EXPECT_EQ(c.action, SweepAction::kRun);
+  EXPECT_EQ(c.grid_file, "g.txt");
+  EXPECT_EQ(c.out_dir, "o");
+  EXPECT_EQ(c.jobs, 3u);
+  EXPECT_EQ(c.settings.seeds, SeedMode::kSame);
+  EXPECT_TRUE(c.settings.seeds_given);
+  EXPECT_EQ(c.settings.compression, Compression::kGzip);
+  EXPECT_TRUE(c.settings.compression_given);
+  EXPECT_EQ(c.generator, "./gen");
+  EXPECT_EQ(c.slice.index, 2u);
+  EXPECT_EQ(c.slice.count, 5u);
+  EXPECT_EQ(c.words, (Words{"seed=1..4", "n_nodes=3,5"}));
+
+  c = SweepCommand();
+  ASSERT_TRUE(
+      parse({"slurm", "--slices=1", "--max-running", "3", "--cpus-per-task",
+             "1024", "--time", "525600", "--partition", "", "--script", "s",
+             "--submit", "--compress=none", "--", "--x=1"},
+            &c, &err))
+      << err;
+  EXPECT_EQ(c.action, SweepAction::kSlurm);
+  EXPECT_EQ(c.slices, 1u);
+  EXPECT_EQ(c.max_running, 3u);
+  EXPECT_EQ(c.cpus_per_task, 1024u);
+  EXPECT_EQ(c.time_minutes, 525600u);
+  EXPECT_EQ(c.partition, "");
+  EXPECT_EQ(c.script, "s");
+  EXPECT_TRUE(c.submit);
+  EXPECT_EQ(c.settings.compression, Compression::kNone);
+  EXPECT_FALSE(c.settings.seeds_given);
+  EXPECT_EQ(c.words, (Words{"--x=1"}));  // after "--", a word as any
+
+  // The defaults.
+  c = SweepCommand();
+  ASSERT_TRUE(parse({"run"}, &c, &err)) << err;
+  EXPECT_EQ(c.out_dir, "sweep");
+  EXPECT_EQ(c.jobs, 0u);  // the processors
+  EXPECT_EQ(c.slice.index, 1u);
+  EXPECT_EQ(c.slice.count, 1u);
+  EXPECT_FALSE(c.settings.compression_given);
+  EXPECT_TRUE(c.words.empty());
+}
+
+// The folder of merge, summary and plot, as DIR or --out; init's file.
+TEST(ParseSweepCommand, FoldersAndFiles) {
+  const struct {
+    std::vector<const char*> args;
+    SweepAction action;
+    const char* out_dir;
+    const char* init_file;
+  } rows[] = {
+      {{"merge"}, SweepAction::kMerge, "sweep", ""},
+      {{"merge", "study"}, SweepAction::kMerge, "study", ""},
+      {{"merge", "--out", "study"}, SweepAction::kMerge, "study", ""},
+      {{"merge", "--", "-study"}, SweepAction::kMerge, "-study", ""},
+      {{"summary", "--out=a", "--out=b"}, SweepAction::kSummary, "b", ""},
+      {{"plot", "--cdf", "longest_wait", "s"}, SweepAction::kPlot, "s", ""},
+      {{"init"}, SweepAction::kInit, "sweep", ""},
+      {{"init", "grid.txt"}, SweepAction::kInit, "sweep", "grid.txt"},
+      {{"init", "-"}, SweepAction::kInit, "sweep", ""},  // standard output
+      {{"init", "--", "-g"}, SweepAction::kInit, "sweep", "-g"},
+  };
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
+    EXPECT_EQ(c.action, row.action) << row.args.back();
+    EXPECT_EQ(c.out_dir, row.out_dir) << row.args.back();
+    EXPECT_EQ(c.init_file, row.init_file) << row.args.back();
+  }
+}
+
+// summary, plot and receivers take several folders, in their order.
+TEST(ParseSweepCommand, SeveralFolders) {
+  const struct {
+    std::vector<const char*> args;
+    std::vector<std::string> dirs;
+  } rows[] = {
+      {{"summary"}, {"sweep"}},
+      {{"summary", "--out", "o"}, {"o"}},
+      {{"summary", "b", "a", "c"}, {"b", "a", "c"}},
+      {{"receivers", "x", "y"}, {"x", "y"}},
+      {{"plot", "--cdf", "longest_wait", "s", "t"}, {"s", "t"}},
+  };
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
+    EXPECT_EQ(c.dirs, row.dirs) << row.args.back();
+    EXPECT_EQ(c.out_dir, row.dirs[0]) << row.args.back();
+  }
+}
+
+TEST(ParseSweepCommand, SummaryAndPlot) {
+  SweepCommand c;
+  std::string err;
+  ASSERT_TRUE(parse({"summary", "--format=json", "--group-by", "--jobs", "2",
+                     "--min-overlap", "1e-320", "study"},
+                    &c, &err))
+      << err;
+  EXPECT_EQ(c.action, SweepAction::kSummary);
+  EXPECT_EQ(c.format, ReportFormat::kJson);
+  EXPECT_TRUE(c.grouped);
+  EXPECT_EQ(c.group_by, "");  // all but the seed
+  EXPECT_EQ(c.jobs, 2u);
+  EXPECT_EQ(c.min_overlap, 1e-320);  // subnormal, as the viewer takes it
+  EXPECT_EQ(c.out_dir, "study");
+
+  c = SweepCommand();
+  ASSERT_TRUE(parse({"summary", "--group-by=wakeupfor,n_nodes"}, &c, &err))
+      << err;
+  EXPECT_TRUE(c.grouped);
+  EXPECT_EQ(c.group_by, "wakeupfor,n_nodes");
+  EXPECT_EQ(c.format, ReportFormat::kTable);
+
+  c = SweepCommand();
+  ASSERT_TRUE(parse({"plot", "study", "--x", "duty_cycle", "--y=first_meeting",
+                     "--by", "n_nodes,hint", "--log-x", "--log-y"},
+                    &c, &err))
+      << err;
+  EXPECT_EQ(c.action, SweepAction::kPlot);
+  EXPECT_EQ(c.x, "duty_cycle");
+  EXPECT_EQ(c.y, "first_meeting");
+  EXPECT_EQ(c.by, "n_nodes,hint");
+  EXPECT_TRUE(c.log_x && c.log_y);
+  EXPECT_EQ(c.cdf, "");
+  EXPECT_EQ(c.out_dir, "study");
+  EXPECT_EQ(c.look.width, 504);  // a page, at 9 points, as SVG
+  EXPECT_EQ(c.look.picture, "svg");
+
+  // What the picture says and how it is made.
+  const struct {
+    const char* size;
+    double width, height;
+  } kSizes[] = {{"column", 252, 0}, {"page", 504, 0}, {"300x200", 300, 200}};
+  for (const auto& row : kSizes) {
+    c = SweepCommand();
+    ASSERT_TRUE(parse(
+        {"plot", "--cdf", "f", "--size", row.size, "--title=", "--y-label",
+         "y (s)", "--legend", "a=1:one", "--font-size", "11", "--picture",
+         "png", "--dpi", "600", "--reference", "m.csv"},
+        &c, &err))
+        << row.size << ": " << err;
+    EXPECT_EQ(c.look.width, row.width) << row.size;
+    EXPECT_EQ(c.look.height, row.height) << row.size;
+    EXPECT_TRUE(c.look.title_given && c.look.title.empty()) << row.size;
+    EXPECT_FALSE(c.look.x_label_given) << row.size;
+    EXPECT_EQ(c.look.y_label, "y (s)") << row.size;
+    EXPECT_EQ(c.look.legend, "a=1:one") << row.size;
+    EXPECT_EQ(c.look.font_size, 11) << row.size;
+    EXPECT_EQ(c.look.picture, "png") << row.size;
+    EXPECT_EQ(c.look.dpi, 600u) << row.size;
+    EXPECT_EQ(c.look.reference, "m.csv") << row.size;
+  }
+}
+
+TEST(ParseSweepCommand, HelpAndVersion) {
+  const struct {
+    std::vector<const char*> args;
+    SweepAction action;
+    const char* topic;
+  } rows[] = {
+      {{"help"}, SweepAction::kHelp, ""},
+      {{"--help"}, SweepAction::kHelp, ""},
+      {{"-h"}, SweepAction::kHelp, ""},
+      {{"help", "slurm"}, SweepAction::kHelp, "slurm"},
+      {{"run", "seed=1", "--help"}, SweepAction::kHelp, "run"},
+      {{"init", "-h"}, SweepAction::kHelp, "init"},
+      {{"plot", "--help"}, SweepAction::kHelp, "plot"},  // before --x's check
+      {{"--version"}, SweepAction::kVersion, ""},
+  };
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
+    EXPECT_EQ(c.action, row.action) << row.args.back();
+    EXPECT_EQ(c.help_topic, row.topic) << row.args.back();
+  }
+}
+
+TEST(ParseSweepCommand, Refusals) {
+  const struct {
+    std::vector<const char*> args;
+    const char* err;
+    const char* topic;  // whose usage follows
+  } rows[] = {
+      {{}, "no command", ""},
+      {{"sweep"}, "unknown command 'sweep'", ""},
+      {{"--", "run"}, "unknown command '--'", ""},
+      {{"help", "stats"},
+       "help takes run, init, slurm, merge, status, summary, plot or "
+       "receivers: "
+       "'stats'",
+       ""},
+      {{"help", "run", "x"}, "help takes one command: 'x'", ""},
+      {{"--version", "x"}, "--version takes nothing more", ""},
+      // Options that are not the command's.
+      {{"run", "--frmat"}, "unknown option '--frmat'", "run"},
+      {{"run", "--slices", "3"}, "unknown option '--slices'", "run"},
+      {{"slurm", "-j", "3"}, "unknown option '-j'", "slurm"},
+      {{"slurm", "--slice", "1/2"}, "unknown option '--slice'", "slurm"},
+      {{"merge", "--format", "csv"}, "unknown option '--format'", "merge"},
+      {{"summary", "--x", "seed"}, "unknown option '--x'", "summary"},
+      {{"init", "--out", "d"}, "unknown option '--out'", "init"},
+      {{"plot", "--group-by"}, "unknown option '--group-by'", "plot"},
+      // Values and their absence.
+      {{"run", "--same-seeds=yes"}, "--same-seeds takes no value", "run"},
+      {{"slurm", "--submit=1"}, "--submit takes no value", "slurm"},
+      {{"run", "--grid"}, "--grid needs a value", "run"},
+      {{"run", "--grid="}, "--grid takes a non-empty path: ''", "run"},
+      {{"run", "--out", ""}, "--out takes a non-empty path: ''", "run"},
+      {{"run", "--generator="},
+       "--generator takes a non-empty path: ''",
+       "run"},
+      {{"slurm", "--script", ""},
+       "--script takes a non-empty path: ''",
+       "slurm"},
+      {{"run", "-j"}, "-j needs a value", "run"},
+      {{"run", "-j0"}, "-j takes a whole number from 1 to 1024: '0'", "run"},
+      {{"run", "-j", "1025"},
+       "-j takes a whole number from 1 to 1024: '1025'",
+       "run"},
+      {{"summary", "--jobs=x"},
+       "--jobs takes a whole number from 1 to 1024: 'x'",
+       "summary"},
+      {{"run", "--compress", "xz"},
+       "--compress takes zstd, gzip or none: 'xz'",
+       "run"},
+      {{"run", "--slice", "0/3"},
+       "--slice takes K/M, whole numbers with 1 <= K <= M: '0/3'",
+       "run"},
+      {{"run", "--slice=4/3"},
+       "--slice takes K/M, whole numbers with 1 <= K <= M: '4/3'",
+       "run"},
+      {{"run", "--slice", "3"},
+       "--slice takes K/M, whole numbers with 1 <= K <= M: '3'",
+       "run"},
+      {{"run", "--slice", "1/1000001"},
+       "--slice takes K/M, whole numbers with 1 <= K <= M: '1/1000001'",
+       "run"},
+      {{"run", "--slice", "+1/2"},
+       "--slice takes K/M, whole numbers with 1 <= K <= M: '+1/2'",
+       "run"},
+      {{"slurm", "--slices", "0"},
+       "--slices takes a whole number from 1 to 100000: '0'",
+       "slurm"},
+      {{"slurm", "--max-running", "0"},
+       "--max-running takes a whole number from 1 to 100000: '0'",
+       "slurm"},
+      {{"slurm", "--max-running", "-1"},
+       "--max-running takes a whole number from 1 to 100000: '-1'",
+       "slurm"},
+      {{"slurm", "--cpus-per-task", "1025"},
+       "--cpus-per-task takes a whole number from 1 to 1024: '1025'",
+       "slurm"},
+      {{"slurm", "--time", "525601"},
+       "--time takes a whole number from 1 to 525600: '525601'",
+       "slurm"},
+      {{"slurm", "--time", "1.5"},
+       "--time takes a whole number from 1 to 525600: '1.5'",
+       "slurm"},
+      {{"summary", "--format", "yaml"},
+       "--format takes table, csv, json, markdown or latex: 'yaml'",
+       "summary"},
+      {{"summary", "--group-by="},
+       "--group-by takes parameters joined by commas: ''",
+       "summary"},
+      {{"summary", "--group-by=seed,,hint"},
+       "--group-by takes parameters joined by commas: 'seed,,hint'",
+       "summary"},
+      {{"summary", "--min-overlap", "-1"},
+       "--min-overlap takes a finite number from 0: '-1'",
+       "summary"},
+      {{"plot", "--cdf", "f", "--min-overlap=inf"},
+       "--min-overlap takes a finite number from 0: 'inf'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--by", "n_nodes,"},
+       "--by takes parameters joined by commas: 'n_nodes,'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "49x100"},
+       "--size takes column, page or WxH points (each 50 to 5000): '49x100'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "300x"},
+       "--size takes column, page or WxH points (each 50 to 5000): '300x'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--size", "+300x200"},
+       "--size takes column, page or WxH points (each 50 to 5000): '+300x200'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--picture", "gif"},
+       "--picture takes svg, pdf or png: 'gif'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--dpi", "9"},
+       "--dpi takes a whole number from 10 to 2400: '9'",
+       "plot"},
+      {{"plot", "--cdf", "f", "--legend="},
+       "--legend takes KEY:NAME items joined by commas: ''",
+       "plot"},
+      // Operands.
+      {{"init", "a", "b"}, "init takes one file at most", "init"},
+      {{"merge", "a", "b"}, "merge takes one folder", "merge"},
+      {{"merge", "--out", "a", "b"}, "merge takes one folder", "merge"},
+      {{"summary", "a", "--out=b"},
+       "summary takes its folders as --out or operands",
+       "summary"},
+      {{"receivers", "--out=b", "a"},
+       "receivers takes its folders as --out or operands",
+       "receivers"},
+      // plot's lines or distribution.
+      {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
+      {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},
+      {{"plot", "--y", "meetings"}, "plot needs --x and --y, or --cdf", "plot"},
+      {{"plot", "--x", "", "--y", "m"},
+       "plot needs --x and --y, or --cdf",
+       "plot"},
+      {{"plot", "--x", "a", "--y", "b", "--cdf", "c"},
+       "plot takes --cdf or --x and --y, not both",
+       "plot"},
+      {{"plot", "--x", "a", "--cdf", "c"},
+       "plot takes --cdf or --x and --y, not both",
+       "plot"},
+  };
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    std::string topic = "unset";
+    EXPECT_FALSE(parse(row.args, &c, &err, &topic)) << row.err;
+    EXPECT_EQ(err, row.err);
+    EXPECT_EQ(topic, row.topic) << row.err;
+  }
+}
+
+TEST(ParseSweepCommand, Usage) {
+  EXPECT_EQ(
+      sweep_usage(""),
+      "Usage: scenario-sweep run [--grid FILE] [--out DIR] [-j N] "
+      "[--same-seeds]\n"
+      "                          [--compress zstd|gzip|none] [--no-documents]\n"
+      "                          [--generator PATH] [--slice K/M] "
+      "[NAME=VALUES...]\n"
+      "       scenario-sweep init [FILE]\n"
+      "       scenario-sweep slurm [--grid FILE] [--out DIR] [--same-seeds]\n"
+      "                            [--compress zstd|gzip|none] "
+      "[--no-documents]\n"
+      "                            [--generator PATH] [--slices M]\n"
+      "                            [--max-running N] [--cpus-per-task C]\n"
+      "                            [--time MINUTES] [--partition NAME]\n"
+      "                            [--script FILE] [--submit] [--wait]\n"
+      "                            [NAME=VALUES...]\n"
+      "       scenario-sweep merge [--out DIR | DIR]\n"
+      "       scenario-sweep status [--format table|csv|json] [--out DIR | "
+      "DIR]\n"
+      "       scenario-sweep summary [--format table|csv|json|markdown|latex]\n"
+      "                              [--group-by[=PARAMS]] [--by-time T]\n"
+      "                              [--columns COLUMNS] [--digits N]\n"
+      "                              [--min-overlap T] [--from-documents] [-j "
+      "N]\n"
+      "                              [--out DIR | DIR...]\n"
+      "       scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE)\n"
+      "                           [--by PARAMS] [--weigh receivers|documents]\n"
+      "                           [--log-x] [--log-y] [--title TEXT]\n"
+      "                           [--x-label TEXT] [--y-label TEXT]\n"
+      "                           [--legend KEY:NAME,...] [--reference "
+      "FILE.csv]\n"
+      "                           [--size column|page|WxH] [--font-size PT]\n"
+      "                           [--picture svg|pdf|png] [--dpi N]\n"
+      "                           [--min-overlap T] [--from-documents] [-j N]\n"
+      "                           [--out DIR | DIR...]\n"
+      "       scenario-sweep receivers [--format "
+      "table|csv|json|markdown|latex]\n"
+      "                                [--columns COLUMNS] [--digits N]\n"
+      "                                [--min-overlap T] [--from-documents] "
+      "[-j N]\n"
+      "                                [--out DIR | DIR...]\n"
+      "       scenario-sweep help "
+      "[run|init|slurm|merge|status|summary|plot|receivers]\n"
+      "                           | --help | --version\n"
+      "\n"
+      "NAME is a parameter of the generator (seed simtime wakeupevery "
+      "wakeupfor\n"
+      "n_nodes extended hint poff pon prx ptx datasize bitrate hintsize\n"
+      "latency); VALUES one value, a list (1,2,5) or a range of whole numbers\n"
+      "(1..200). Every parameter needs its values.\n");
+  EXPECT_EQ(sweep_usage("merge"),
+            "Usage: scenario-sweep merge [--out DIR | DIR]\n");
+}
+
+}  // namespace

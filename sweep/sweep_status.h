@@ -1,0 +1,66 @@
+// The status action: what a sweep's folder holds of its tasks, read without
+// taking the folder's lock, and what Slurm says of the job that the slurm
+// action submitted into it, as text, CSV or JSON.
+#ifndef SCENARIOS_SWEEP_SWEEP_STATUS_H_
+#define SCENARIOS_SWEEP_SWEEP_STATUS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/report_format.h"
+#include "run/slurm_queue.h"
+#include "run/sweep_console.h"
+#include "run/sweep_outcome.h"
+#include "run/sweep_records.h"
+#include "sweep/slurm_job.h"
+#include "sweep/sweep_command.h"
+
+// What became of a sweep's tasks so far.
+struct TaskCounts {
+  uint64_t tasks = 0;
+  uint64_t done = 0;     // an ok row of the task, its file of that size
+  uint64_t failed = 0;   // a failed row of the task
+  uint64_t running = 0;  // neither, and a partial file of it is there
+  uint64_t missing = 0;  // none of those
+};
+
+// Counts `tasks` of `grid` in `dir` by `records` (load_records) and the
+// folder's partial files (".FILE.part-PID").
+TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
+                       const std::vector<SweepTask>& tasks,
+                       const TaskRecords& records);
+
+// Loads `dir`'s records as load_records does, taking no lock: a running
+// slice adds rows while it reads (a row cut short is left out), and when a
+// journal goes while it reads (a merge), it reads again, three times at
+// most. Returns false and fills *err as load_records.
+bool read_records_now(const std::string& dir, TaskRecords* records,
+                      std::string* err);
+
+// What Slurm said of the folder's job, when one was submitted.
+struct JobStatus {
+  SubmittedJob job;
+  bool asked = false;  // false: Slurm could not be asked (`error` says why)
+  ArrayState state;
+  std::string error;
+};
+
+// Returns the report: two lines of text ("tasks: ..." and, with a job,
+// "slurm job ID: ..."), a CSV header and row, or one JSON object; `job`
+// null when the folder has no job.
+std::string status_report(const TaskCounts& counts, const JobStatus* job,
+                          ReportFormat format);
+
+// Returns the status's exit status: 0 every task done, 2 a task failed,
+// 4 some are not done yet and none failed.
+int status_exit(const TaskCounts& counts);
+
+// The status action on command.out_dir, its report written to `out` in
+// command.format. Status 2 when the folder is not a sweep's or cannot be
+// read, 3 when `out` cannot be written, else status_exit; Slurm that
+// cannot be asked is said on `console` and in the report.
+SweepOutcome sweep_status(const SweepCommand& command, int out,
+                          SweepConsole* console);
+
+#endif  // SCENARIOS_SWEEP_SWEEP_STATUS_H_

@@ -1,0 +1,174 @@
+#include "sweep/sweep_status.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run/folder_lock.h"
+#include "run/sweep_folder.h"
+#include "tests/sweep_fixture.h"
+#include "tests/test_kit.h"
+
+namespace {
+
+// A folder of five tasks: 0 done, 1 recorded ok but its file gone, 2
+// failed, 3 being made (a partial file), 4 recorded by another grid.
+struct StatusFolder {
+  StatusFolder() {
+    plan_grid({"seed=1..5"}, &grid, &tasks);
+    SweepGrid other;
+    std::vector<SweepTask> other_tasks;
+    plan_grid({"seed=1..5", "n_nodes=9"}, &other, &other_tasks);
+    ::mkdir((dir + "/" + kJournalFolder).c_str(), 0777);
+    put_file(dir + "/" + kIdentityFile, grid_text(grid));
+    const TaskRecord ok = {"ok", 4, 7, "crc32:00000001", ""};
+    const TaskRecord failed = {"failed", 0, 0, "crc32:00000001", "no"};
+    put_file(dir + "/" + kManifestFile,
+             manifest_header() + manifest_row(grid, tasks[1], ok) +
+                 manifest_row(grid, tasks[2], failed));
+    put_file(dir + "/" + kJournalFolder + "/1-of-2.csv",
+             manifest_header() + manifest_row(grid, tasks[0], ok) +
+                 manifest_row(other, other_tasks[4], ok) +
+                 "cut short,ok");  // a row being written
+    put_file(dir + "/" + tasks[0].file, "1234");
+    put_file(dir + "/." + tasks[3].file + ".part-4242", "12");
+    put_file(dir + "/.manifest.csv.part-0123456789abcdef", "");
+  }
+  TempFolder temp;
+  const std::string& dir = temp.path;
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+};
+
+// Runs the status action on `dir`; returns its exit status, and what it
+// wrote in *out.
+int run_status(const std::string& dir, ReportFormat format, std::string* out,
+               std::string* said) {
+  SweepCommand command;
+  command.out_dir = dir;
+  command.format = format;
+  TempFolder where;
+  const std::string path = where.path + "/out";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+  CapturedConsole console;
+  const SweepOutcome outcome = sweep_status(command, fd, console.get());
+  ::close(fd);
+  *out = read_file(path);
+  *said = console.text();
+  return outcome.status;
+}
+
+}  // namespace
+
+TEST(SweepStatus, CountsDoneFailedRunningAndMissingTasks) {
+  StatusFolder folder;
+  TaskRecords records;
+  std::string err;
+  ASSERT_TRUE(read_records_now(folder.dir, &records, &err)) << err;
+  const TaskCounts counts =
+      count_tasks(folder.dir, folder.grid, folder.tasks, records);
+  EXPECT_EQ(counts.tasks, 5u);
+  EXPECT_EQ(counts.done, 1u);
+  EXPECT_EQ(counts.failed, 1u);
+  EXPECT_EQ(counts.running, 1u);
+  EXPECT_EQ(counts.missing, 2u);
+
+  std::string out, said;
+  EXPECT_EQ(run_status(folder.dir, ReportFormat::kTable, &out, &said), 2);
+  EXPECT_EQ(out, "tasks: 5 in all, 1 done, 1 failed, 1 running, 2 missing\n");
+  EXPECT_EQ(said, "");
+  // Nothing was written or taken: no lock file, the journal as it was.
+  EXPECT_FALSE(exists(folder.dir + "/" + kLockFile));
+  EXPECT_TRUE(exists(folder.dir + "/" + kJournalFolder + "/1-of-2.csv"));
+
+  // A folder of no sweep, or with a journal that is no manifest.
+  EXPECT_EQ(run_status(folder.dir + "/none", ReportFormat::kTable, &out, &said),
+            2);
+  EXPECT_EQ(said, "scenario-sweep: cannot open '" + folder.dir +
+                      "/none/sweep.txt': No such file or directory\n");
+  put_file(folder.dir + "/" + kJournalFolder + "/2-of-2.csv", "what,ever\n");
+  EXPECT_EQ(run_status(folder.dir, ReportFormat::kJson, &out, &said), 2);
+  EXPECT_EQ(out, "");
+}
+
+TEST(SweepStatus, ReportsAsTextCsvAndJson) {
+  TaskCounts counts;
+  counts.tasks = 12345;
+  counts.done = 12000;
+  counts.running = 45;
+  counts.missing = 300;
+  JobStatus queued;
+  queued.job = {"81", "sweep-big"};
+  queued.asked = true;
+  queued.state.source = JobSource::kQueue;
+  queued.state.pending = 1000;
+  queued.state.running = 2;
+  queued.state.completed = 3;
+  queued.state.merges = 1;
+  JobStatus unknown = queued;
+  unknown.asked = false;
+  unknown.error = "squeue: error: \"no\", it said";
+  const struct {
+    ReportFormat format;
+    const JobStatus* job;
+    const char* text;
+  } kReports[] = {
+      {ReportFormat::kTable, nullptr,
+       "tasks: 12,345 in all, 12,000 done, 0 failed, 45 running, 300 "
+       "missing\n"},  // 0
+      {ReportFormat::kTable, &queued,
+       "tasks: 12,345 in all, 12,000 done, 0 failed, 45 running, 300 "
+       "missing\n"
+       "slurm job 81 (sweep-big): 1,000 pending, 2 running, 3 completed, 0 "
+       "failed in the queue; the merge is yet to run\n"},  // 1
+      {ReportFormat::kCsv, nullptr,
+       "tasks,done,failed,running,missing,job,job_name,job_state,job_pending,"
+       "job_running,job_completed,job_failed,job_merges,job_note\n"
+       "12345,12000,0,45,300,,,,,,,,,\n"},  // 2
+      {ReportFormat::kCsv, &unknown,
+       "tasks,done,failed,running,missing,job,job_name,job_state,job_pending,"
+       "job_running,job_completed,job_failed,job_merges,job_note\n"
+       "12345,12000,0,45,300,81,sweep-big,unknown,,,,,,\"squeue: error: "
+       "\"\"no\"\", it said\"\n"},  // 3
+      {ReportFormat::kJson, nullptr,
+       "{\"tasks\": 12345, \"done\": 12000, \"failed\": 0, \"running\": 45, "
+       "\"missing\": 300, \"job\": null}\n"},  // 4
+      {ReportFormat::kJson, &queued,
+       "{\"tasks\": 12345, \"done\": 12000, \"failed\": 0, \"running\": 45, "
+       "\"missing\": 300, \"job\": {\"id\": \"81\", \"name\": \"sweep-big\", "
+       "\"state\": \"queue\", \"pending\": 1000, \"running\": 2, "
+       "\"completed\": 3, \"failed\": 0, \"merges\": 1, \"note\": \"\"}}\n"},
+      {ReportFormat::kJson, &unknown,
+       "{\"tasks\": 12345, \"done\": 12000, \"failed\": 0, \"running\": 45, "
+       "\"missing\": 300, \"job\": {\"id\": \"81\", \"name\": \"sweep-big\", "
+       "\"state\": \"unknown\", \"pending\": null, \"running\": null, "
+       "\"completed\": null, \"failed\": null, \"merges\": null, \"note\": "
+       "\"squeue: error: \\\"no\\\", it said\"}}\n"},  // 6
+  };
+  for (size_t row = 0; row < sizeof kReports / sizeof kReports[0]; ++row) {
+    EXPECT_EQ(status_report(counts, kReports[row].job, kReports[row].format),
+              kReports[row].text)
+        << "row " << row;
+  }
+}
+
+TEST(SweepStatus, ExitStatusSaysWhetherEveryTaskIsDone) {
+  const struct {
+    uint64_t done, failed, running, missing;
+    int status;
+  } kCases[] = {
+      {4, 0, 0, 0, 0}, {3, 1, 0, 0, 2}, {2, 1, 1, 0, 2},
+      {3, 0, 1, 0, 4}, {3, 0, 0, 1, 4}, {0, 0, 0, 0, 0},
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    const auto& c = kCases[row];
+    TaskCounts counts;
+    counts.done = c.done;
+    counts.failed = c.failed;
+    counts.running = c.running;
+    counts.missing = c.missing;
+    counts.tasks = c.done + c.failed + c.running + c.missing;
+    EXPECT_EQ(status_exit(counts), c.status) << "row " << row;
+  }
+}

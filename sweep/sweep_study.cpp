@@ -1,0 +1,164 @@
+#include "sweep/sweep_study.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "common/memory_limit.h"
+#include "common/text_escape.h"
+#include "common/write_all.h"
+#include "run/sweep_folder.h"
+#include "study/picture_render.h"
+#include "study/study_provenance.h"
+#include "study/study_results.h"
+#include "study/study_views.h"
+
+std::string study_usage(const std::string& topic) {
+  return sweep_usage(topic) + (topic == "plot" ? plot_figures_help() : "");
+}
+
+namespace {
+
+// Fills *results with the figures of `tasks` from the folder's figure
+// records when they hold what `command` asks, else from its documents.
+// Returns false and fills *err when neither can be read.
+bool read_figures(const SweepCommand& command, const std::string& dir,
+                  const SweepGrid& grid, const std::vector<SweepTask>& tasks,
+                  size_t jobs, std::vector<TaskResult>* results,
+                  std::string* err) {
+  const bool per_receiver = command.action == SweepAction::kReceivers;
+  if (!grid.keep_documents && command.from_documents) {
+    *err = quote_text(dir) + " keeps no documents (documents = none)";
+    return false;
+  }
+  bool held = false;
+  if (!command.from_documents &&
+      !read_recorded_results(dir, grid, tasks, command.min_overlap, results,
+                             &held, err, per_receiver)) {
+    return false;
+  }
+  if (held) return true;
+  if (!grid.keep_documents) {
+    *err = quote_text(dir) + " keeps no documents, and " + *err;
+    return false;
+  }
+  return read_results(dir, grid, tasks, command.min_overlap, jobs, results, err,
+                      per_receiver);
+}
+
+// Fails when a folder of `dirs` is another's (by device and inode), or
+// cannot be found.
+bool distinct_folders(const std::vector<std::string>& dirs, std::string* err) {
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& dir : dirs) {
+    struct stat about;
+    if (stat(dir.c_str(), &about) != 0) {
+      *err = quote_text(dir) + ": " + std::strerror(errno);
+      return false;
+    }
+    for (size_t d = 0; d < seen.size(); ++d) {
+      if (seen[d] == std::make_pair(about.st_dev, about.st_ino)) {
+        *err = quote_text(dir) + " is " + quote_text(dirs[d]) +
+               " again: give each folder once";
+        return false;
+      }
+    }
+    seen.push_back({about.st_dev, about.st_ino});
+  }
+  return true;
+}
+
+// Reads the folders of `command` into *folders and their provenance.
+bool read_folders(const SweepCommand& command, size_t jobs,
+                  std::vector<StudyFolder>* folders,
+                  StudyProvenance* provenance, std::string* err) {
+  if (!distinct_folders(command.dirs, err)) return false;
+  std::vector<StudySource> sources;
+  folders->resize(command.dirs.size());
+  for (size_t f = 0; f < command.dirs.size(); ++f) {
+    StudyFolder& folder = (*folders)[f];
+    const std::string& dir = command.dirs[f];
+    folder.name = dir;
+    StudySource source{dir, ""};
+    if (!read_sweep_folder(dir, &folder.grid, err) ||
+        !grid_checksum(dir, &source.grid_crc32, err) ||
+        !plan_sweep(folder.grid, memory_limit(), &folder.tasks, err) ||
+        !read_figures(command, dir, folder.grid, folder.tasks, jobs,
+                      &folder.results, err)) {
+      return false;
+    }
+    sources.push_back(std::move(source));
+  }
+  *provenance = study_provenance(command.min_overlap, std::move(sources));
+  return true;
+}
+
+// Makes what `command` asks for of the folders into *text.
+bool make_view(const SweepCommand& command,
+               const std::vector<StudyFolder>& folders,
+               const StudyProvenance& provenance, std::string* text,
+               std::vector<std::string>* notes, std::string* err) {
+  switch (command.action) {
+    case SweepAction::kSummary:
+      return make_summary(command, folders, provenance, text, notes, err);
+    case SweepAction::kReceivers:
+      return make_receivers(command, folders, provenance, text, notes, err);
+    default: {
+      std::string svg;
+      return make_plot(command, folders, provenance, &svg, err) &&
+             render_picture(svg, command.look.picture, command.look.dpi, text,
+                            err);
+    }
+  }
+}
+
+}  // namespace
+
+SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
+                         SweepConsole* console) {
+  if (command.action == SweepAction::kPlot) {
+    // Checked before the documents are read, which may take long.
+    std::string refusal;
+    const bool binary = command.look.picture != "svg";
+    if (renders_format(command.look.picture, &refusal) && binary &&
+        isatty(out) == 1) {
+      refusal = "a " + command.look.picture +
+                " picture is not for a terminal: send it to a file";
+    }
+    if (!refusal.empty()) {
+      console->message(refusal);
+      return {2, 0};
+    }
+  }
+  std::vector<StudyFolder> folders;
+  StudyProvenance provenance;
+  std::string err, text;
+  std::vector<std::string> notes;  // numbers that JSON has as null
+  if (!read_folders(command, jobs, &folders, &provenance, &err) ||
+      !make_view(command, folders, provenance, &text, &notes, &err)) {
+    console->message(err);
+    return {2, 0};
+  }
+  for (const std::string& note : notes) console->message(note);
+  if (!write_all(out, text.data(), text.size(), &err)) {
+    console->message(err);
+    return {3, 0};
+  }
+  size_t without = 0, tasks = 0;
+  for (const StudyFolder& folder : folders) {
+    const std::string prefix = folders.size() > 1 ? folder.name + ": " : "";
+    for (const std::string& line :
+         tasks_without_figures(folder.grid, folder.results)) {
+      console->message("no figures: " + prefix + line);
+      ++without;
+    }
+    tasks += folder.tasks.size();
+  }
+  if (without == 0) return {0, 0};
+  console->message(std::to_string(without) + " of " + std::to_string(tasks) +
+                   " tasks have no figures");
+  return {2, 0};
+}
