@@ -9,11 +9,6 @@
 #include "common/text_escape.h"
 #include "common/utf8_text.h"
 
-const char* const kPlaceholders[kArgumentCount] = {
-    "seed",     "simtime",  "wakeupevery", "wakeupfor", "n_nodes",
-    "extended", "hint",     "poff",        "pon",       "prx",
-    "ptx",      "datasize", "bitrate",     "hintsize",  "latency"};
-
 bool convert_text(const char* text, std::string* value, std::string* err) {
   if (!is_utf8(text)) {
     *err = "not valid UTF-8: " + quote_text(text);
@@ -73,34 +68,39 @@ bool parse_scenario_parameters(int argc, const char* const* argv,
   ScenarioParameters& p = *params;
   // Strict conversions stop at the first refusal; the name of the position is
   // prepended to the conversion's message.
-  auto strict_real = [&](int position, double* field) {
-    if (convert_strict_real(argv[position], field, err)) return true;
-    *err = std::string(kPlaceholders[position - 1]) + ": " + *err;
+  auto arg = [argv](param::Index at) { return argv[1 + at]; };
+  auto named = [err](param::Index at) {
+    *err = std::string(kPlaceholders[at]) + ": " + *err;
     return false;
   };
-  p.seed = convert_lenient_integer(argv[1]);
-  if (!strict_real(2, &p.simtime)) return false;
-  p.wakeupevery = static_cast<uint32_t>(convert_lenient_integer(argv[3]));
+  auto strict_real = [&](param::Index at, double* field) {
+    return convert_strict_real(arg(at), field, err) || named(at);
+  };
+  auto lenient_count = [&](param::Index at) {
+    return static_cast<uint32_t>(convert_lenient_integer(arg(at)));
+  };
+  p.seed = convert_lenient_integer(arg(param::kSeed));
+  if (!strict_real(param::kSimtime, &p.simtime)) return false;
+  p.wakeupevery = lenient_count(param::kWakeupEvery);
   int32_t wakeupfor = 0;
-  if (!convert_strict_integer(argv[4], &wakeupfor, err)) {
-    *err = std::string(kPlaceholders[3]) + ": " + *err;
-    return false;
+  if (!convert_strict_integer(arg(param::kWakeupFor), &wakeupfor, err)) {
+    return named(param::kWakeupFor);
   }
   p.wakeupfor = static_cast<uint32_t>(wakeupfor);
-  p.n_nodes = static_cast<uint32_t>(convert_lenient_integer(argv[5]));
-  p.extended = convert_flag(argv[6]);
-  p.hint = convert_flag(argv[7]);
-  if (!strict_real(8, &p.poff) || !strict_real(9, &p.pon) ||
-      !strict_real(10, &p.prx) || !strict_real(11, &p.ptx)) {
+  p.n_nodes = lenient_count(param::kNodes);
+  p.extended = convert_flag(arg(param::kExtended));
+  p.hint = convert_flag(arg(param::kHint));
+  if (!strict_real(param::kPoff, &p.poff) ||
+      !strict_real(param::kPon, &p.pon) || !strict_real(param::kPrx, &p.prx) ||
+      !strict_real(param::kPtx, &p.ptx)) {
     return false;
   }
-  p.datasize = static_cast<uint32_t>(convert_lenient_integer(argv[12]));
-  if (!convert_text(argv[13], &p.bitrate, err)) {
-    *err = std::string(kPlaceholders[12]) + ": " + *err;
-    return false;
+  p.datasize = lenient_count(param::kDatasize);
+  if (!convert_text(arg(param::kBitrate), &p.bitrate, err)) {
+    return named(param::kBitrate);
   }
-  p.hintsize = static_cast<uint32_t>(convert_lenient_integer(argv[14]));
-  return strict_real(15, &p.latency);
+  p.hintsize = lenient_count(param::kHintsize);
+  return strict_real(param::kLatency, &p.latency);
 }
 
 std::string usage_line(const char* program) {

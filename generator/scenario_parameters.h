@@ -3,6 +3,7 @@
 #ifndef SCENARIOS_GENERATOR_SCENARIO_PARAMETERS_H_
 #define SCENARIOS_GENERATOR_SCENARIO_PARAMETERS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,8 +30,68 @@ struct ScenarioParameters {
 // Number of positional arguments after the program name.
 constexpr int kArgumentCount = 15;
 
+// The fifteen by name, at indices 0 to 14 in the usage line's order: how
+// code outside the tables of the fifteen addresses one of them.
+namespace param {
+enum Index : size_t {
+  kSeed,
+  kSimtime,
+  kWakeupEvery,
+  kWakeupFor,
+  kNodes,
+  kExtended,
+  kHint,
+  kPoff,
+  kPon,
+  kPrx,
+  kPtx,
+  kDatasize,
+  kBitrate,
+  kHintsize,
+  kLatency,
+  kCount
+};
+}  // namespace param
+
 // The placeholder names of positions 1 to 15, at indices 0 to 14.
-extern const char* const kPlaceholders[kArgumentCount];
+inline constexpr const char* kPlaceholders[kArgumentCount] = {
+    "seed",     "simtime",  "wakeupevery", "wakeupfor", "n_nodes",
+    "extended", "hint",     "poff",        "pon",       "prx",
+    "ptx",      "datasize", "bitrate",     "hintsize",  "latency"};
+
+// Returns whether the texts `a` and `b` are equal, at compile time too.
+constexpr bool same_text(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// Returns whether `names`, a table of the fifteen's names, holds each at
+// its param::Index: what a table's static_assert checks.
+constexpr bool names_by_index(const char* const (&names)[kArgumentCount]) {
+  for (size_t i = 0; i < param::kCount; ++i) {
+    if (!same_text(names[i], kPlaceholders[i])) return false;
+  }
+  return true;
+}
+
+static_assert(param::kCount == kArgumentCount);
+static_assert(same_text(kPlaceholders[param::kSeed], "seed") &&
+                  same_text(kPlaceholders[param::kSimtime], "simtime") &&
+                  same_text(kPlaceholders[param::kWakeupEvery],
+                            "wakeupevery") &&
+                  same_text(kPlaceholders[param::kWakeupFor], "wakeupfor") &&
+                  same_text(kPlaceholders[param::kNodes], "n_nodes") &&
+                  same_text(kPlaceholders[param::kExtended], "extended") &&
+                  same_text(kPlaceholders[param::kHint], "hint") &&
+                  same_text(kPlaceholders[param::kPoff], "poff") &&
+                  same_text(kPlaceholders[param::kPon], "pon") &&
+                  same_text(kPlaceholders[param::kPrx], "prx") &&
+                  same_text(kPlaceholders[param::kPtx], "ptx") &&
+                  same_text(kPlaceholders[param::kDatasize], "datasize") &&
+                  same_text(kPlaceholders[param::kBitrate], "bitrate") &&
+                  same_text(kPlaceholders[param::kHintsize], "hintsize") &&
+                  same_text(kPlaceholders[param::kLatency], "latency"),
+              "param::Index and kPlaceholders disagree");
 
 // Lenient integer: what the C library's atoi gives for `text`. Never refuses.
 int32_t convert_lenient_integer(const char* text);
