@@ -1,7 +1,7 @@
 // Layout and drawing: the rows in view, the themes' colours, each row's
 // bar and meeting band, the labels, the axis and the overview.
 
-const canvas = document.getElementById("canvas"), view = document.getElementById("view");
+const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById("canvas")), view = document.getElementById("view");
 const spacer = document.getElementById("spacer"), tip = document.getElementById("tip");
 const ctx = canvas.getContext("2d");
 let t0 = spanFrom, t1 = spanUntil, highlight = null;
@@ -90,9 +90,8 @@ function applyTheme() {
   const name = themeName || (darkQuery.matches ? "dark" : "light");
   theme = THEMES[name];
   ramps = { awake: ramp(theme.awake, theme.scale, 1), sender: ramp(theme.sender, theme.scale, 1),
-            shared: ramp(theme.meeting, theme.scale, APART), name };
+            shared: ramp(theme.meeting, theme.scale, APART), name, words: {} };
   // As canvas words from step 1 on, step 0 (a row's ground) set as each row is painted.
-  ramps.words = {};
   for (const which of ["awake", "sender", "shared"]) ramps.words[which] = Uint32Array.from([0].concat(ramps[which].map(word)));
   const root = document.documentElement;
   for (const [key, value] of Object.entries(theme)) if (typeof value === "string") root.style.setProperty("--" + key, value);
@@ -296,7 +295,7 @@ function draw() {
 }
 // The overview: the whole span, the sender's (or the first row's) share of
 // each pixel's time awake, the window outlined and the rest shaded.
-const overview = document.getElementById("overview"), OVERVIEW = 22;
+const overview = /** @type {HTMLCanvasElement} */ (document.getElementById("overview")), OVERVIEW = 22;
 let strip = null;
 function drawOverview() {
   const w = plotWidth(), dpr = size.dpr, c = overview.getContext("2d");

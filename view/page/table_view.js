@@ -4,9 +4,9 @@
 // The rows the filter keeps: keys matching its pattern and, by figure,
 // those with no meeting or a first meeting later than a time.
 function applyFilter() {
-  const match = keyMatcher(document.getElementById("filter").value);
-  const which = document.getElementById("which").value;
-  const later = Number(document.getElementById("later").value);
+  const match = keyMatcher(field("filter").value);
+  const which = field("which").value;
+  const later = Number(field("later").value);
   const keep = (n) => match(n.key) && (which === "all" || (which === "none" ? n.firstMeeting === null
     : n.firstMeeting !== null && n.firstMeeting > later));
   shownRows = nodes.filter((n) => !n.sender && keep(n));
@@ -51,7 +51,7 @@ for (const c of columns) {
   th.tabIndex = 0;
   th.setAttribute("aria-sort", "none");
   th.onclick = () => { sortUp = sortColumn === c ? !sortUp : true; sortColumn = c; fillTable(); keepInAddress(); };
-  th.onkeydown = (e) => { if (e.key === "Enter" || e.key === " ") { e.preventDefault(); th.onclick(); } };
+  th.onkeydown = (e) => { if (e.key === "Enter" || e.key === " ") { e.preventDefault(); th.click(); } };
   headRow.appendChild(th);
 }
 thead.appendChild(headRow);
@@ -80,7 +80,7 @@ function fillTable() {
     const node = nodeByKey.get(row.node);
     tr.tabIndex = 0;
     tr.onclick = () => goToNode(node);
-    tr.onkeydown = (e) => { if (e.key === "Enter") tr.onclick(); };
+    tr.onkeydown = (e) => { if (e.key === "Enter") tr.click(); };
     tbody.appendChild(tr);
   }
 }
