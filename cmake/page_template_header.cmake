@@ -4,9 +4,14 @@
 # or out of order, when the template marks a place that nothing fills, or
 # when its text would end the header's raw strings.
 # Usage: cmake -DTEMPLATE=HTML -DHEADER_IN=FRAME -DOUTPUT=HEADER
-#          -DPLACES=NAME,NAME,... -P page_template_header.cmake
+#          -DPLACES=NAME,NAME,... [-DSCRIPTS=JS,JS,...]
+#          -P page_template_header.cmake
 # A place NAME is marked /*@NAME@*/; FRAME's @names@ and @pieces@ become
-# the places' names and the pieces, each a C++ string.
+# the places' names and the pieces, each a C++ string. SCRIPTS, the files
+# of the page's script, are joined in their order, each as it is, at the
+# template's /*@SCRIPT@*/ (the line of it) before the template is cut: one
+# script of the page, in the function the template opens about the mark.
+# Fails, too, when that mark is missing or doubled or a file is missing.
 cmake_minimum_required(VERSION 3.16)
 foreach(setting TEMPLATE HEADER_IN OUTPUT PLACES)
   if(NOT DEFINED ${setting})
@@ -19,6 +24,31 @@ set(delimiter "PAGE")
 
 # Every problem at once, each on a line of its own.
 set(problems "")
+
+# The page's script, joined from its files at its mark.
+if(DEFINED SCRIPTS)
+  set(mark "/*@SCRIPT@*/")
+  string(FIND "${text}" "${mark}" first)
+  string(FIND "${text}" "${mark}" last REVERSE)
+  if(first EQUAL -1)
+    string(APPEND problems "\n  no ${mark}, where the build joins the page's "
+           "script")
+  elseif(NOT first EQUAL last)
+    string(APPEND problems "\n  ${mark} more than once")
+  endif()
+  string(REPLACE "," ";" scripts "${SCRIPTS}")
+  set(script "")
+  foreach(file IN LISTS scripts)
+    if(EXISTS "${file}")
+      file(READ "${file}" part)
+      string(APPEND script "${part}")
+    else()
+      string(APPEND problems "\n  no ${file}, a file of the page's script")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\n$" "" script "${script}")
+  string(REPLACE "${mark}" "${script}" text "${text}")
+endif()
 set(at -1)  # where the latest place so far is, and its mark
 set(latest "")
 foreach(place IN LISTS places)

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the project and runs the whole suite.
+# Installs what the tests need (Debian's packages, and npm's for the page's
+# type check), builds the project and runs the whole suite.
 # With every tool installed, a skipped test is a failure: only the Slurm
 # test may skip, when not run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/settings.sh
 scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# The page's type check, as view/page/package-lock.json pins it: npm from
+# Debian where the installed node does not bring its own.
+command -v npm >/dev/null || scripts/install-deps.sh npm
+npm ci --prefix view/page --no-audit --no-fund >/dev/null
 cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j "$(nproc)"
 log=$(mktemp)

@@ -12,6 +12,7 @@
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "view/node_collection.h"
+#include "view/occupancy_bins.h"
 #include "view/scenario_reader.h"
 #include "view/stats_report.h"
 #include "view/timeline_page_template.h"
@@ -164,32 +165,6 @@ std::string base64(const std::string& bytes) {
 }
 
 namespace {
-
-// Appends `bins` as 16-bit little-endian fractions of `width` each.
-void append_bins(const std::vector<double>& bins, double width,
-                 std::string* out) {
-  for (double covered : bins) {
-    const double share = width > 0 ? std::min(1.0, covered / width) : 0;
-    const auto q = static_cast<uint16_t>(std::lround(share * 65535));
-    out->push_back(static_cast<char>(q & 0xFF));
-    out->push_back(static_cast<char>(q >> 8));
-  }
-}
-
-// Adds [begin, end) to the bins of [from, from + width * bins.size()).
-void add_to_bins(double begin, double end, double from, double width,
-                 std::vector<double>* bins) {
-  if (!(width > 0)) return;
-  const double last = static_cast<double>(bins->size());
-  double bin = std::floor((begin - from) / width);
-  bin = std::max(0.0, std::min(bin, last - 1));
-  for (auto b = static_cast<size_t>(bin); b < bins->size(); ++b) {
-    const double lo = std::max(begin, from + width * static_cast<double>(b));
-    const double hi = std::min(end, from + width * static_cast<double>(b + 1));
-    if (hi <= lo && lo >= end) break;
-    if (hi > lo) (*bins)[b] += hi - lo;
-  }
-}
 
 // The figures of the page's table, exactly as `stats --format json` makes
 // them, and the document's number of wake-ups. Fails as collect_stats

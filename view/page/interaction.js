@@ -1,0 +1,242 @@
+// Interaction: the overview, zoom and pan by wheel, drag and keys, the
+// theme's switch, the tip over a wake-up, the cursor, markers and the
+// selection with its figures.
+
+// A click or drag on the overview centres the window there.
+let moving = false;
+function centreAt(x) {
+  const t = spanFrom + Math.min(1, Math.max(0, (x - LABEL) / plotWidth())) * (spanUntil - spanFrom), half = (t1 - t0) / 2;
+  setWindow(t - half, t + half);
+}
+overview.addEventListener("mousedown", (e) => { moving = true; centreAt(e.offsetX); });
+overview.addEventListener("mousemove", (e) => { if (moving) centreAt(e.offsetX); });
+window.addEventListener("mouseup", () => { moving = false; });
+
+// Zoom about a time, pan by a share of the window, within the span's reach.
+function setWindow(a, b) {
+  [t0, t1] = clampWindow(a, b);
+  keepInAddress();
+  tip.style.display = "none";  // what was under the pointer has moved
+  draw();
+}
+// The window [a, b] within the span: at least a few doubles wide at any
+// magnitude, computed by halves, which cannot overflow.
+function clampWindow(a, b) {
+  const half = spanUntil / 2 - spanFrom / 2;
+  const least = Math.max(half * 2e-9, 1e-9, 16 * Number.EPSILON * Math.max(Math.abs(a), Math.abs(b)));
+  if (b / 2 - a / 2 < least / 2) { const c = a / 2 + b / 2; a = c - least / 2; b = c + least / 2; }
+  if (b / 2 - a / 2 > half) { a = spanFrom; b = spanUntil; }
+  if (a < spanFrom) { b += spanFrom - a; a = spanFrom; }
+  if (b > spanUntil) { a -= b - spanUntil; b = spanUntil; }
+  return [a, b];
+}
+function zoom(factor, about) {
+  setWindow(about - (about - t0) / factor, about + (t1 - about) / factor);
+}
+function pan(share) { const d = (t1 - t0) * share; setWindow(t0 + d, t1 + d); }
+function timeAt(x) { return t0 + (x - LABEL) / plotWidth() * (t1 - t0); }
+
+// The wheel scrolls the rows (and then the page); with Ctrl (and a pinch)
+// it zooms about the pointer in proportion to the gesture, 1.25 times for a
+// step of 100; a sideways swipe pans.
+canvas.addEventListener("wheel", (e) => {
+  const unit = e.deltaMode === 1 ? 33 : e.deltaMode === 2 ? 600 : 1;
+  if (e.ctrlKey) {
+    e.preventDefault();
+    const about = e.offsetX >= LABEL ? timeAt(e.offsetX) : (t0 + t1) / 2;
+    zoom(Math.pow(ZOOM, -e.deltaY * unit / 100), about);
+  } else if (Math.abs(e.deltaX) > Math.abs(e.deltaY)) {
+    e.preventDefault();
+    pan(e.deltaX * unit / plotWidth());
+  }
+}, { passive: false });
+view.addEventListener("scroll", () => { tip.style.display = "none"; draw(); });
+let drag = null;
+canvas.addEventListener("mousedown", (e) => {
+  if (e.shiftKey && e.offsetX >= LABEL) { selecting = timeAt(e.offsetX); selection = [selecting, selecting]; return; }
+  drag = { x: e.clientX, t0, t1 };
+  canvas.classList.add("dragging");
+});
+window.addEventListener("mouseup", () => {
+  if (selecting !== null) { selecting = null; showSelection(); }
+  drag = null;
+  canvas.classList.remove("dragging");
+});
+window.addEventListener("mousemove", (e) => {
+  if (selecting !== null) {
+    const t = timeAt(e.clientX - canvas.getBoundingClientRect().left);
+    selection = [Math.min(selecting, t), Math.max(selecting, t)];
+    placeMarks();
+    return;
+  }
+  if (!drag) return;
+  const d = (e.clientX - drag.x) / plotWidth() * (drag.t1 - drag.t0);
+  setWindow(drag.t0 - d, drag.t1 - d);
+});
+view.addEventListener("keydown", (e) => {
+  const inward = () => zoom(ZOOM, cursorT !== null ? cursorT : (t0 + t1) / 2);
+  const outward = () => zoom(1 / ZOOM, cursorT !== null ? cursorT : (t0 + t1) / 2);
+  const keys = { ArrowLeft: () => pan(-0.1), ArrowRight: () => pan(0.1), a: () => pan(-0.1), d: () => pan(0.1),
+                 "+": inward, "=": inward, w: inward, "-": outward, s: outward,
+                 "0": () => setWindow(spanFrom, spanUntil), m: addMarker, Escape: clearMarks,
+                 p: savePng, v: saveSvg, t: toggleTheme,
+                 "?": () => { const k = document.getElementById("keys"); k.hidden = !k.hidden; } };
+  const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+  if (keys[key] && !e.ctrlKey && !e.metaKey && !e.altKey) { e.preventDefault(); keys[key](); }
+});
+document.getElementById("zoom-in").onclick = () => zoom(ZOOM, (t0 + t1) / 2);
+document.getElementById("zoom-out").onclick = () => zoom(1 / ZOOM, (t0 + t1) / 2);
+document.getElementById("reset").onclick = () => setWindow(spanFrom, spanUntil);
+// Dark or light, chosen (and kept in the address) or as the system says.
+function toggleTheme() {
+  themeName = ramps.name === "dark" ? "light" : "dark";
+  applyTheme();
+  draw();
+  keepInAddress();
+}
+document.getElementById("theme").onclick = toggleTheme;
+darkQuery.addEventListener("change", () => { if (themeName === null) { applyTheme(); draw(); } });
+// The time for "first meeting later than" only when it is asked for.
+const showLater = () => { document.getElementById("later").hidden = field("which").value !== "later"; };
+document.getElementById("which").addEventListener("input", showLater);
+
+// The wake-up of a row nearest t within `slack`: every one that reaches
+// back to t - slack is searched, by the largest end up to each.
+function nearest(n, t, slack) {
+  const { starts, lengths } = n.byStart;
+  if (!n.reach) {
+    n.reach = new Float64Array(starts.length);
+    for (let k = 0, most = -Infinity; k < starts.length; ++k) n.reach[k] = most = Math.max(most, starts[k] + lengths[k]);
+  }
+  let best = -1, gap = Infinity;
+  const scan = (k) => {
+    const a = starts[k], b = a + lengths[k];
+    const d = t < a ? a - t : t > b ? t - b : 0;
+    if (d < gap) { gap = d; best = k; }
+  };
+  const at = lowerBound(starts, t - slack);
+  for (let k = at; k < starts.length && starts[k] <= t + slack; ++k) scan(k);
+  for (let k = at - 1; k >= 0 && n.reach[k] >= t - slack; --k) scan(k);
+  return gap <= slack ? best : -1;
+}
+// Hovering a wake-up: its node, start, end, length and the time it shares.
+function describe(x, y) {
+  const row = rowAt(y);
+  if (!row) return null;
+  if (x < LABEL) return row.n.key + (row.n.sender ? " (sender)" : "");  // the whole key
+  const n = ready(row.n), t = timeAt(x), best = nearest(n, t, 2 * (t1 - t0) / plotWidth());
+  if (best < 0) return null;
+  const a = n.byStart.starts[best], length = n.byStart.lengths[best], b = a + length;
+  const lines = [n.key + (n.sender ? " (sender)" : ""), "start " + label(a), "length " + label(length), "end " + label(b)];
+  if (n.shared) {
+    const parts = [];
+    for (let k = Math.max(0, lowerBound(n.shared.ends, a)); k < n.shared.starts.length && n.shared.starts[k] < b; ++k) {
+      const lo = Math.max(a, n.shared.starts[k]), hi = Math.min(b, n.shared.ends[k]);
+      if (hi > lo) parts.push("[" + label(lo) + ", " + label(hi) + ")");
+    }
+    lines.push(parts.length ? "shared with the sender " + parts.join(" ") : "nothing shared with the sender");
+  }
+  return lines.join("\n");
+}
+canvas.addEventListener("mousemove", (e) => {
+  cursorT = e.offsetX >= LABEL ? timeAt(e.offsetX) : null;
+  placeMarks();
+  if (drag || selecting !== null) return;
+  const text = describe(e.offsetX, e.offsetY);
+  tip.style.display = text ? "block" : "none";
+  if (text) {
+    tip.textContent = text;
+    tip.style.left = Math.min(e.offsetX + 14, size.w - 220) + "px";
+    tip.style.top = (e.offsetY + view.scrollTop + 14) + "px";
+  }
+});
+canvas.addEventListener("mouseleave", () => { tip.style.display = "none"; cursorT = null; placeMarks(); });
+// The cursor (a line across the rows with its time), the selected time
+// range and the markers, drawn over the canvas without redrawing it.
+let cursorT = null, selection = null, selecting = null;
+const markers = [];
+function xOf(t) { return LABEL + axisShare(t, t0, t1) * plotWidth(); }
+function placeLine(el, t, width) {
+  const x = xOf(t), shown = t !== null && x >= LABEL && x <= LABEL + plotWidth();
+  el.hidden = !shown;
+  if (shown) Object.assign(el.style, { left: (x - width / 2) + "px", height: size.h + "px" });
+  return shown ? x : null;
+}
+function placeMarks() {
+  const marks = document.getElementById("marks"), w = plotWidth();
+  marks.style.top = view.scrollTop + "px";
+  const x = placeLine(document.getElementById("cursor"), cursorT, 1);
+  const stamp = document.getElementById("cursor-time");
+  stamp.hidden = x === null;
+  if (x !== null) { stamp.textContent = tickLabels([t0, cursorT, t1])[1]; stamp.style.left = Math.min(x + 2, LABEL + w - 90) + "px"; }
+  const box = document.getElementById("selection");
+  box.hidden = !selection || !(selection[1] > t0 && selection[0] < t1);
+  if (!box.hidden) {
+    const a = Math.max(LABEL, xOf(selection[0])), b = Math.min(LABEL + w, xOf(selection[1]));
+    Object.assign(box.style, { left: a + "px", top: AXIS + "px", width: Math.max(1, b - a) + "px", height: (size.h - AXIS) + "px" });
+  }
+  for (const m of markers) placeLine(m.el, m.t, 2);
+  const apart = markers.length === 2 ? " (markers " + label(Math.abs(markers[1].t - markers[0].t)) + " apart)" : "";
+  document.getElementById("apart").textContent = apart;
+}
+// A marker at the pointer's time; a third replaces the oldest.
+function addMarker() {
+  if (cursorT === null) return;
+  if (markers.length === 2) markers.shift().el.remove();
+  const el = document.createElement("div");
+  el.className = "marker";
+  document.getElementById("marks").appendChild(el);
+  markers.push({ t: cursorT, el });
+  placeMarks();
+}
+function clearMarks() {
+  while (markers.length) markers.pop().el.remove();
+  selection = null;
+  document.getElementById("selected").textContent = "";
+  placeMarks();
+  keepInAddress();
+}
+// Each row's figures over [a, b]: the time awake and its share, the time
+// in meetings, the meetings that overlap it and the first of them there
+// (unknown where the page holds only averages).
+function figuresOver(n, a, b) {
+  ready(n);
+  const span = (x) => before(x, b) - before(x, a);
+  const row = { node: n.key, awake: span(n.track), duty_cycle: span(n.track) / (b - a), in_meetings: null, meetings: null, first_meeting: null };
+  const m = n.sharedTrack;
+  if (m) {
+    row.in_meetings = span(m);
+    if (b <= m.exactUntil) {
+      const i0 = upperBound(m.ends, a), i1 = lowerBound(m.starts, b);
+      row.meetings = Math.max(0, i1 - i0);
+      row.first_meeting = i1 > i0 ? Math.max(a, m.starts[i0]) : null;
+    }
+  }
+  return row;
+}
+function showSelection() {
+  const box = document.getElementById("selected");
+  box.textContent = "";
+  if (!selection || !(selection[1] > selection[0])) { selection = null; placeMarks(); return; }
+  const [a, b] = selection, rows = (sender ? [sender] : []).concat(shownRows).map((n) => figuresOver(n, a, b));
+  const head = document.createElement("p");
+  head.textContent = "The selection from " + label(a) + " to " + label(b) + " (" + label(b - a) + " long): each row's figures over it.";
+  const table = document.createElement("table");
+  table.id = "selection-figures";
+  const columns = Object.keys(rows[0] || { node: "" });
+  table.appendChild(document.createElement("thead")).appendChild(document.createElement("tr")).append(
+    ...columns.map((c) => { const th = document.createElement("th"); th.textContent = c; return th; }));
+  const body = table.appendChild(document.createElement("tbody"));
+  for (const row of rows) {
+    const tr = body.appendChild(document.createElement("tr"));
+    for (const c of columns) {
+      const v = row[c];
+      tr.appendChild(document.createElement("td")).textContent = v === null ? "-" : typeof v === "number" ? label(v) : v;
+    }
+  }
+  box.append(head, table);
+  placeMarks();
+  keepInAddress();
+}
+
+

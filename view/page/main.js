@@ -1,0 +1,50 @@
+// The page's start: what the browser test asks of it, the address kept and
+// read back, the first picture and what redraws it.
+
+// What the browser test asks of the page.
+window.__view = {
+  window: () => [t0, t1], setWindow, rows: () => nodes.map((n) => n.key), zoomFactor: ZOOM,
+  span: () => [spanFrom, spanUntil], tip: () => (tip.style.display === "none" ? "" : tip.textContent),
+  rowTop: (key) => { const d = rowsInView().find((r) => r.n.key === key); return d ? d.y : null; },
+  shownRows: () => shownRows.map((n) => n.key), bar: [BAR_TOP, BAR_TOP + BAR, BAND[1]], band: BAND, rim: RIM, steps: STEPS,
+  palette: (which) => [rgbOf(theme.ground)].concat(ramps[which]), theme: () => ramps.name, exportPng, exportSvg,
+  legendHeight: LEGEND,
+  averagedFrom: () => averagedFrom, selection: () => selection, cursor: () => cursorT, firstMeeting: (key) => nodeByKey.get(key).firstMeeting, label: LABEL, plotWidth, ticks: () => shownTicks, axisTicks, tickLabels, sixDigits,
+};
+// The view kept in the page's address as it changes, and read back from it
+// once, before the first picture.
+function keepInAddress() {
+  if (restoring) return;
+  /** @type {Object<string, string>} */
+  const fields = {};
+  for (const id of Object.keys(ADDRESS_FIELDS)) fields[id] = field(id).value;
+  const sort = sortColumn === null ? null : { column: sortColumn, up: sortUp };
+  history.replaceState(null, "", addressOf({ window: [t0, t1], selection, sort, theme: themeName, fields }));
+}
+let restoring = true;
+function restoreFromAddress() {
+  const state = stateOfAddress(location.hash, columns);
+  for (const [id, v] of Object.entries(state.fields)) field(id).value = v;
+  if (state.window) [t0, t1] = clampWindow(state.window[0], state.window[1]);
+  if (state.selection) selection = state.selection;
+  if (state.sort) { sortColumn = state.sort.column; sortUp = state.sort.up; }
+  if (state.theme !== null) themeName = state.theme;
+}
+restoreFromAddress();
+applyTheme();
+restoring = false;
+showLater();
+applyFilter();
+if (selection) showSelection();
+window.addEventListener("resize", () => { layout(); draw(); });
+// A change of pixel density alone (a window moved to another screen, or the
+// browser's zoom) need not resize the window: watch the density itself.
+function watchDensity() {
+  const query = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+  query.addEventListener("change", () => { layout(); legend(); draw(); watchDensity(); }, { once: true });
+}
+watchDensity();
+// A scroll bar of the page's own, once the table is in, narrows the view.
+new ResizeObserver(() => {
+  if (size.w !== Math.max(600, view.clientWidth)) { layout(); draw(); }
+}).observe(view);
