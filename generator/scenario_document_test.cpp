@@ -32,7 +32,8 @@ std::string generate(const ScenarioParameters& params) {
 }
 
 TEST(ScenarioDocument, NoNode) {
-  EXPECT_EQ(generate(example_parameters({{5, "0"}, {13, ""}})),
+  EXPECT_EQ(generate(example_parameters(
+                {{param::kNodes, "0"}, {param::kBitrate, ""}})),
             R"({
     "seed": 7,
     "bitrate": "",
@@ -45,12 +46,12 @@ TEST(ScenarioDocument, NoNode) {
 
 TEST(ScenarioDocument, OneNodeWithTwoWakeUps) {
   // Seed 1904 draws 3 and 5 modulo 91 first, so the starts are 3 and 105.
-  EXPECT_EQ(generate(example_parameters({{1, "1904"},
-                                         {2, "200"},
-                                         {3, "100"},
-                                         {4, "10"},
-                                         {5, "1"},
-                                         {6, "false"}})),
+  EXPECT_EQ(generate(example_parameters({{param::kSeed, "1904"},
+                                         {param::kSimtime, "200"},
+                                         {param::kWakeupEvery, "100"},
+                                         {param::kWakeupFor, "10"},
+                                         {param::kNodes, "1"},
+                                         {param::kExtended, "false"}})),
             R"({
     "seed": 1904,
     "bitrate": "250kbps",
@@ -80,19 +81,19 @@ TEST(ScenarioDocument, OneNodeWithTwoWakeUps) {
 }
 
 TEST(ScenarioDocument, EmptySchedulesAndWrappedSizes) {
-  EXPECT_EQ(generate(example_parameters({{1, "-5"},
-                                         {2, "0"},
-                                         {4, "11"},
-                                         {6, "1"},
-                                         {7, "true"},
-                                         {8, "-0"},
-                                         {9, "1e20"},
-                                         {10, "1e21"},
-                                         {11, "4.43045"},
-                                         {12, "-1"},
-                                         {13, "12345"},
-                                         {14, "-1"},
-                                         {15, "-1e-7"}})),
+  EXPECT_EQ(generate(example_parameters({{param::kSeed, "-5"},
+                                         {param::kSimtime, "0"},
+                                         {param::kWakeupFor, "11"},
+                                         {param::kExtended, "1"},
+                                         {param::kHint, "true"},
+                                         {param::kPoff, "-0"},
+                                         {param::kPon, "1e20"},
+                                         {param::kPrx, "1e21"},
+                                         {param::kPtx, "4.43045"},
+                                         {param::kDatasize, "-1"},
+                                         {param::kBitrate, "12345"},
+                                         {param::kHintsize, "-1"},
+                                         {param::kLatency, "-1e-7"}})),
             R"({
     "seed": -5,
     "bitrate": "12345",
@@ -131,7 +132,10 @@ TEST(ScenarioDocument, NegativeSeedSeedsItsUnsignedBits) {
   std::srand(4294967291u);
   const uint32_t r1 = static_cast<uint32_t>(std::rand());
   const std::string text =
-      generate(example_parameters({{1, "-5"}, {2, "1"}, {4, "-5"}, {5, "1"}}));
+      generate(example_parameters({{param::kSeed, "-5"},
+                                   {param::kSimtime, "1"},
+                                   {param::kWakeupFor, "-5"},
+                                   {param::kNodes, "1"}}));
   std::ostringstream expected;
   expected << "            \"wake_ts\": [\n                " << r1 % 16
            << ".0\n            ],\n            \"wake_duration\": [\n"
@@ -140,7 +144,8 @@ TEST(ScenarioDocument, NegativeSeedSeedsItsUnsignedBits) {
 }
 
 TEST(ScenarioDocument, NodeKeysInIndexOrder) {
-  const std::string text = generate(example_parameters({{2, "0"}, {5, "11"}}));
+  const std::string text = generate(
+      example_parameters({{param::kSimtime, "0"}, {param::kNodes, "11"}}));
   std::vector<std::string> keys;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {

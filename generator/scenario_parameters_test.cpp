@@ -152,7 +152,10 @@ TEST(Conversions, Flag) {
 
 TEST(ParseScenarioParameters, FillsEveryField) {
   const std::vector<std::string> args =
-      example_arguments({{1, "-5"}, {5, "-1"}, {12, "-1"}, {13, "a \"b\"\\"}});
+      example_arguments({{param::kSeed, "-5"},
+                         {param::kNodes, "-1"},
+                         {param::kDatasize, "-1"},
+                         {param::kBitrate, "a \"b\"\\"}});
   const std::vector<const char*> argv = argument_vector(args);
   ScenarioParameters p;
   std::string err;
@@ -180,7 +183,8 @@ TEST(ParseScenarioParameters, NegativeWakeupforWraps) {
     uint32_t value;
   } rows[] = {{"-1", 4294967295u}, {"-2147483648", 2147483648u}, {"0", 0}};
   for (const auto& row : rows) {
-    const std::vector<std::string> args = example_arguments({{4, row.text}});
+    const std::vector<std::string> args =
+        example_arguments({{param::kWakeupFor, row.text}});
     const std::vector<const char*> argv = argument_vector(args);
     ScenarioParameters p;
     std::string err;
@@ -194,18 +198,22 @@ TEST(ParseScenarioParameters, NegativeWakeupforWraps) {
 TEST(ParseScenarioParameters, RefusesAtEachStrictPosition) {
   enum Kind { kReal, kInteger, kText };
   const struct {
-    int position;
+    param::Index parameter;
     const char* text;
     Kind kind;
   } rows[] = {
-      {2, "", kReal},      {4, "2147483648", kInteger},
-      {8, "x", kReal},     {9, "1e999", kReal},
-      {10, ".", kReal},    {11, "-", kReal},
-      {13, "\xff", kText}, {15, "abc", kReal},
+      {param::kSimtime, "", kReal},
+      {param::kWakeupFor, "2147483648", kInteger},
+      {param::kPoff, "x", kReal},
+      {param::kPon, "1e999", kReal},
+      {param::kPrx, ".", kReal},
+      {param::kPtx, "-", kReal},
+      {param::kBitrate, "\xff", kText},
+      {param::kLatency, "abc", kReal},
   };
   for (const auto& row : rows) {
     const std::vector<std::string> args =
-        example_arguments({{row.position, row.text}});
+        example_arguments({{row.parameter, row.text}});
     const std::vector<const char*> argv = argument_vector(args);
     ScenarioParameters p;
     std::string err;
@@ -220,14 +228,16 @@ TEST(ParseScenarioParameters, RefusesAtEachStrictPosition) {
     }
     if (row.kind == kText) convert_text(row.text, &text, &conversion);
     EXPECT_EQ(err,
-              std::string(kPlaceholders[row.position - 1]) + ": " + conversion)
-        << row.position;
+              std::string(kPlaceholders[row.parameter]) + ": " + conversion)
+        << kPlaceholders[row.parameter];
   }
 }
 
 TEST(ParseScenarioParameters, StopsAtTheFirstRefusal) {
   const std::vector<std::string> args =
-      example_arguments({{2, "bad"}, {15, "also bad"}, {12, "99"}});
+      example_arguments({{param::kSimtime, "bad"},
+                         {param::kLatency, "also bad"},
+                         {param::kDatasize, "99"}});
   const std::vector<const char*> argv = argument_vector(args);
   ScenarioParameters p;
   std::string err;

@@ -42,13 +42,17 @@ TEST(EstimateScenarioBytes, BoundsARealRunClosely) {
     ArgumentChanges changes;
     uint64_t periods;
   } rows[] = {
-      {{{2, "1"}, {5, "1"}}, 1},
-      {{{2, "0"}, {5, "5000"}}, 0},
-      {{{2, "100"}, {5, "30000"}}, 10},
-      {{{2, "1000"}, {3, "1"}, {4, "1"}, {5, "2071"}}, 1000},
-      {{{2, "100000"}, {5, "100"}}, 10000},
-      {{{2, "1"}, {5, "200000"}}, 1},
-      {{{2, "2000000"}, {5, "2"}}, 200000},
+      {{{param::kSimtime, "1"}, {param::kNodes, "1"}}, 1},
+      {{{param::kSimtime, "0"}, {param::kNodes, "5000"}}, 0},
+      {{{param::kSimtime, "100"}, {param::kNodes, "30000"}}, 10},
+      {{{param::kSimtime, "1000"},
+        {param::kWakeupEvery, "1"},
+        {param::kWakeupFor, "1"},
+        {param::kNodes, "2071"}},
+       1000},
+      {{{param::kSimtime, "100000"}, {param::kNodes, "100"}}, 10000},
+      {{{param::kSimtime, "1"}, {param::kNodes, "200000"}}, 1},
+      {{{param::kSimtime, "2000000"}, {param::kNodes, "2"}}, 200000},
   };
   for (const auto& row : rows) {
     const ScenarioParameters p = example_parameters(row.changes);
@@ -65,21 +69,30 @@ TEST(EstimateScenarioBytes, BoundsARealRunClosely) {
 // count, or what else the text holds.
 TEST(EstimateTextBytes, ExactWithoutAScheduleTaskAfterTask) {
   const ArgumentChanges rows[] = {
-      {{1, "7"}, {5, "3"}},
-      {{1, "8"}, {5, "3"}},
-      {{1, "12"}, {5, "3"}},
-      {{1, "-12"}, {5, "3"}},
-      {{1, "0"}, {5, "0"}},
-      {{1, "-2147483648"}, {5, "11"}},
-      {{1, "2147483647"}, {5, "11"}},
-      {{1, "2147483647"}, {5, "11"}, {13, "1kbps"}},
-      {{1, "2147483647"}, {5, "11"}, {15, "1e300"}},
-      {{1, "99"}, {5, "100"}, {6, "false"}},
-      {{1, "10"}, {5, "100"}, {7, "true"}, {14, "123456"}},
+      {{param::kSeed, "7"}, {param::kNodes, "3"}},
+      {{param::kSeed, "8"}, {param::kNodes, "3"}},
+      {{param::kSeed, "12"}, {param::kNodes, "3"}},
+      {{param::kSeed, "-12"}, {param::kNodes, "3"}},
+      {{param::kSeed, "0"}, {param::kNodes, "0"}},
+      {{param::kSeed, "-2147483648"}, {param::kNodes, "11"}},
+      {{param::kSeed, "2147483647"}, {param::kNodes, "11"}},
+      {{param::kSeed, "2147483647"},
+       {param::kNodes, "11"},
+       {param::kBitrate, "1kbps"}},
+      {{param::kSeed, "2147483647"},
+       {param::kNodes, "11"},
+       {param::kLatency, "1e300"}},
+      {{param::kSeed, "99"},
+       {param::kNodes, "100"},
+       {param::kExtended, "false"}},
+      {{param::kSeed, "10"},
+       {param::kNodes, "100"},
+       {param::kHint, "true"},
+       {param::kHintsize, "123456"}},
   };
   for (const ArgumentChanges& row : rows) {
     ArgumentChanges changes = row;
-    changes.push_back({2, "0"});  // simtime 0: no schedule
+    changes.push_back({param::kSimtime, "0"});  // simtime 0: no schedule
     const ScenarioParameters p = example_parameters(changes);
     ScenarioText text;
     render_scenario(build_scenario_document(p), &text);

@@ -113,21 +113,23 @@ TEST(CommandLine, Refusals) {
     int status;
     const char* err;
   } rows[] = {
-      {example_arguments({{4, "2147483648"}}), 2,
+      {example_arguments({{param::kWakeupFor, "2147483648"}}), 2,
        "wakeupfor: not an integer in the signed 32-bit range: '2147483648'"},
-      {example_arguments({{2, "abc"}}), 2, "simtime: not a number: 'abc'"},
-      {example_arguments({{15, "1e400"}}), 2,
+      {example_arguments({{param::kSimtime, "abc"}}), 2,
+       "simtime: not a number: 'abc'"},
+      {example_arguments({{param::kLatency, "1e400"}}), 2,
        "latency: overflows the range of a double: '1e400'"},
-      {example_arguments({{4, "11"}}), 2,
+      {example_arguments({{param::kWakeupFor, "11"}}), 2,
        "wakeupfor: the offset range is empty: wakeupfor 11 is wakeupevery 10 "
        "+ 1 modulo 2^32"},
-      {example_arguments({{3, "0"}}), 2,
+      {example_arguments({{param::kWakeupEvery, "0"}}), 2,
        "simtime: the wake-up schedule never ends: with wakeupevery 0 the "
        "period starts never reach simtime 25 (the highest is 0)"},
-      {example_arguments({{9, "nan"}}), 2, "pon: not a finite number: nan"},
-      {example_arguments({{13, "250\xffkbps"}}), 2,
+      {example_arguments({{param::kPon, "nan"}}), 2,
+       "pon: not a finite number: nan"},
+      {example_arguments({{param::kBitrate, "250\xffkbps"}}), 2,
        "bitrate: not valid UTF-8: '250\\xFFkbps'"},
-      {example_arguments({{13, "a\nb"}}), 0, ""},
+      {example_arguments({{param::kBitrate, "a\nb"}}), 0, ""},
   };
   for (const auto& row : rows) {
     const Outcome result = run(row.args);
@@ -157,7 +159,7 @@ TEST(CommandLine, UnwritableOutput) {
 
 TEST(CommandLine, NonBlockingOutputIsWaitedFor) {
   const std::vector<std::string> args =
-      example_arguments({{2, "100000"}, {5, "10"}});
+      example_arguments({{param::kSimtime, "100000"}, {param::kNodes, "10"}});
   const Outcome piped = run(args, Output::kNonBlockingPipe);
   const Outcome filed = run(args);
   EXPECT_TRUE(piped.exited);
@@ -172,7 +174,8 @@ TEST(CommandLine, NonBlockingOutputIsWaitedFor) {
 TEST(CommandLine, ShowsProgressOnATerminal) {
   // 30 nodes x 100,000 periods: about 141 MB of text.
   const Outcome result = run_on_terminal(
-      example_arguments({{2, "1000000"}, {5, "30"}}), Output::kDevNull);
+      example_arguments({{param::kSimtime, "1000000"}, {param::kNodes, "30"}}),
+      Output::kDevNull);
   const std::string& shown = result.err;
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0) << shown;
@@ -189,9 +192,9 @@ TEST(CommandLine, ShowsProgressOnATerminal) {
 // closes the pipe early: cut to the width, erased, and the run ends by
 // SIGPIPE as any filter does.
 TEST(CommandLine, ProgressFitsTheTerminalAndIsErasedWhenThePipeCloses) {
-  const Outcome result =
-      run_on_terminal(example_arguments({{2, "1000000"}, {5, "30"}}),
-                      Output::kPipeClosedEarly, 24);
+  const Outcome result = run_on_terminal(
+      example_arguments({{param::kSimtime, "1000000"}, {param::kNodes, "30"}}),
+      Output::kPipeClosedEarly, 24);
   EXPECT_FALSE(result.exited);
   EXPECT_EQ(result.status, SIGPIPE);
   EXPECT_EQ(result.out.size(), 100u);
@@ -207,14 +210,16 @@ TEST(CommandLine, ProgressFitsTheTerminalAndIsErasedWhenThePipeCloses) {
 TEST(CommandLine, NoProgressBelow64MiBOfText) {
   // 7 nodes x 100,000 periods: 44 MiB of text, 109 MiB at the peak.
   const Outcome result = run_on_terminal(
-      example_arguments({{2, "1000000"}, {5, "7"}}), Output::kDevNull);
+      example_arguments({{param::kSimtime, "1000000"}, {param::kNodes, "7"}}),
+      Output::kDevNull);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
 }
 
 TEST(CommandLine, AFileSizeLimitIsAFailedWrite) {
-  const Outcome result =
-      run(example_arguments({{2, "10000"}, {5, "10"}}), Output::kFileOf100KiB);
+  const Outcome result = run(
+      example_arguments({{param::kSimtime, "10000"}, {param::kNodes, "10"}}),
+      Output::kFileOf100KiB);
   EXPECT_TRUE(result.exited) << "signal " << result.status;
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err,
@@ -235,12 +240,14 @@ TEST(Faults, AnAcceptedRunNeverRunsOutOfMemory) {
       double per_unit;
     } families[] = {
         {[](double n) -> ArgumentChanges {
-           return {{2, "1"}, {5, std::to_string(static_cast<uint64_t>(n))}};
+           return {{param::kSimtime, "1"},
+                   {param::kNodes, std::to_string(static_cast<uint64_t>(n))}};
          },
          1200},
         {[](double n) -> ArgumentChanges {
-           return {{2, std::to_string(static_cast<uint64_t>(n) * 10)},
-                   {5, "1"}};
+           return {
+               {param::kSimtime, std::to_string(static_cast<uint64_t>(n) * 10)},
+               {param::kNodes, "1"}};
          },
          80},
     };
@@ -277,25 +284,30 @@ TEST(Faults, EndWithinSecondsWithAStatusAndAMessage) {
     const char* err;  // up to the figures that depend on the machine
   } rows[] = {
       {"large scenario in 512 MiB of address space",
-       example_arguments({{2, "1000000"}, {5, "100"}}), rlim_t{512} << 20, 3,
+       example_arguments(
+           {{param::kSimtime, "1000000"}, {param::kNodes, "100"}}),
+       rlim_t{512} << 20, 3,
        "the scenario does not fit in memory: 100 nodes x 100000 periods = "
        "10000000 wake-ups"},
       {"2^32 - 1 nodes without a schedule",
-       example_arguments({{2, "0"}, {5, "-1"}}), 0, 3,
+       example_arguments({{param::kSimtime, "0"}, {param::kNodes, "-1"}}), 0, 3,
        "the scenario does not fit in memory: 4294967295 nodes x 0 periods = "
        "0 wake-ups"},
-      {"2^32 - 1 nodes with a schedule", example_arguments({{5, "-1"}}), 0, 3,
+      {"2^32 - 1 nodes with a schedule",
+       example_arguments({{param::kNodes, "-1"}}), 0, 3,
        "the scenario does not fit in memory: 4294967295 nodes x 3 periods = "
        "12884901885 wake-ups"},
-      {"endless schedule", example_arguments({{2, "inf"}}), 0, 2,
+      {"endless schedule", example_arguments({{param::kSimtime, "inf"}}), 0, 2,
        "simtime: the wake-up schedule never ends: with wakeupevery 10 the "
        "period starts never reach simtime inf (the highest is 4294967294)\n"},
       {"offset range 0 with wakeupevery -1",
-       example_arguments({{3, "-1"}, {4, "0"}}), 0, 2,
+       example_arguments(
+           {{param::kWakeupEvery, "-1"}, {param::kWakeupFor, "0"}}),
+       0, 2,
        "wakeupfor: the offset range is empty: wakeupfor 0 is wakeupevery "
        "4294967295 + 1 modulo 2^32\n"},
       {"infinite figure with 2^32 - 1 nodes",
-       example_arguments({{5, "-1"}, {11, "-inf"}}), 0, 2,
+       example_arguments({{param::kNodes, "-1"}, {param::kPtx, "-inf"}}), 0, 2,
        "ptx: not a finite number: -inf\n"},
   };
   for (const auto& row : rows) {

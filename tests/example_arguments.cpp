@@ -6,7 +6,7 @@ std::vector<std::string> example_arguments(const ArgumentChanges& changes) {
   std::vector<std::string> args = {
       "7",   "25",      "10",     "4",  "2",       "true", "false", "0",
       "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16",   "0.5"};
-  for (const auto& [position, text] : changes) args.at(position - 1) = text;
+  for (const auto& [parameter, text] : changes) args.at(parameter) = text;
   return args;
 }
 

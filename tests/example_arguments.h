@@ -9,8 +9,8 @@
 
 #include "generator/scenario_parameters.h"
 
-// Position (1 to 15) and the text that replaces the example's there.
-using ArgumentChanges = std::vector<std::pair<int, std::string>>;
+// A parameter and the text that replaces the example's there.
+using ArgumentChanges = std::vector<std::pair<param::Index, std::string>>;
 
 // Returns the fifteen arguments after the program name:
 // 7 25 10 4 2 true false 0 2.5 0.00002 1.5e-7 32 250kbps 16 0.5, with
