@@ -13,6 +13,8 @@
 #include "common/text_escape.h"
 #include "view/node_collection.h"
 #include "view/occupancy_bins.h"
+#include "view/page_encoding.h"
+#include "view/page_window.h"
 #include "view/scenario_reader.h"
 #include "view/stats_report.h"
 #include "view/timeline_page_template.h"
@@ -34,18 +36,6 @@ constexpr bool fills_the_template_places() {
 static_assert(fills_the_template_places(),
               "the places of view/timeline_page.html that CMakeLists.txt "
               "names differ from those make_timeline_page fills");
-
-void put_varint(uint64_t value, std::string* out) {
-  while (value >= 0x80) {
-    out->push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out->push_back(static_cast<char>(value));
-}
-
-bool whole(double v) {
-  return std::fabs(v) < 9007199254740992.0 && v == std::floor(v);
-}
 
 // JSON text that may stand inside a <script> element: every '<' (which JSON
 // holds only in strings) as \u003c.
@@ -91,81 +81,6 @@ std::FILE* rewindable(std::FILE* in, bool* copied, std::string* err) {
   return copy;
 }
 
-}  // namespace
-
-void encode_wakeups(const std::vector<double>& starts,
-                    const std::vector<double>& lengths, std::string* out) {
-  bool integers = true;
-  double previous = 0;
-  for (size_t i = 0; i < starts.size() && integers; ++i) {
-    integers = whole(starts[i]) && whole(lengths[i]) && lengths[i] >= 0 &&
-               whole(starts[i] - previous);
-    previous = starts[i];
-  }
-  out->push_back(integers ? 0 : 1);
-  put_varint(starts.size(), out);
-  if (!integers) {
-    for (const std::vector<double>* values : {&starts, &lengths}) {
-      for (double v : *values) {
-        unsigned char bytes[8];
-        std::memcpy(bytes, &v, 8);  // little-endian on the machines built for
-        out->append(reinterpret_cast<const char*>(bytes), 8);
-      }
-    }
-    return;
-  }
-  previous = 0;
-  for (double start : starts) {
-    const int64_t delta = static_cast<int64_t>(start - previous);
-    put_varint(delta >= 0 ? static_cast<uint64_t>(delta) * 2
-                          : static_cast<uint64_t>(-(delta + 1)) * 2 + 1,
-               out);
-    previous = start;
-  }
-  std::vector<std::pair<double, uint64_t>> runs;
-  for (double length : lengths) {
-    if (!runs.empty() && runs.back().first == length) {
-      ++runs.back().second;
-    } else {
-      runs.emplace_back(length, 1);
-    }
-  }
-  put_varint(runs.size(), out);
-  for (const auto& run : runs) {
-    put_varint(static_cast<uint64_t>(run.first), out);
-    put_varint(run.second, out);
-  }
-}
-
-std::string base64(const std::string& bytes) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 |
-                       static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += kDigits[(v >> 6) & 63];
-    out += kDigits[v & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size())
-      v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-namespace {
-
 // The figures of the page's table, exactly as `stats --format json` makes
 // them, and the document's number of wake-ups. Fails as collect_stats
 // does.
@@ -183,125 +98,6 @@ bool page_figures(std::FILE* source, const std::string& name,
   StatsReport stats(report);
   stats.add_file(name, std::move(rows), std::move(keys));
   *figures = stats.finish();
-  return true;
-}
-
-// What a page holds of a document beyond its budget: every row's occupancy
-// over the span, and the wake-ups that start before detail_until.
-struct PageWindow {
-  uint64_t held = 0;  // the budget
-  double span_from = 0;
-  double span_until = 0;
-  double detail_until = 0;
-  std::vector<Interval> sender;  // the sender's merged wake-ups
-};
-
-// Reads the document's span and its sender. Fails as read_scenario does.
-bool read_window(std::FILE* source, PageWindow* window, std::string* err) {
-  bool any = false;
-  double from = 0, until = 0;
-  if (!read_scenario(
-          source,
-          [&](NodeWakeups& node) {
-            for (size_t k = 0; k < node.starts.size(); ++k) {
-              const double end = node.starts[k] + node.lengths[k];
-              from = any ? std::min(from, node.starts[k])
-                         : std::min(0.0, node.starts[k]);
-              until = any ? std::max(until, end) : end;
-              any = true;
-            }
-            if (node.is_sender) window->sender = merge_wakeups(node);
-            return true;
-          },
-          err)) {
-    return false;
-  }
-  if (!(until > from)) until = from + 1;
-  window->span_from = from;
-  window->span_until = until;
-  return true;
-}
-
-// Ends the window's span at options.span when there is one (and it ends
-// after the span's start), as the figures do. Returns true.
-bool with_span(const FigureOptions& options, PageWindow* window) {
-  if (options.has_span && options.span > window->span_from) {
-    window->span_until = options.span;
-  }
-  return true;
-}
-
-// Calls visit(start) for each wake-up's start, reading the document from
-// where `again` rewinds it. Fails as `again` or read_scenario does.
-bool for_each_start(std::FILE* source, const std::function<bool()>& again,
-                    const std::function<void(double)>& visit,
-                    std::string* err) {
-  if (!again()) return false;
-  return read_scenario(
-      source,
-      [&](NodeWakeups& node) {
-        for (double start : node.starts) visit(start);
-        return true;
-      },
-      err);
-}
-
-// Sets window->detail_until to the least start with window->held of the
-// starts before it (the span's end when there are no more), so that the
-// detail holds at most that many wake-ups however they are spread: by
-// counts in bins, narrowed pass by pass to the bin that holds that start,
-// until its starts are few enough to pick it among them. Fails as
-// for_each_start does.
-bool cut_by_count(std::FILE* source, const std::function<bool()>& again,
-                  PageWindow* window, std::string* err) {
-  constexpr size_t kBins = 1 << 16, kFew = 1 << 20;
-  double lo = window->span_from, hi = window->span_until;
-  uint64_t below = 0;  // the starts before lo
-  std::vector<uint64_t> counts(kBins);
-  for (int pass = 0; pass < 64; ++pass) {
-    std::fill(counts.begin(), counts.end(), 0);
-    const double width = (hi - lo) / kBins;
-    auto bin_of = [&](double s) {
-      const double b = width > 0 ? std::floor((s - lo) / width) : 0;
-      return static_cast<size_t>(std::max(0.0, std::min(b, kBins - 1.0)));
-    };
-    if (!for_each_start(
-            source, again,
-            [&](double s) {
-              if (s >= lo && s <= hi) ++counts[bin_of(s)];
-            },
-            err)) {
-      return false;
-    }
-    size_t bin = 0;
-    while (bin < kBins && below + counts[bin] <= window->held) {
-      below += counts[bin++];
-    }
-    if (bin == kBins) {  // fewer starts than held from lo on
-      window->detail_until = hi;
-      return true;
-    }
-    const double next_lo = lo + width * static_cast<double>(bin);
-    const double next_hi = bin + 1 == kBins ? hi : next_lo + width;
-    if (counts[bin] <= kFew || !(next_hi - next_lo < hi - lo)) {
-      std::vector<double> few;
-      if (!for_each_start(
-              source, again,
-              [&](double s) {
-                if (s >= lo && s <= hi && bin_of(s) == bin) few.push_back(s);
-              },
-              err)) {
-        return false;
-      }
-      const size_t k = window->held - below;
-      std::nth_element(few.begin(), few.begin() + k, few.end());
-      window->detail_until = few[k];
-      return true;
-    }
-    lo = next_lo;
-    hi = next_hi;
-  }
-  window->detail_until = lo;
   return true;
 }
 
@@ -462,9 +258,9 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   PageWindow window;
   window.held = max_wakeups;
   const bool limited = wakeups > max_wakeups;
-  if (limited && !(read_again() && read_window(source, &window, err) &&
-                   with_span(options, &window) &&
-                   cut_by_count(source, read_again, &window, err))) {
+  if (limited &&
+      !(read_again() && read_page_window(source, options, &window, err) &&
+        cut_detail_by_count(source, read_again, &window, err))) {
     return false;
   }
   if (!read_again()) return false;

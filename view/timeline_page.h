@@ -8,25 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "view/wake_stats.h"
 
 // The most wake-ups a page holds in full by default.
 constexpr uint64_t kPageWakeupBudget = 25000000;
-
-// Appends one node's wake-ups to *out in the page's encoding: a mode byte,
-// then the count as a varint; mode 0 (every start and length a whole number
-// below 2^53 in size): the starts' differences, each from the one before
-// (the first from 0), as zigzag varints, then the lengths as runs, a varint
-// count of runs and each run's length and count as varints; mode 1
-// otherwise: the starts, then the lengths, as little-endian doubles.
-// REQUIRES: starts.size() == lengths.size().
-void encode_wakeups(const std::vector<double>& starts,
-                    const std::vector<double>& lengths, std::string* out);
-
-// Returns `bytes` in base64 (RFC 4648, with padding).
-std::string base64(const std::string& bytes);
 
 // The bins of a row's occupancy over the whole span, when a document holds
 // more wake-ups than the page does.
