@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/build_version.h"
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "run/sweep_folder.h"
@@ -21,7 +22,7 @@ bool grid_checksum(const std::string& dir, std::string* checksum,
 StudyProvenance study_provenance(double min_overlap,
                                  std::vector<StudySource> sources) {
   StudyProvenance provenance;
-  provenance.version = SCENARIOS_VERSION;
+  provenance.version = kScenariosVersionLine;
   provenance.min_overlap = min_overlap;
   provenance.sources = std::move(sources);
   return provenance;
@@ -71,7 +72,10 @@ std::string json_with_provenance(const StudyProvenance& provenance,
 }
 
 std::string provenance_caption(const StudyProvenance& provenance) {
-  std::string caption = "scenarios " + provenance.version + ", --min-overlap " +
+  // The release alone: the commit is in the picture's metadata.
+  const std::string release =
+      provenance.version.substr(0, provenance.version.find(" ("));
+  std::string caption = "scenarios " + release + ", --min-overlap " +
                         shortest_real(provenance.min_overlap) +
                         ", span: " + provenance.span_rule + ", grid";
   for (size_t s = 0; s < provenance.sources.size(); ++s) {

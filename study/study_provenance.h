@@ -17,7 +17,7 @@ struct StudySource {
 };
 
 struct StudyProvenance {
-  std::string version;  // the programs' version
+  std::string version;  // as --version gives it, commit and all
   double min_overlap = 0;
   std::string span_rule = "each task's simtime";
   std::vector<StudySource> sources;
@@ -49,8 +49,9 @@ std::string provenance_json(const StudyProvenance& provenance);
 std::string json_with_provenance(const StudyProvenance& provenance,
                                  const std::string& rows_json);
 
-// Returns one sentence for a picture's caption: "scenarios 1.0.0,
-// --min-overlap 0, span: each task's simtime, grid crc32:... of study".
+// Returns one sentence for a picture's caption: "scenarios 1.1.0,
+// --min-overlap 0, span: each task's simtime, grid crc32:... of study",
+// the version without the commit that follows it in brackets.
 std::string provenance_caption(const StudyProvenance& provenance);
 
 // Returns `svg` with a <metadata> element, holding provenance_json() as XML

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/build_version.h"
+
 namespace {
 
 StudyProvenance two_folders() {
@@ -16,6 +18,30 @@ StudyProvenance two_folders() {
 }
 
 }  // namespace
+
+// A study gives the version as --version does: the release, and the commit
+// in brackets after it when built from git.
+TEST(StudyProvenance, TheBuildsVersionAndCommit) {
+  const std::string release = kScenariosVersion;
+  const std::string commit = kScenariosCommit;
+  EXPECT_EQ(study_provenance(0, {}).version, kScenariosVersionLine);
+  EXPECT_EQ(kScenariosVersionLine,
+            commit.empty() ? release : release + " (" + commit + ")");
+  EXPECT_EQ(commit.find_first_of(" ()\n"), std::string::npos) << commit;
+}
+
+// A caption names the release, the commit being in the metadata: a line of
+// a paper's figure does not change with each commit.
+TEST(StudyProvenance, CaptionWithoutTheCommit) {
+  StudyProvenance p;
+  p.version = "1.2.3 (v1.2.3-4-gabcdef0-dirty)";
+  p.sources = {{"a", "crc32:0000abcd"}};
+  EXPECT_EQ(provenance_caption(p),
+            "scenarios 1.2.3, --min-overlap 0, span: each task's simtime, "
+            "grid crc32:0000abcd of a");
+  EXPECT_NE(provenance_json(p).find("\"1.2.3 (v1.2.3-4-gabcdef0-dirty)\""),
+            std::string::npos);
+}
 
 TEST(StudyProvenance, EveryFormOfIt) {
   const StudyProvenance p = two_folders();

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "common/build_version.h"
 #include "common/malloc_arenas.h"
 #include "common/memory_limit.h"
 #include "common/write_all.h"
@@ -129,7 +130,7 @@ int run(int argc, char** argv) {
     case SweepAction::kHelp:
       return write_out(study_usage(command.help_topic));
     case SweepAction::kVersion:
-      return write_out(std::string("scenario-sweep ") + SCENARIOS_VERSION +
+      return write_out(std::string("scenario-sweep ") + kScenariosVersionLine +
                        "\n");
     case SweepAction::kInit:
       return run_init(command);

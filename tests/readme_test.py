@@ -19,12 +19,14 @@ Every block must end with status 0. A line <!-- not run: REASON --> just
 before a block exempts it; any other block fails.
 
 Every SVG picture the README shows from docs/ must be made by the blocks, a
-file of the same name in the folder, byte for byte; --update-pictures
-copies the ones made into docs/ instead (scripts/study-pictures.sh).
+file of the same name in the folder, byte for byte but for the build's
+commit: a picture's metadata gives the version as --version does, "1.1.0
+(v1.1.0-3-g1a2b3c4)" built from git, and docs/ holds it as "1.1.0".
+--update-pictures copies the ones made into docs/ instead
+(scripts/study-pictures.sh).
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -89,6 +91,19 @@ def run(argv, script, folder, path):
                           capture_output=True, timeout=TIMEOUT)
 
 
+def version_line(build):
+    """Returns what scenario-view --version of the build says after the
+    name, and that without the commit; None where it is not there."""
+    program = os.path.join(build, "scenario-view")
+    if not os.path.exists(program):
+        return None
+    said = subprocess.run([program, "--version"], capture_output=True,
+                          text=True).stdout.strip().split(" ", 1)
+    if len(said) != 2:
+        return None
+    return said[1], said[1].split(" (")[0]
+
+
 def check(readme, docs, build, folder, update=False):
     """Runs the README's blocks in folder; returns (what ran, failures)."""
     path = os.path.abspath(build) + os.pathsep + os.environ.get("PATH", "")
@@ -131,15 +146,24 @@ def check(readme, docs, build, folder, update=False):
                             f"--- README\n{shown}\n--- printed\n{printed}")
         else:
             report.append(f"ran: {where}")
+    versions = version_line(build)
     for picture in re.findall(r"!\[[^\]]*\]\(docs/([^)\s]+\.svg)\)", readme):
         made = os.path.join(folder, picture)
         shown = os.path.join(docs, picture)
         if not os.path.exists(made):
             failures.append(f"docs/{picture}: no block makes {picture}")
-        elif update:
-            shutil.copyfile(made, shown)
+            continue
+        with open(made, "rb") as f:
+            picture_bytes = f.read()
+        if versions and versions[0] != versions[1]:
+            picture_bytes = picture_bytes.replace(
+                f"&quot;{versions[0]}&quot;".encode(),
+                f"&quot;{versions[1]}&quot;".encode())
+        if update:
+            with open(shown, "wb") as f:
+                f.write(picture_bytes)
             report.append(f"updated: docs/{picture}")
-        elif not os.path.exists(shown) or open(made, "rb").read() != open(shown, "rb").read():
+        elif not os.path.exists(shown) or picture_bytes != open(shown, "rb").read():
             failures.append(f"docs/{picture} is not what the README's blocks "
                             "make: run scripts/study-pictures.sh")
     # Links are checked once the pictures are made (docs/study-page.png is

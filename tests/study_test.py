@@ -276,7 +276,8 @@ check(" 1e0  2.50  +2.  1.5e-7 " in table, "forms: the table: %r" % table[:600])
 # Provenance: the same in CSV's columns, JSON's metadata and the picture's,
 # the grid's checksum recomputed from sweep.txt's bytes.
 crc = "crc32:%08x" % (zlib.crc32(open("study/sweep.txt", "rb").read()) & 0xffffffff)
-version = subprocess.run([SWEEP, "--version"], capture_output=True, text=True).stdout.split()[-1]
+# The version as --version gives it after the name, the commit with it.
+version = subprocess.run([SWEEP, "--version"], capture_output=True, text=True).stdout.split(" ", 1)[1].rstrip("\n")
 for task in tasks:
     check((task["min_overlap"], task["span_rule"], task["version"], task["grid_crc32"]) ==
           (MIN_OVERLAP, "each task's simtime", version, crc), "provenance columns: %r" % task)
@@ -398,7 +399,9 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
         meta = svg.getElementsByTagName("metadata")
         check(len(meta) == 1 and json.loads(meta[0].firstChild.data) == metadata | {"min_overlap": 0},
               "cdf: the metadata: %r" % meta)
-        check(crc in words and version in words, "cdf: the caption's provenance: %r" % words)
+        release = version.split(" (")[0]  # the caption's, without the commit
+        check(crc in words and "scenarios %s," % release in words,
+              "cdf: the caption's provenance: %r" % words)
         check("Kaplan-Meier" in words and "stays below 1 while some are undiscovered" in words and
               "share of all the receivers discovered" in words, "cdf: the caption: %r" % words)
     if name == "lines":

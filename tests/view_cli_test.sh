@@ -160,8 +160,9 @@ for words in "help" "--help" "-h" "stats --help" "plot --help" "help stats"; do
   check "$words: usage on standard output" grep -q '^Usage: scenario-view' "$work/out"
 done
 check "plot --help is plot's usage" test "$("$view" plot --help | grep -c "summary\|format")" = 0
-# The version is the project's, written in CMakeLists.txt alone.
-check "version" grep -Eqx 'scenario-view [0-9]+\.[0-9]+\.[0-9]+' <<<"$("$view" --version)"
+# The version is the project's, written in CMakeLists.txt alone, and the
+# commit after it when built from git (tests/version_test.sh checks which).
+check "version" grep -Eqx 'scenario-view [0-9]+\.[0-9]+\.[0-9]+( \([A-Za-z0-9._+/-]+\))?' <<<"$("$view" --version)"
 "$view" stats --frmat csv >"$work/out" 2>"$work/err"
 check "unknown option: status 1" test $? = 1 -a ! -s "$work/out"
 check "unknown option: usage on standard error" grep -q '^Usage: scenario-view stats' "$work/err"

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/build_version.h"
 #include "common/malloc_arenas.h"
 #include "common/memory_limit.h"
 #include "common/text_escape.h"
@@ -44,7 +45,8 @@ int run(int argc, char** argv) {
     return write_out(view_usage(command.help_topic));
   }
   if (command.action == ViewAction::kVersion) {
-    return write_out(std::string("scenario-view ") + SCENARIOS_VERSION + "\n");
+    return write_out(std::string("scenario-view ") + kScenariosVersionLine +
+                     "\n");
   }
   // The text goes to standard output a piece at a time, once every file is
   // read: nothing is written for bad input.
