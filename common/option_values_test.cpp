@@ -21,6 +21,33 @@ TEST(OptionValues, WholeNumbers) {
       {"18446744073709551615", 1, UINT64_MAX, true, UINT64_MAX},
       {"18446744073709551616", 1, UINT64_MAX, false, 0},  // 2^64
       {"99999999999999999999999", 1, UINT64_MAX, false, 0},
+      // Around 2^64: one past it must not wrap round to a small number.
+      {"18446744073709551614", 0, UINT64_MAX, true, UINT64_MAX - 1},
+      {"18446744073709551615", 0, UINT64_MAX, true, UINT64_MAX},
+      {"18446744073709551616", 0, UINT64_MAX, false, 0},   // 2^64: 0
+      {"18446744073709551617", 1, UINT64_MAX, false, 0},   // 2^64 + 1: 1
+      {"18446744073709551619", 1, 1024, false, 0},         // 3
+      {"18446744073709551625", 0, UINT64_MAX, false, 0},   // 9
+      {"18446744073709551620", 0, UINT64_MAX, false, 0},   // 4
+      {"18446744073709551705", 0, UINT64_MAX, false, 0},   // 89
+      {"28446744073709551615", 0, UINT64_MAX, false, 0},   // 20 digits
+      {"99999999999999999999", 0, UINT64_MAX, false, 0},   // 20 digits
+      {"184467440737095516150", 0, UINT64_MAX, false, 0},  // 21 digits
+      {"184467440737095516160", 0, UINT64_MAX, false, 0},  // 21 digits
+      {"036893488147419103233", 0, UINT64_MAX, false, 0},  // 2^65 + 1
+      {"1844674407370955161", 0, UINT64_MAX, true, 1844674407370955161u},
+      {"000000000000000000000018446744073709551615", 0, UINT64_MAX, true,
+       UINT64_MAX},
+      {"000000000000000000000000000001", 1, 1, true, 1},
+      // Around each kind's limit: 2^32 - 1, 2^31 - 1 and the options' own.
+      {"4294967295", 1, UINT32_MAX, true, UINT32_MAX},
+      {"4294967296", 1, UINT32_MAX, false, 0},
+      {"04294967296", 1, UINT32_MAX, false, 0},
+      {"2147483647", 0, INT32_MAX, true, INT32_MAX},
+      {"2147483648", 0, INT32_MAX, false, 0},
+      {"100000", 1, 100000, true, 100000},
+      {"100001", 1, 100000, false, 0},
+      {"0", 0, 17, true, 0},
       {"0", 1, 1024, false, 0},
       {"1025", 1, 1024, false, 0},
       {"", 1, 1024, false, 0},
@@ -114,6 +141,11 @@ TEST(OptionValues, ReadByKind) {
       {&jobs, "-j", "8", ""},
       {&jobs, "--jobs", "0", "--jobs takes a whole number from 1 to 1024: '0'"},
       {&jobs, "-j", "=4", "-j takes a whole number from 1 to 1024: '=4'"},
+      {&jobs, "-j", "18446744073709551617",
+       "-j takes a whole number from 1 to 1024: '18446744073709551617'"},
+      {&nodes, "--nodes", "18446744073709551617",
+       "--nodes takes a whole number from 1: '18446744073709551617'"},
+      {&nodes, "--nodes", "18446744073709551615", ""},
       {&nodes, "--nodes", "3", ""},
       {&nodes, "--nodes", "on1,on7", ""},
       {&nodes, "--nodes", "0", "--nodes takes a whole number from 1: '0'"},

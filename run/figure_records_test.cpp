@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "tests/sweep_fixture.h"
 #include "tests/test_kit.h"
@@ -377,4 +381,163 @@ TEST(FigureRecords, TheReaderFindsWhatTheWholeTextHolds) {
   bad[many.size() - 100] ^= 1;
   expect_found(read_whole(bad), read_streamed(temp.path, bad),
                "many records, the last damaged");
+}
+
+namespace {
+
+// Returns the path of the golden file `name` under tests/fixtures/formats/.
+std::string golden_path(const std::string& name) {
+  return std::string(SCENARIOS_SOURCE_DIR) + "/tests/fixtures/formats/" + name;
+}
+
+// Expects `bytes` to be the golden file `name`, naming the first byte that
+// differs. With SCENARIOS_REMAKE_FORMATS set in the environment it writes
+// the file instead: that is how the golden files were made, and how they
+// are made again once a format's version moves.
+void expect_golden(const std::string& name, const std::string& bytes) {
+  if (std::getenv("SCENARIOS_REMAKE_FORMATS") != nullptr) {
+    put_file(golden_path(name), bytes);
+    return;
+  }
+  const std::string golden = read_file(golden_path(name));
+  const size_t at = static_cast<size_t>(
+      std::mismatch(golden.begin(), golden.end(), bytes.begin(), bytes.end())
+          .first -
+      golden.begin());
+  EXPECT_EQ(golden.size(), bytes.size()) << name;
+  EXPECT_TRUE(golden == bytes) << name << ": differs from byte " << at;
+}
+
+// Two results made by hand, every field of a value of its own so that two
+// fields that trade places, or one read as another, show: the first with
+// a receiver that met and one that did not, the second with none.
+std::vector<TaskResult> golden_results() {
+  TaskResult a;
+  a.summary.nodes = 4;
+  a.summary.receivers = 3;
+  a.summary.wakeups = 29;
+  a.summary.awake = 812.5;
+  a.summary.mean_duty_cycle = 0.1;
+  a.summary.shared = 37.75;
+  a.summary.meetings = 11;
+  a.summary.receivers_met = 2;
+  a.summary.first_meeting = {120.5, 118.25, 201.125, 230.0625};
+  a.summary.longest_wait = {310.5, 305.75, 402.375, 450.875};
+  a.summary.span = 999.5;
+  a.summary.powered = 6;
+  a.summary.mean_energy = 0.00125;
+  a.summary.mean_power = 1.25e-6;
+  a.summary.powered_discovered = 7;
+  a.summary.mean_energy_to_first_meeting = 0.0003125;
+  a.span = 1000.25;
+  a.receivers = 13;
+  a.undiscovered = 1;
+  ReceiverResult met;
+  met.key = "n1";
+  met.met = true;
+  met.first_meeting = 17.5;
+  met.longest_wait = 42.25;
+  met.longest_wait_open = 43.125;
+  met.meetings = 9;
+  met.shared = 3.75;
+  met.awake = 250.5;
+  ReceiverResult unmet;
+  unmet.key = "node-2";
+  unmet.longest_wait_open = 999.875;
+  unmet.shared = 0.5;
+  unmet.awake = 125.25;
+  a.receiver_rows = {met, unmet};
+  a.first_meetings = {17.5};
+  a.longest_waits = {42.25};
+  a.longest_waits_open = {43.125, 999.875};
+
+  TaskResult b;
+  b.summary.nodes = 1;
+  b.summary.wakeups = 5;
+  b.summary.awake = 20.5;
+  b.summary.mean_duty_cycle = 0.75;
+  b.summary.shared = -0.0;
+  b.summary.first_meeting = {1.5, 2.5, 3.5, 4.5};
+  b.summary.longest_wait = {5.5, 6.5, 7.5, 8.5};
+  b.summary.span = 30.5;
+  b.summary.powered = 8;
+  b.summary.mean_energy = 9.5;
+  b.summary.mean_power = 10.5;
+  b.summary.powered_discovered = 12;
+  b.summary.mean_energy_to_first_meeting = 11.5;
+  b.span = 31.25;
+  b.summary.meetings = 14;
+  b.summary.receivers_met = 15;
+  b.receivers = 16;
+  b.undiscovered = 17;
+  return {a, b};
+}
+
+}  // namespace
+
+// The records' format on disk: tests/fixtures/formats/figures.rec (594
+// bytes) is the header for --min-overlap 0.25, then the records of
+// golden_results() as tasks 5 and 70000 of parameters 0x0123456789abcdef
+// and 0xfedcba9876543210. It was made by this test under
+// SCENARIOS_REMAKE_FORMATS=1 and read back apart from this code, with
+// python's struct and zlib.crc32, field by field; the bytes below are
+// worked out by hand: the magic, version 2, 0.25 as a little-endian double
+// (00 00 00 00 00 00 d0 3f), the first record's length (334: index and
+// parameters 12, 25 figures of 8, the rows' count 8, 2 rows of 4 + key + 1 +
+// 48) and each record's
+// CRC-32 as zlib.crc32(payload) gives it, and 0.1 (9a 99 99 99 99 99 b9
+// 3f) as the first record's fifth field. A change of the fields' order or
+// meaning changes these bytes: it needs a new version and a new golden file.
+TEST(FigureRecords, TheFormatOnDiskIsTheGoldenFiles) {
+  const std::vector<TaskResult> results = golden_results();
+  std::string text = figure_records_header(0.25);
+  encode_figure_record(5, 0x0123456789abcdefu, results[0], &text);
+  encode_figure_record(70000, 0xfedcba9876543210u, results[1], &text);
+  expect_golden("figures.rec", text);
+
+  const std::string golden = read_file(golden_path("figures.rec"));
+  // Figures worked out by hand, apart from the code.
+  const struct {
+    const char* row;
+    size_t at;
+    std::string bytes;
+  } kBytes[] = {
+      {"magic", 0, "SCNFIGS\n"},
+      {"version", 8, std::string("\x02\0\0\0\0\0\0\0", 8)},
+      {"min_overlap 0.25", 16, std::string("\0\0\0\0\0\0\xd0\x3f", 8)},
+      {"first length 334", 24, std::string("\x4e\x01\0\0", 4)},
+      {"first CRC-32 f84fb99f", 28, "\x9f\xb9\x4f\xf8"},
+      {"second CRC-32 15d6a911", 370, "\x11\xa9\xd6\x15"},
+      {"first index 5", 32, std::string("\x05\0\0\0", 4)},
+      {"first parameters", 36, "\xef\xcd\xab\x89\x67\x45\x23\x01"},
+      {"nodes 4", 44, std::string("\x04\0\0\0\0\0\0\0", 8)},
+      {"mean_duty_cycle 0.1", 76, "\x9a\x99\x99\x99\x99\x99\xb9\x3f"},
+  };
+  for (const auto& b : kBytes) {
+    SCOPED_TRACE(b.row);
+    ASSERT_LE(b.at + b.bytes.size(), golden.size());
+    EXPECT_EQ(golden.substr(b.at, b.bytes.size()), b.bytes);
+  }
+
+  double min_overlap = 0;
+  size_t whole = 0;
+  std::vector<FigureRecord> records;
+  std::string err;
+  ASSERT_TRUE(
+      read_figure_records(golden, "f", &min_overlap, &records, &whole, &err))
+      << err;
+  EXPECT_EQ(min_overlap, 0.25);
+  EXPECT_EQ(whole, golden.size());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].index, 5u);
+  EXPECT_EQ(records[0].parameters, 0x0123456789abcdefu);
+  EXPECT_EQ(records[1].index, 70000u);
+  EXPECT_EQ(records[1].parameters, 0xfedcba9876543210u);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::string row = "record " + std::to_string(i);
+    SCOPED_TRACE(row);
+    TaskResult back;
+    ASSERT_TRUE(decode_figure_record(records[i], &back, &err)) << err;
+    expect_same(results[i], back, row.c_str());
+  }
 }

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 void plan(const std::vector<std::string>& settings, SweepGrid* grid,
@@ -119,5 +127,131 @@ TEST(SweepManifest, SizesAndChecksumsReadAsTheCLibraryReadsThem) {
     if (!row.read) continue;
     EXPECT_EQ(records["a.json"].bytes, row.bytes) << row.fields;
     EXPECT_EQ(records["a.json"].crc32, row.crc32) << row.fields;
+  }
+}
+
+namespace {
+
+// Returns the path of the golden file `name` under tests/fixtures/formats/.
+std::string golden_path(const std::string& name) {
+  return std::string(SCENARIOS_SOURCE_DIR) + "/tests/fixtures/formats/" + name;
+}
+
+// Expects `bytes` to be the golden file `name`, naming the first byte that
+// differs. With SCENARIOS_REMAKE_FORMATS set in the environment it writes
+// the file instead: that is how the golden files were made, and how they
+// are made again once a format moves.
+void expect_golden(const std::string& name, const std::string& bytes) {
+  const std::string path = golden_path(name);
+  if (std::getenv("SCENARIOS_REMAKE_FORMATS") != nullptr) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
+  const size_t at = static_cast<size_t>(
+      std::mismatch(golden.begin(), golden.end(), bytes.begin(), bytes.end())
+          .first -
+      golden.begin());
+  EXPECT_EQ(golden.size(), bytes.size()) << name;
+  EXPECT_TRUE(golden == bytes) << name << ": differs from byte " << at;
+}
+
+// Returns the fields of one CSV line that quotes none.
+std::vector<std::string> plain_fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (const char c : line) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else if (c != '\n') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+}  // namespace
+
+// The merged manifest on disk: tests/fixtures/formats/manifest.csv holds
+// the header and a row of each status, ok, failed and missing, of a grid
+// with every parameter given. Made by this test under
+// SCENARIOS_REMAKE_FORMATS=1 and checked by hand, column by column against
+// the header: the header's names in the order below, the size in decimal,
+// the checksum as 8 hexadecimal digits, empty size and checksum when not
+// ok, no generator when missing, the grid's seed then the task's own.
+TEST(SweepManifest, TheFormatOnDiskIsTheGoldenFile) {
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  plan(
+      {"seed=4..6", "simtime=50", "wakeupevery=25", "wakeupfor=2", "n_nodes=6",
+       "extended=true", "hint=false", "poff=0.125", "pon=1.5", "prx=0.003",
+       "ptx=4e-7", "datasize=16", "bitrate=9600bps", "hintsize=4", "latency=1"},
+      &grid, &tasks);
+  ASSERT_EQ(tasks.size(), 3u);
+  const TaskRecord ok{"ok", 55555, 0x00c0ffee, "scenarios 9.8.7", ""};
+  const TaskRecord failed{"failed", 0, 0, "crc32:13572468",
+                          "scenarios: made to fail (exit status 3)"};
+  std::unordered_map<std::string, TaskRecord> records = {
+      {tasks[0].file, ok}, {tasks[1].file, failed}};
+  const std::string text = manifest_text(grid, tasks, records);
+  expect_golden("manifest.csv", text);
+
+  std::ifstream in(golden_path("manifest.csv"), std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < golden.size();) {
+    const size_t end = golden.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(golden.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0],
+            "file,status,bytes,crc32,generator,grid_seed,seed,simtime,"
+            "wakeupevery,wakeupfor,n_nodes,extended,hint,poff,pon,prx,ptx,"
+            "datasize,bitrate,hintsize,latency,message");
+  // Each row's columns, the task's seed apart (its own derivation's).
+  const struct {
+    const char* row;
+    size_t line;
+    const char* leading;  // file,status,bytes,crc32,generator,grid_seed
+    const char* message;
+  } kRows[] = {
+      {"ok", 1, "seed-4.json.zst,ok,55555,00c0ffee,scenarios 9.8.7,4", ""},
+      {"failed", 2, "seed-5.json.zst,failed,,,crc32:13572468,5",
+       "scenarios: made to fail (exit status 3)"},
+      {"missing", 3, "seed-6.json.zst,missing,,,,6", ""},
+  };
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(r.row);
+    const std::vector<std::string> f = plain_fields(lines[r.line]);
+    ASSERT_EQ(f.size(), 22u);
+    std::string leading = f[0];
+    for (size_t i = 1; i < 6; ++i) leading += "," + f[i];
+    EXPECT_EQ(leading, r.leading);
+    EXPECT_EQ(f[6], std::to_string(tasks[r.line - 1].seed));
+    std::string rest = f[7];
+    for (size_t i = 8; i < 21; ++i) rest += "," + f[i];
+    EXPECT_EQ(rest, "50,25,2,6,true,false,0.125,1.5,0.003,4e-7,16,9600bps,4,1");
+    EXPECT_EQ(f[21], r.message);
+  }
+
+  std::unordered_map<std::string, TaskRecord> back;
+  std::string err;
+  ASSERT_TRUE(read_manifest(golden, "m", &back, &err)) << err;
+  ASSERT_EQ(back.size(), 3u);
+  const TaskRecord missing{"missing", 0, 0, "", ""};
+  const TaskRecord* want[] = {&ok, &failed, &missing};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kRows[i].row);
+    const TaskRecord& got = back[tasks[i].file];
+    EXPECT_EQ(got.status, want[i]->status);
+    EXPECT_EQ(got.bytes, want[i]->bytes);
+    EXPECT_EQ(got.crc32, want[i]->crc32);
+    EXPECT_EQ(got.generator, want[i]->generator);
+    EXPECT_EQ(got.message, want[i]->message);
+    EXPECT_EQ(got.parameters, task_parameters(grid, tasks[i]));
   }
 }

@@ -199,6 +199,34 @@ done
 for k in 3 1 2; do "$sweep" run --out sliced --slice "$k/3" "${small[@]}" 2>/dev/null; done
 "$sweep" merge sliced 2>/dev/null || fail "merge"
 diff -r whole sliced >/dev/null || fail "sliced and merged differs from whole"
+# A slice's journal that ends in a row cut short (a write torn by a crash
+# or a full disk): the row is cut when the slice runs again, its task made
+# again, and the merged folder is the whole run's, byte for byte.
+for k in 1 2; do "$sweep" run --out torn --slice "$k/2" "${small[@]}" 2>/dev/null; done
+truncate -s -20 torn/journal/1-of-2.csv
+[ "$(tail -c 1 torn/journal/1-of-2.csv)" != "" ] || fail "torn: the journal's last row is whole"
+"$sweep" run --out torn --slice 1/2 "${small[@]}" 2>/dev/null || fail "torn: the slice again: status $?"
+"$sweep" merge torn >/dev/null 2>&1 || fail "torn: merge: status $?"
+for f in manifest.csv figures.rec; do
+  cmp -s "whole/$f" "torn/$f" || fail "torn: $f is not the whole run's"
+done
+diff -r whole torn >/dev/null || fail "torn: not as the whole run"
+# Rows that cannot be written whole (the file-size limit reached in the
+# middle of a row, a thousand bytes of bitrate in each): the run ends with
+# status 3 naming the journal; run again without the limit, the folder is
+# an unlimited run's.
+wide=(--grid grid.txt simtime=1000 seed=1..4 wakeupfor=1,4 n_nodes=3 "bitrate=$(printf 'x%.0s' $(seq 1000))")
+"$sweep" run --out unlimited "${wide[@]}" || fail "unlimited: status $?"
+(ulimit -f 4; "$sweep" run --out limited -j 2 "${wide[@]}" 2>err.txt)
+status=$?
+[ "$status" = 3 ] || fail "limited: status $status"
+grep -qx "scenario-sweep: cannot write 'limited/journal/1-of-1.csv': File too large" err.txt ||
+  fail "limited: '$(head -1 err.txt)'"
+"$sweep" run --out limited "${wide[@]}" 2>/dev/null || fail "limited again: status $?"
+for f in manifest.csv figures.rec; do
+  cmp -s "unlimited/$f" "limited/$f" || fail "limited: $f is not the unlimited run's"
+done
+diff -r unlimited limited >/dev/null || fail "limited: not as the unlimited run"
 # A file that is gone is missing in the merged manifest.
 mkdir gone && cp -r sliced/. gone/ && rm gone/seed-1_wakeupfor-1_n_nodes-3.json.zst
 out=$("$sweep" merge gone 2>&1)
