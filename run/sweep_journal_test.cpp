@@ -82,29 +82,6 @@ const std::vector<std::string> kGoldenGrid = {
     "pon=3",        "prx=0.0001",     "ptx=2e-7",       "datasize=64",
     "bitrate=a\"b", "hintsize=8",     "latency=0.25"};
 
-// Returns the path of the golden file `name` under tests/fixtures/formats/.
-std::string golden_path(const std::string& name) {
-  return std::string(SCENARIOS_SOURCE_DIR) + "/tests/fixtures/formats/" + name;
-}
-
-// Expects `bytes` to be the golden file `name`, naming the first byte that
-// differs. With SCENARIOS_REMAKE_FORMATS set in the environment it writes
-// the file instead: that is how the golden files were made, and how they
-// are made again once a format moves.
-void expect_golden(const std::string& name, const std::string& bytes) {
-  if (std::getenv("SCENARIOS_REMAKE_FORMATS") != nullptr) {
-    put_file(golden_path(name), bytes);
-    return;
-  }
-  const std::string golden = read_file(golden_path(name));
-  const size_t at = static_cast<size_t>(
-      std::mismatch(golden.begin(), golden.end(), bytes.begin(), bytes.end())
-          .first -
-      golden.begin());
-  EXPECT_EQ(golden.size(), bytes.size()) << name;
-  EXPECT_TRUE(golden == bytes) << name << ": differs from byte " << at;
-}
-
 }  // namespace
 
 // A slice's journal and figure records on disk, as the run writes them:

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tests/test_kit.h"
+
 namespace {
 
 void plan(const std::vector<std::string>& settings, SweepGrid* grid,
@@ -131,32 +133,6 @@ TEST(SweepManifest, SizesAndChecksumsReadAsTheCLibraryReadsThem) {
 }
 
 namespace {
-
-// Returns the path of the golden file `name` under tests/fixtures/formats/.
-std::string golden_path(const std::string& name) {
-  return std::string(SCENARIOS_SOURCE_DIR) + "/tests/fixtures/formats/" + name;
-}
-
-// Expects `bytes` to be the golden file `name`, naming the first byte that
-// differs. With SCENARIOS_REMAKE_FORMATS set in the environment it writes
-// the file instead: that is how the golden files were made, and how they
-// are made again once a format moves.
-void expect_golden(const std::string& name, const std::string& bytes) {
-  const std::string path = golden_path(name);
-  if (std::getenv("SCENARIOS_REMAKE_FORMATS") != nullptr) {
-    std::ofstream(path, std::ios::binary) << bytes;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::string golden((std::istreambuf_iterator<char>(in)),
-                           std::istreambuf_iterator<char>());
-  const size_t at = static_cast<size_t>(
-      std::mismatch(golden.begin(), golden.end(), bytes.begin(), bytes.end())
-          .first -
-      golden.begin());
-  EXPECT_EQ(golden.size(), bytes.size()) << name;
-  EXPECT_TRUE(golden == bytes) << name << ": differs from byte " << at;
-}
 
 // Returns the fields of one CSV line that quotes none.
 std::vector<std::string> plain_fields(const std::string& line) {

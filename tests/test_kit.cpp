@@ -223,3 +223,22 @@ std::vector<std::string> TempFolder::names() const {
   std::sort(found.begin(), found.end());
   return found;
 }
+
+std::string golden_path(const std::string& name) {
+  return std::string(SCENARIOS_SOURCE_DIR) + "/tests/fixtures/formats/" + name;
+}
+
+void expect_golden(const std::string& name, const std::string& bytes) {
+  const std::string path = golden_path(name);
+  if (std::getenv("SCENARIOS_REMAKE_FORMATS") != nullptr) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    return;
+  }
+  const std::string golden = read_file(path);
+  const size_t at = static_cast<size_t>(
+      std::mismatch(golden.begin(), golden.end(), bytes.begin(), bytes.end())
+          .first -
+      golden.begin());
+  EXPECT_EQ(golden.size(), bytes.size()) << name;
+  EXPECT_TRUE(golden == bytes) << name << ": differs from byte " << at;
+}

@@ -77,6 +77,15 @@ class DocumentStream {
 // Returns the whole content of the file at `path`.
 std::string read_file(const std::string& path);
 
+// Returns the path of the golden file `name` under tests/fixtures/formats/.
+std::string golden_path(const std::string& name);
+
+// Expects `bytes` to be the golden file `name`, naming the first byte that
+// differs. With SCENARIOS_REMAKE_FORMATS set in the environment it writes
+// the file instead: that is how the golden files were made, and how they
+// are made again once a format moves.
+void expect_golden(const std::string& name, const std::string& bytes);
+
 // A new folder under /tmp, removed with all it holds when it goes.
 struct TempFolder {
   TempFolder();
