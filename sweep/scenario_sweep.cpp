@@ -88,7 +88,7 @@ SweepOutcome run_grid(const SweepCommand& command, SweepConsole* console) {
        !find_generator(command.generator, this_program(), std::getenv("PATH"),
                        &path, &err))) {
     console->message(err);
-    return {2, 0};
+    return kRefused;
   }
   if (command.action == SweepAction::kSlurm) {
     return make_slurm_job(command, grid, tasks, path, console);

@@ -52,9 +52,9 @@ struct JobStatus {
 std::string status_report(const TaskCounts& counts, const JobStatus* job,
                           ReportFormat format);
 
-// Returns the status's exit status: 0 every task done, 2 a task failed,
-// 4 some are not done yet and none failed.
-int status_exit(const TaskCounts& counts);
+// Returns the status's outcome: kDone every task done, kRefused a task
+// failed, kTasksToCome some are not done yet and none failed.
+SweepOutcome status_exit(const TaskCounts& counts);
 
 // The status action on command.out_dir, its report written to `out` in
 // command.format. Status 2 when the folder is not a sweep's or cannot be

@@ -130,7 +130,7 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
     }
     if (!refusal.empty()) {
       console->message(refusal);
-      return {2, 0};
+      return kRefused;
     }
   }
   std::vector<StudyFolder> folders;
@@ -140,12 +140,12 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
   if (!read_folders(command, jobs, &folders, &provenance, &err) ||
       !make_view(command, folders, provenance, &text, &notes, &err)) {
     console->message(err);
-    return {2, 0};
+    return kRefused;
   }
   for (const std::string& note : notes) console->message(note);
   if (!write_all(out, text.data(), text.size(), &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
   size_t without = 0, tasks = 0;
   for (const StudyFolder& folder : folders) {
@@ -157,8 +157,8 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
     }
     tasks += folder.tasks.size();
   }
-  if (without == 0) return {0, 0};
+  if (without == 0) return kDone;
   console->message(std::to_string(without) + " of " + std::to_string(tasks) +
                    " tasks have no figures");
-  return {2, 0};
+  return kRefused;
 }
