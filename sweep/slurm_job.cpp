@@ -18,7 +18,7 @@
 #include "run/sweep_folder.h"
 #include "run/sweep_run.h"
 
-bool plan_slurm_job(const SweepCommand& command,
+bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
                     SlurmSettings* settings, std::string* err) {
@@ -49,7 +49,7 @@ bool plan_slurm_job(const SweepCommand& command,
   return true;
 }
 
-std::string slurm_job_script(const SweepCommand& command,
+std::string slurm_job_script(const SlurmRequest& command,
                              const SlurmSettings& settings) {
   return command.script.empty() ? settings.out_dir + "/" + kScriptFile
                                 : command.script;
@@ -209,7 +209,7 @@ bool can_write_slurm_job(const SlurmSettings& settings,
 
 }  // namespace
 
-SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
+SweepOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
                             const std::vector<SweepTask>& tasks,
                             const std::string& generator,
                             SweepConsole* console) {

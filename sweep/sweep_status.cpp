@@ -183,7 +183,7 @@ SweepOutcome status_exit(const TaskCounts& counts) {
   return counts.done == counts.tasks ? kDone : kTasksToCome;
 }
 
-SweepOutcome sweep_status(const SweepCommand& command, int out,
+SweepOutcome sweep_status(const StatusRequest& command, int out,
                           SweepConsole* console) {
   const std::string& dir = command.out_dir;
   SweepGrid grid;

@@ -45,7 +45,7 @@ struct StatusFolder {
 // wrote in *out.
 int run_status(const std::string& dir, ReportFormat format, std::string* out,
                std::string* said) {
-  SweepCommand command;
+  StatusRequest command;
   command.out_dir = dir;
   command.format = format;
   TempFolder where;
