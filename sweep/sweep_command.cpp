@@ -10,13 +10,23 @@ namespace {
 
 using SweepOption = Option<SweepCommand>;
 
-// The request of `Request`'s command in *command: put in place, fresh, by
-// the first of that command's options or its finish to come to it.
+// Puts a fresh request of `Request`'s command in *command, before that
+// command's options are read into it.
+template <typename Request>
+void start_request(SweepCommand* command) {
+  command->request.template emplace<Request>();
+}
+
+// Puts a fresh request of the study `kind` in *command.
+template <StudyKind kind>
+void start_study(SweepCommand* command) {
+  command->request.template emplace<StudyCommand>().kind = kind;
+}
+
+// The request of `Request`'s command in *command; throws
+// std::bad_variant_access when *command holds another command's.
 template <typename Request>
 Request& request_of(SweepCommand* command) {
-  if (!std::holds_alternative<Request>(command->request)) {
-    command->request.template emplace<Request>();
-  }
   return std::get<Request>(command->request);
 }
 
@@ -423,13 +433,11 @@ bool take_folder(const char* name, std::vector<std::string>* words,
   return true;
 }
 
-// Takes the folders of summary, plot and receivers (`kind`): their
-// operands, or --out's one.
-bool take_folders(StudyKind kind, const char* name,
-                  std::vector<std::string>* words, SweepCommand* command,
-                  std::string* err) {
+// Takes the folders of summary, plot and receivers: their operands, or
+// --out's one.
+bool take_folders(const char* name, std::vector<std::string>* words,
+                  SweepCommand* command, std::string* err) {
   StudyCommand& request = request_of<StudyCommand>(command);
-  request.kind = kind;
   if (!words->empty() && request.out_given) {
     *err = std::string(name) + " takes its folders as --out or operands";
     return false;
@@ -442,9 +450,7 @@ bool take_folders(StudyKind kind, const char* name,
 
 bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
                  std::string* err) {
-  if (!take_folders(StudyKind::kPlot, "plot", words, command, err)) {
-    return false;
-  }
+  if (!take_folders("plot", words, command, err)) return false;
   const StudyCommand& plot = std::get<StudyCommand>(command->request);
   const bool lines = !plot.x.empty() || !plot.y.empty();
   if (!plot.cdf.empty() && lines) {
@@ -462,20 +468,26 @@ bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
   return true;
 }
 
-// One command of the program: its line, and whether it is a filter, whose
-// output ends quietly when its reader goes.
+// One command of the program: its line, what puts its request in place,
+// and whether it is a filter, whose output ends quietly when its reader
+// goes.
 struct SweepCommandEntry {
   Command<SweepCommand> line;
+  void (*start)(SweepCommand* command);
   bool filter;
 };
 
 const std::vector<SweepCommandEntry>& sweep_command_entries() {
   static const std::vector<SweepCommandEntry> entries = {
       {{"run", "", "[NAME=VALUES...]", kRunOptions, take_words<RunRequest>},
+       start_request<RunRequest>,
        false},
-      {{"init", "", "[FILE]", {}, take_init_file}, false},
+      {{"init", "", "[FILE]", {}, take_init_file},
+       start_request<InitRequest>,
+       false},
       {{"slurm", "", "[NAME=VALUES...]", kSlurmOptions,
         take_words<SlurmRequest>},
+       start_request<SlurmRequest>,
        false},
       {{"merge",
         "",
@@ -485,32 +497,44 @@ const std::vector<SweepCommandEntry>& sweep_command_entries() {
            std::string* err) {
           return take_folder<MergeRequest>("merge", words, command, err);
         }},
+       start_request<MergeRequest>,
        false},
       {{"status", "", "[--out DIR | DIR]", kStatusOptions,
         [](std::vector<std::string>* words, SweepCommand* command,
            std::string* err) {
           return take_folder<StatusRequest>("status", words, command, err);
         }},
+       start_request<StatusRequest>,
        false},
       {{"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
         [](std::vector<std::string>* words, SweepCommand* command,
            std::string* err) {
-          return take_folders(StudyKind::kSummary, "summary", words, command,
-                              err);
+          return take_folders("summary", words, command, err);
         }},
+       start_study<StudyKind::kSummary>,
        true},
       {{"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
         kPlotOptions, finish_plot},
+       start_study<StudyKind::kPlot>,
        true},
       {{"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
         [](std::vector<std::string>* words, SweepCommand* command,
            std::string* err) {
-          return take_folders(StudyKind::kReceivers, "receivers", words,
-                              command, err);
+          return take_folders("receivers", words, command, err);
         }},
+       start_study<StudyKind::kReceivers>,
        false},
   };
   return entries;
+}
+
+// The entry of the command that argv[1] names, or null.
+const SweepCommandEntry* entry_of_line(int argc, const char* const* argv) {
+  if (argc < 2) return nullptr;
+  for (const SweepCommandEntry& entry : sweep_command_entries()) {
+    if (std::string(argv[1]) == entry.line.name) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -527,11 +551,8 @@ const std::vector<Command<SweepCommand>>& sweep_commands() {
 }
 
 bool filter_command_line(int argc, const char* const* argv) {
-  if (argc < 2) return false;
-  for (const SweepCommandEntry& entry : sweep_command_entries()) {
-    if (std::string(argv[1]) == entry.line.name) return entry.filter;
-  }
-  return false;
+  const SweepCommandEntry* entry = entry_of_line(argc, argv);
+  return entry != nullptr && entry->filter;
 }
 
 namespace {
@@ -559,6 +580,8 @@ std::string sweep_usage(const std::string& command) {
 bool parse_sweep_command(int argc, const char* const* argv,
                          SweepCommand* command, std::string* err,
                          std::string* topic) {
+  const SweepCommandEntry* entry = entry_of_line(argc, argv);
+  if (entry != nullptr) entry->start(command);
   Asked asked = Asked::kCommand;
   std::string name;
   if (!read_command_line(sweep_commands(), argc, argv, command, &asked, &name,

@@ -272,6 +272,89 @@ TEST(ParseSweepCommand, HelpAndVersion) {
   }
 }
 
+// A value that option `info` takes: the first of a choice, the lowest
+// count, or a word its own reading takes.
+std::string value_for(const OptionInfo& info) {
+  const std::string name = info.name;
+  if (name == "--slice") return "1/1";
+  if (name == "--size") return "page";
+  switch (info.kind) {
+    case OptionKind::kCount:
+    case OptionKind::kCountOrList:
+      return std::to_string(info.low);
+    case OptionKind::kTime:
+      return "1";
+    case OptionKind::kList:
+      return "seed";
+    case OptionKind::kChoice: {
+      const std::string choices = info.value_name;
+      return choices.substr(0, choices.find('|'));
+    }
+    default:
+      return "a:b";
+  }
+}
+
+// Each option of each table, given alone (plot's lines or --cdf beside
+// it), is read into its own command's request: a table that named another
+// command's setter throws, or leaves the line another command's.
+TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
+  for (const Command<SweepCommand>& command : sweep_commands()) {
+    for (const OptionInfo& info : command.infos()) {
+      const std::string row = std::string(command.name) + " " + info.name;
+      std::vector<std::string> words = {command.name, info.name};
+      if (info.value_optional) {
+        words.back() += "=" + value_for(info);
+      } else if (info.kind != OptionKind::kFlag) {
+        words.push_back(value_for(info));
+      }
+      if (words[0] == "plot") {
+        const std::string option = info.name;
+        if (option == "--x") words.insert(words.end(), {"--y", "f"});
+        if (option == "--y") words.insert(words.end(), {"--x", "p"});
+        if (option != "--x" && option != "--y" && option != "--cdf") {
+          words.insert(words.end(), {"--cdf", "f"});
+        }
+      }
+      std::vector<const char*> args;
+      for (const std::string& word : words) args.push_back(word.c_str());
+      SweepCommand c;
+      std::string err;
+      try {
+        EXPECT_TRUE(parse(args, &c, &err)) << row << ": " << err;
+      } catch (const std::bad_variant_access&) {
+        ADD_FAILURE() << row << ": set into another command's request";
+        continue;
+      }
+      EXPECT_EQ(kind_of(c), command.name) << row;
+    }
+  }
+}
+
+// The filters' commands, summary and plot, end quietly when their reader
+// goes; every other line, help on them too, reports it.
+TEST(ParseSweepCommand, FilterCommandLines) {
+  const struct {
+    std::vector<const char*> args;
+    bool filter;
+  } rows[] = {
+      {{"summary"}, true},       {{"plot", "--x"}, true},
+      {{"summary", "-h"}, true}, {{"receivers"}, false},
+      {{"status"}, false},       {{"run"}, false},
+      {{"init"}, false},         {{"slurm"}, false},
+      {{"merge"}, false},        {{"help", "summary"}, false},
+      {{"--help"}, false},       {{"--version"}, false},
+      {{"summaries"}, false},    {{}, false},
+  };
+  for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+    std::vector<const char*> args = rows[row].args;
+    args.insert(args.begin(), "scenario-sweep");
+    EXPECT_EQ(filter_command_line(static_cast<int>(args.size()), args.data()),
+              rows[row].filter)
+        << "row " << row;
+  }
+}
+
 TEST(ParseSweepCommand, Refusals) {
   const struct {
     std::vector<const char*> args;
