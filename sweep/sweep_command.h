@@ -3,6 +3,7 @@
 #ifndef SCENARIOS_SWEEP_SWEEP_COMMAND_H_
 #define SCENARIOS_SWEEP_SWEEP_COMMAND_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -11,7 +12,7 @@
 #include "common/command_line.h"
 #include "common/report_format.h"
 #include "run/sweep_grid.h"
-#include "run/sweep_run.h"
+#include "run/task_scheduler.h"
 #include "study/study_request.h"
 
 // help [COMMAND], COMMAND --help: the usage of the command asked about.
@@ -75,7 +76,8 @@ struct StudyCommand : StudyRequest, FolderRequest {
   StudyKind kind = StudyKind::kSummary;
 };
 
-// What a command line asks for: one command's request.
+// What a command line asks for: one command's request (a fresh record:
+// help, with the whole usage).
 struct SweepCommand {
   std::variant<HelpRequest, VersionRequest, InitRequest, RunRequest,
                SlurmRequest, MergeRequest, StatusRequest, StudyCommand>
