@@ -271,27 +271,30 @@ namespace {
 
 // Takes `dir`'s lock for `slice` (a merge: slice 0 of 0) and, under its
 // gate, records `identity` in the folder when it is given and removes what
-// no live run owns of `tasks`. Returns the status of a refusal (2: busy or
-// another sweep; 3: the folder cannot be made or written) after filling
-// *err, or 0.
-int lock_folder(const std::string& dir, const std::string& identity,
-                const Slice& slice, const std::vector<const SweepTask*>& tasks,
-                FolderLock* lock, std::string* err) {
-  if (!identity.empty() && !check_sweep_folder(dir, identity, err)) return 2;
+// no live run owns of `tasks`. Returns kDone, or after filling *err
+// kRefused (busy or another sweep) or kOutputError (the folder cannot be
+// made or written).
+SweepOutcome lock_folder(const std::string& dir, const std::string& identity,
+                         const Slice& slice,
+                         const std::vector<const SweepTask*>& tasks,
+                         FolderLock* lock, std::string* err) {
+  if (!identity.empty() && !check_sweep_folder(dir, identity, err)) {
+    return kRefused;
+  }
   bool busy = false, another = false;
   if (!make_folders(dir, err) || !lock->open(dir, err, &busy)) {
-    return busy ? 2 : 3;
+    return busy ? kRefused : kOutputError;
   }
   if (slice.count == 0 ? !lock->take_whole(err)
                        : !lock->take_slice(slice.index, slice.count, err)) {
-    return 2;
+    return kRefused;
   }
   if (!identity.empty() && !open_sweep_folder(dir, identity, err, &another)) {
-    return another ? 2 : 3;
+    return another ? kRefused : kOutputError;
   }
   remove_temporaries(dir, tasks, lock->whole());
   lock->release_gate();
-  return 0;
+  return kDone;
 }
 
 // The tasks of a kind a merge names ("failed", "missing"): the first
@@ -336,16 +339,17 @@ SweepOutcome run_sweep(const SweepGrid& grid,
   std::vector<std::string> journals;
   const std::vector<const SweepTask*> mine = slice_tasks(tasks, slice);
   FolderLock lock;
-  if (const int refused =
-          lock_folder(dir, grid_text(grid), slice, mine, &lock, &err)) {
+  const SweepOutcome locked =
+      lock_folder(dir, grid_text(grid), slice, mine, &lock, &err);
+  if (locked != kDone) {
     console->message(err);
-    return {refused, 0};
+    return locked;
   }
   if ((identity = generator->identity(&err)).empty() ||
       !load_records(dir, &records.rows, &journals, &err) ||
       !check_generator(dir, mine, records.rows, identity, &err)) {
     console->message(err);
-    return {2, 0};
+    return kRefused;
   }
   Journal journal;
   FigureRecordsFile figures;
@@ -354,12 +358,12 @@ SweepOutcome run_sweep(const SweepGrid& grid,
       !figures.open(figure_records_path(dir, slice.index, slice.count),
                     kRecordedMinOverlap, &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
   // Read once the slice's own torn record is cut.
   if (!load_figures(dir, kRecordedMinOverlap, &records.figures, &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
   const SliceFiles files = {&journal, &figures};
   RunCounts counts;
@@ -397,18 +401,19 @@ SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
   if (!read_sweep_folder(dir, &grid, &err) ||
       !plan_sweep(grid, limit, &tasks, &err)) {
     console->message(err);
-    return {2, 0};
+    return kRefused;
   }
   FolderLock lock;
-  if (const int refused = lock_folder(
-          dir, "", {0, 0}, slice_tasks(tasks, {1, 1}), &lock, &err)) {
+  const SweepOutcome locked =
+      lock_folder(dir, "", {0, 0}, slice_tasks(tasks, {1, 1}), &lock, &err);
+  if (locked != kDone) {
     console->message(err);
-    return {refused, 0};
+    return locked;
   }
   std::vector<TaskRecord> rows;
   if (!merge_records(dir, grid, tasks, true, &rows, &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
   TaskList failed("failed", dir), missing("missing", dir);
   uint64_t ok = 0;
@@ -428,5 +433,5 @@ SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
                    " tasks done, " + group_digits(failed.count()) +
                    " failed, " + group_digits(missing.count()) +
                    " missing: " + quote_text(dir + "/" + kManifestFile));
-  return {failed.count() + missing.count() > 0 ? 2 : 0, 0};
+  return failed.count() + missing.count() > 0 ? kRefused : kDone;
 }

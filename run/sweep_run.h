@@ -42,10 +42,11 @@ size_t text_in_memory(uint64_t budget, size_t jobs);
 // not done (task_done) through `generator`, `settings.jobs` at a time,
 // while SIGINT, SIGTERM and SIGHUP stop every run and leave no partial
 // file. Each ended task's row is added to the slice's journal at once; a
-// whole run (slice 1 of 1) then merges the manifest. Refuses (status 2) a
-// folder that another run or merge holds, of another sweep, or with
-// documents of another generator; status 3 when the folder cannot be made.
-// Reports on `console`.
+// whole run (slice 1 of 1) then merges the manifest. kRefused for a folder
+// that another run or merge holds, of another sweep, or with documents of
+// another generator, kOutputError when the folder cannot be made; else as
+// run_status says, stopped_by the signal that stopped it. Reports on
+// `console`.
 // REQUIRES: no other thread of the process takes those three signals.
 SweepOutcome run_sweep(const SweepGrid& grid,
                        const std::vector<SweepTask>& tasks,
@@ -54,8 +55,9 @@ SweepOutcome run_sweep(const SweepGrid& grid,
 
 // Merges the manifest and journals of the sweep in `dir` (its sweep.txt)
 // into manifest.csv, planned within `limit`, with the folder's lock taken
-// whole, and reports the tasks that failed or are missing. Refuses (status
-// 2) a folder that a run or merge holds.
+// whole, and reports the tasks that failed or are missing (kRefused then).
+// kRefused for a folder that a run or merge holds or that holds no sweep,
+// kOutputError when the manifest cannot be written.
 SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
                          SweepConsole* console);
 

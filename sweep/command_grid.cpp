@@ -10,7 +10,7 @@ constexpr size_t kMostGridFileBytes = size_t{64} << 20;
 
 }  // namespace
 
-bool load_command_grid(const SweepCommand& command, const MemoryLimit& limit,
+bool load_command_grid(const GridRequest& command, const MemoryLimit& limit,
                        SweepGrid* grid, std::vector<SweepTask>* tasks,
                        std::string* err) {
   if (!command.grid_file.empty()) {

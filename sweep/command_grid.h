@@ -13,7 +13,7 @@
 // Fills *grid and *tasks (plan_sweep within `limit`). Returns false and
 // fills *err when the file cannot be read, or a setting or the grid is
 // refused.
-bool load_command_grid(const SweepCommand& command, const MemoryLimit& limit,
+bool load_command_grid(const GridRequest& command, const MemoryLimit& limit,
                        SweepGrid* grid, std::vector<SweepTask>* tasks,
                        std::string* err);
 

@@ -33,7 +33,7 @@ TEST(CommandGrid, TheFileThenTheWordsThenTheOptions) {
        "wakeupfor=20 is longer than wakeupevery=10"},
   };
   for (const auto& c : kCases) {
-    SweepCommand command;
+    GridRequest command;
     command.grid_file = file;
     command.words = c.words;
     if (c.same_seeds) {
@@ -53,7 +53,7 @@ TEST(CommandGrid, TheFileThenTheWordsThenTheOptions) {
       EXPECT_EQ(err, c.seeds) << c.name;
     }
   }
-  SweepCommand missing;
+  GridRequest missing;
   missing.grid_file = temp.path + "/none.txt";
   SweepGrid grid;
   std::vector<SweepTask> tasks;

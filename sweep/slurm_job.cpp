@@ -18,7 +18,7 @@
 #include "run/sweep_folder.h"
 #include "run/sweep_run.h"
 
-bool plan_slurm_job(const SweepCommand& command,
+bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
                     SlurmSettings* settings, std::string* err) {
@@ -49,7 +49,7 @@ bool plan_slurm_job(const SweepCommand& command,
   return true;
 }
 
-std::string slurm_job_script(const SweepCommand& command,
+std::string slurm_job_script(const SlurmRequest& command,
                              const SlurmSettings& settings) {
   return command.script.empty() ? settings.out_dir + "/" + kScriptFile
                                 : command.script;
@@ -209,7 +209,7 @@ bool can_write_slurm_job(const SlurmSettings& settings,
 
 }  // namespace
 
-SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
+SweepOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
                             const std::vector<SweepTask>& tasks,
                             const std::string& generator,
                             SweepConsole* console) {
@@ -221,12 +221,12 @@ SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
                       &err) ||
       !check_sweep_folder(command.out_dir, identity, &err)) {
     console->message(err);
-    return {2, 0};
+    return kRefused;
   }
   const std::string script = slurm_job_script(command, settings);
   if (!can_write_slurm_job(settings, script, &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
   bool another = false, busy = false;
   FolderLock
@@ -236,24 +236,24 @@ SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
       !open_sweep_folder(command.out_dir, identity, &err, &another) ||
       !write_slurm_job(settings, script, &err)) {
     console->message(err);
-    return {busy || another ? 2 : 3, 0};
+    return busy || another ? kRefused : kOutputError;
   }
   lock.release_gate();
   console->message(slurm_job_summary(settings, tasks.size(), script));
   if (!command.submit) {
     console->message("submit it with: sbatch " + shell_word(script));
-    return {0, 0};
+    return kDone;
   }
   SubmittedJob job;
   if (!submit_slurm_job(script, settings.out_dir, settings.job_name, &job,
                         &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
   const std::string follow =
       "follow it with: scenario-sweep status " + shell_word(settings.out_dir);
   console->message("submitted job " + job.id + "; " + follow);
-  if (!command.wait) return {0, 0};
+  if (!command.wait) return kDone;
   const AskSlurm ask = [&job](ArrayState* state, std::string* why) {
     return ask_slurm(job.id, job.name, state, why);
   };
@@ -261,7 +261,7 @@ SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
   if (ended != 0) {
     console->message((ended > 0 ? "stopped waiting" : err) + "; job " + job.id +
                      " goes on (scancel " + job.id + " cancels it); " + follow);
-    return ended > 0 ? SweepOutcome{0, ended} : SweepOutcome{3, 0};
+    return ended > 0 ? stopped_by(ended) : kOutputError;
   }
   return merge_sweep(settings.out_dir, memory_limit(), console);
 }

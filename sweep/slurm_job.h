@@ -20,13 +20,13 @@
 // sized by size_requests. Returns false and fills *err when a path or the
 // partition may not stand in a script. An empty `generator` is the
 // built-in one.
-bool plan_slurm_job(const SweepCommand& command,
+bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
                     SlurmSettings* settings, std::string* err);
 
 // Returns where the script goes: --script, else OUT/sweep.sbatch.
-std::string slurm_job_script(const SweepCommand& command,
+std::string slurm_job_script(const SlurmRequest& command,
                              const SlurmSettings& settings);
 
 // Makes OUT/logs and writes the script to `script`, executable. Returns
@@ -72,11 +72,11 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
 // for this program and `generator`, reports what it asks for on `console`,
 // and submits it when command.submit; with command.wait, waits for it to
 // end (wait_for_job) and merges as merge_sweep does, or stops waiting at a
-// stop signal, which the outcome holds, leaving the job alone. Status 2
-// for a folder of another sweep or a path a script cannot hold, 3 for an
+// stop signal (stopped_by), leaving the job alone. kRefused for a folder
+// of another sweep or a path a script cannot hold, kOutputError for an
 // output error or a Slurm out of reach while waiting; merge_sweep's after
 // the wait.
-SweepOutcome make_slurm_job(const SweepCommand& command, const SweepGrid& grid,
+SweepOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
                             const std::vector<SweepTask>& tasks,
                             const std::string& generator,
                             SweepConsole* console);

@@ -38,7 +38,7 @@ TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
        false},
   };
   for (const auto& c : kCases) {
-    SweepCommand command;
+    SlurmRequest command;
     command.out_dir = c.out;
     command.partition = c.partition;
     command.slices = 3;
@@ -63,7 +63,7 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   plan_grid({"seed=1..7"}, &grid, &tasks);
-  SweepCommand command;
+  SlurmRequest command;
   command.out_dir = temp.path;
   command.script = temp.path + "/job.sh";
   command.cpus_per_task = 2;
@@ -212,7 +212,7 @@ TEST(SlurmJob, ARefusedJobWritesNothingAndAShellReadsItsAdvice) {
   };
   for (size_t row = 0; row < sizeof kRefused / sizeof kRefused[0]; ++row) {
     const auto& r = kRefused[row];
-    SweepCommand command;
+    SlurmRequest command;
     command.out_dir = temp.path + r.out;
     if (*r.script != '\0') command.script = temp.path + r.script;
     CapturedConsole console;
@@ -230,7 +230,7 @@ TEST(SlurmJob, ARefusedJobWritesNothingAndAShellReadsItsAdvice) {
   EXPECT_EQ(read_file(temp.path + "/held/sweep.txt"), held);
   EXPECT_FALSE(exists(temp.path + "/held/logs"));
 
-  SweepCommand command;
+  SlurmRequest command;
   command.out_dir = temp.path + "/made";
   command.script = temp.path + "/x y's.sbatch";
   CapturedConsole console;

@@ -10,18 +10,46 @@ namespace {
 
 using SweepOption = Option<SweepCommand>;
 
-// A setter that stores the value's text in one field of the command.
-template <auto field>
+// Puts a fresh request of `Request`'s command in *command, before that
+// command's options are read into it.
+template <typename Request>
+void start_request(SweepCommand* command) {
+  command->request.template emplace<Request>();
+}
+
+// Puts a fresh request of the study `kind` in *command.
+template <StudyKind kind>
+void start_study(SweepCommand* command) {
+  command->request.template emplace<StudyCommand>().kind = kind;
+}
+
+// The request of `Request`'s command in *command; throws
+// std::bad_variant_access when *command holds another command's.
+template <typename Request>
+Request& request_of(SweepCommand* command) {
+  return std::get<Request>(command->request);
+}
+
+// A setter that stores the value's text in one field of the request.
+template <typename Request, auto field>
 bool set_text(const OptionValue& value, SweepCommand* command, std::string*) {
-  command->*field = value.text;
+  request_of<Request>(command).*field = value.text;
   return true;
 }
 
-// A setter that stores the value's count in one field of the command.
-template <auto field>
+// A setter that stores the value's count in one field of the request.
+template <typename Request, auto field>
 bool set_count(const OptionValue& value, SweepCommand* command, std::string*) {
-  using Count = std::remove_reference_t<decltype(command->*field)>;
-  command->*field = static_cast<Count>(value.count);
+  Request& request = request_of<Request>(command);
+  using Count = std::remove_reference_t<decltype(request.*field)>;
+  request.*field = static_cast<Count>(value.count);
+  return true;
+}
+
+// A setter that sets one flag of the request.
+template <typename Request, auto field>
+bool set_flag(const OptionValue&, SweepCommand* command, std::string*) {
+  request_of<Request>(command).*field = true;
   return true;
 }
 
@@ -30,16 +58,16 @@ bool set_count(const OptionValue& value, SweepCommand* command, std::string*) {
 template <std::string PlotLook::*field, bool PlotLook::*given>
 bool set_look_text(const OptionValue& value, SweepCommand* command,
                    std::string*) {
-  command->look.*field = value.text;
-  command->look.*given = true;
+  PlotLook& look = request_of<StudyCommand>(command).look;
+  look.*field = value.text;
+  look.*given = true;
   return true;
 }
 
-// A setter that sets one flag of the command.
-template <auto field>
-bool set_flag(const OptionValue&, SweepCommand* command, std::string*) {
-  command->*field = true;
-  return true;
+// Reads --format's name into the request's format.
+template <typename Request>
+bool set_format(const OptionValue& value, SweepCommand* command, std::string*) {
+  return read_report_format(value.text, &request_of<Request>(command).format);
 }
 
 // Reads --size: a column (3.5 inches), a page (7) or WxH points (each 50
@@ -69,82 +97,115 @@ bool read_picture_size(const std::string& text, PlotLook* look,
   return true;
 }
 
-const SweepOption kGrid = {valued_option("--grid", OptionKind::kPath, "FILE",
-                                         "read the grid from a grid file"),
-                           set_text<&SweepCommand::grid_file>};
+// The options that several commands share, each made once for the request
+// of the command whose table takes it.
 
-const SweepOption kOut = {
-    valued_option("--out", OptionKind::kPath, "DIR",
-                  "the sweep's folder (sweep)"),
-    [](const OptionValue& value, SweepCommand* command, std::string*) {
-      command->out_dir = value.text;
-      command->out_given = true;
-      return true;
-    }};
+template <typename Request>
+SweepOption grid_option() {
+  return {valued_option("--grid", OptionKind::kPath, "FILE",
+                        "read the grid from a grid file"),
+          set_text<Request, &GridRequest::grid_file>};
+}
 
-const SweepOption kSameSeeds = {
-    flag_option("--same-seeds", "every grid point gets the grid's own seeds"),
-    [](const OptionValue&, SweepCommand* command, std::string*) {
-      command->settings.seeds = SeedMode::kSame;
-      command->settings.seeds_given = true;
-      return true;
-    }};
+template <typename Request>
+SweepOption out_option() {
+  return {valued_option("--out", OptionKind::kPath, "DIR",
+                        "the sweep's folder (sweep)"),
+          [](const OptionValue& value, SweepCommand* command, std::string*) {
+            FolderRequest& request = request_of<Request>(command);
+            request.out_dir = value.text;
+            request.out_given = true;
+            return true;
+          }};
+}
 
-const SweepOption kCompress = {
-    valued_option("--compress", OptionKind::kChoice, "zstd|gzip|none",
-                  "how each document is compressed (zstd)"),
-    [](const OptionValue& value, SweepCommand* command, std::string* err) {
-      SweepGrid one;  // the grid's own reading of the names
-      if (!read_setting("compress=" + value.text, &one, err)) return false;
-      command->settings.compression = one.compression;
-      command->settings.compression_given = true;
-      return true;
-    }};
+// A folder command takes its folder as --out or as its operand.
+template <typename Request>
+SweepOption folder_option() {
+  const SweepOption out = out_option<Request>();
+  return {out.info.shown_in_form(), out.set};
+}
 
-const SweepOption kNoDocuments = {
-    flag_option("--no-documents",
-                "keep each task's figures and no document (documents = none)"),
-    [](const OptionValue&, SweepCommand* command, std::string*) {
-      command->settings.keep_documents = false;
-      command->settings.documents_given = true;
-      return true;
-    }};
+template <typename Request>
+SweepOption same_seeds_option() {
+  return {
+      flag_option("--same-seeds", "every grid point gets the grid's own seeds"),
+      [](const OptionValue&, SweepCommand* command, std::string*) {
+        SweepGrid& settings = request_of<Request>(command).settings;
+        settings.seeds = SeedMode::kSame;
+        settings.seeds_given = true;
+        return true;
+      }};
+}
+
+template <typename Request>
+SweepOption compress_option() {
+  return {
+      valued_option("--compress", OptionKind::kChoice, "zstd|gzip|none",
+                    "how each document is compressed (zstd)"),
+      [](const OptionValue& value, SweepCommand* command, std::string* err) {
+        SweepGrid one;  // the grid's own reading of the names
+        if (!read_setting("compress=" + value.text, &one, err)) {
+          return false;
+        }
+        SweepGrid& settings = request_of<Request>(command).settings;
+        settings.compression = one.compression;
+        settings.compression_given = true;
+        return true;
+      }};
+}
+
+template <typename Request>
+SweepOption no_documents_option() {
+  return {flag_option(
+              "--no-documents",
+              "keep each task's figures and no document (documents = none)"),
+          [](const OptionValue&, SweepCommand* command, std::string*) {
+            SweepGrid& settings = request_of<Request>(command).settings;
+            settings.keep_documents = false;
+            settings.documents_given = true;
+            return true;
+          }};
+}
+
+template <typename Request>
+SweepOption generator_option() {
+  return {valued_option("--generator", OptionKind::kPath, "PATH",
+                        "an outside generator program to run in place of the "
+                        "built-in one"),
+          set_text<Request, &GridRequest::generator>};
+}
+
+template <typename Request>
+SweepOption jobs_option() {
+  return {count_option("-j", "N", 1, 1024, "N at a time (the processors)")
+              .also("--jobs", false),
+          set_count<Request, &Request::jobs>};
+}
+
+// The options of summary, plot and receivers alone.
 
 const SweepOption kFromDocuments = {
     flag_option("--from-documents",
                 "read the documents again, not the recorded figures"),
-    set_flag<&SweepCommand::from_documents>};
-
-const SweepOption kGenerator = {
-    valued_option("--generator", OptionKind::kPath, "PATH",
-                  "an outside generator program to run in place of the "
-                  "built-in one"),
-    set_text<&SweepCommand::generator>};
-
-const SweepOption kJobs = {
-    count_option("-j", "N", 1, 1024, "N at a time (the processors)")
-        .also("--jobs", false),
-    set_count<&SweepCommand::jobs>};
+    set_flag<StudyCommand, &StudyCommand::from_documents>};
 
 const SweepOption kColumns = {list_option("--columns", "COLUMNS", "columns",
                                           "only these columns, in this order"),
-                              set_text<&SweepCommand::columns>};
+                              set_text<StudyCommand, &StudyCommand::columns>};
 
 const SweepOption kDigits = {
     count_option("--digits", "N", 1, 17,
                  "significant digits of the reals (6; CSV, JSON: all)"),
-    set_count<&SweepCommand::digits>};
+    set_count<StudyCommand, &StudyCommand::digits>};
 
 const SweepOption kMinOverlap = {
     time_option("--min-overlap", TimeFloor::kFromZero,
                 "the shortest shared stretch that is a meeting"),
     [](const OptionValue& value, SweepCommand* command, std::string*) {
-      command->min_overlap = value.time;
+      request_of<StudyCommand>(command).min_overlap = value.time;
       return true;
     }};
-
-// A folder command takes its folder as --out or as its operand.
-const SweepOption kFolder = {kOut.info.shown_in_form(), kOut.set};
 
 // Reads K/M: 1 <= K <= M <= 1000000.
 bool set_slice(const OptionValue& value, SweepCommand* command,
@@ -159,137 +220,132 @@ bool set_slice(const OptionValue& value, SweepCommand* command,
            quote_text(text);
     return false;
   }
-  command->slice = {static_cast<uint32_t>(k), static_cast<uint32_t>(m)};
+  request_of<RunRequest>(command).slice = {static_cast<uint32_t>(k),
+                                           static_cast<uint32_t>(m)};
   return true;
 }
 
 const std::vector<SweepOption> kRunOptions = {
-    kGrid,
-    kOut,
-    kJobs,
-    kSameSeeds,
-    kCompress,
-    kNoDocuments,
-    kGenerator,
+    grid_option<RunRequest>(),
+    out_option<RunRequest>(),
+    jobs_option<RunRequest>(),
+    same_seeds_option<RunRequest>(),
+    compress_option<RunRequest>(),
+    no_documents_option<RunRequest>(),
+    generator_option<RunRequest>(),
     {valued_option("--slice", OptionKind::kWord, "K/M",
                    "run the tasks whose index modulo M is K-1"),
      set_slice},
 };
 
 const std::vector<SweepOption> kSlurmOptions = {
-    kGrid,
-    kOut,
-    kSameSeeds,
-    kCompress,
-    kNoDocuments,
-    kGenerator,
+    grid_option<SlurmRequest>(),
+    out_option<SlurmRequest>(),
+    same_seeds_option<SlurmRequest>(),
+    compress_option<SlurmRequest>(),
+    no_documents_option<SlurmRequest>(),
+    generator_option<SlurmRequest>(),
     {count_option("--slices", "M", 1, 100000,
                   "array tasks (as many as tasks, at most 100)"),
-     set_count<&SweepCommand::slices>},
+     set_count<SlurmRequest, &SlurmRequest::slices>},
     {count_option("--max-running", "N", 1, 100000,
                   "array tasks running at once (as Slurm allows)"),
-     set_count<&SweepCommand::max_running>},
+     set_count<SlurmRequest, &SlurmRequest::max_running>},
     {count_option("--cpus-per-task", "C", 1, 1024, "CPUs of each array task"),
-     set_count<&SweepCommand::cpus_per_task>},
+     set_count<SlurmRequest, &SlurmRequest::cpus_per_task>},
     {count_option("--time", "MINUTES", 1, 525600,
                   "the time limit of an array task (from the estimate)"),
-     set_count<&SweepCommand::time_minutes>},
+     set_count<SlurmRequest, &SlurmRequest::time_minutes>},
     {valued_option("--partition", OptionKind::kWord, "NAME",
                    "the Slurm partition"),
-     set_text<&SweepCommand::partition>},
+     set_text<SlurmRequest, &SlurmRequest::partition>},
     {valued_option("--script", OptionKind::kPath, "FILE",
                    "where the sbatch script goes (DIR/sweep.sbatch)"),
-     set_text<&SweepCommand::script>},
+     set_text<SlurmRequest, &SlurmRequest::script>},
     {flag_option("--submit", "submit the script with sbatch"),
-     set_flag<&SweepCommand::submit>},
+     set_flag<SlurmRequest, &SlurmRequest::submit>},
     {flag_option("--wait", "submit, wait for the array to end, then merge"),
      [](const OptionValue&, SweepCommand* command, std::string*) {
-       command->submit = command->wait = true;
+       SlurmRequest& request = request_of<SlurmRequest>(command);
+       request.submit = request.wait = true;
        return true;
      }},
 };
 
-// Reads --format's name into command->format.
-bool set_format(const OptionValue& value, SweepCommand* command, std::string*) {
-  return read_report_format(value.text, &command->format);
-}
-
 const std::vector<SweepOption> kStatusOptions = {
     {valued_option("--format", OptionKind::kChoice, kReportFormatNames,
                    "the report as text, CSV or JSON"),
-     set_format},
-    kFolder,
+     set_format<StatusRequest>},
+    folder_option<StatusRequest>(),
 };
 
 const std::vector<SweepOption> kSummaryOptions = {
     {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
                    "the table as aligned text, CSV, JSON, Markdown or LaTeX"),
-     [](const OptionValue& value, SweepCommand* command, std::string*) {
-       return read_report_format(value.text, &command->format);
-     }},
+     set_format<StudyCommand>},
     {list_option("--group-by", "PARAMS", "parameters",
                  "a row per group over seeds (all but the seed)")
          .optional(),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->grouped = true;
-       command->group_by = value.given ? value.text : "";
+       StudyCommand& request = request_of<StudyCommand>(command);
+       request.grouped = true;
+       request.group_by = value.given ? value.text : "";
        return true;
      }},
     {time_option("--by-time", TimeFloor::kFromZero,
                  "with --group-by, the share discovered by time T"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->has_by_time = true;
-       command->by_time = value.time;
+       StudyCommand& request = request_of<StudyCommand>(command);
+       request.has_by_time = true;
+       request.by_time = value.time;
        return true;
      }},
     kColumns,
     kDigits,
     kMinOverlap,
     kFromDocuments,
-    kJobs,
-    kFolder,
+    jobs_option<StudyCommand>(),
+    folder_option<StudyCommand>(),
 };
 
 const std::vector<SweepOption> kReceiverOptions = {
     {valued_option("--format", OptionKind::kChoice, kTableFormatNames,
                    "the rows as aligned text, CSV, JSON, Markdown or LaTeX"),
-     [](const OptionValue& value, SweepCommand* command, std::string*) {
-       return read_report_format(value.text, &command->format);
-     }},
+     set_format<StudyCommand>},
     kColumns,
     kDigits,
     kMinOverlap,
     kFromDocuments,
-    kJobs,
-    kFolder,
+    jobs_option<StudyCommand>(),
+    folder_option<StudyCommand>(),
 };
 
 const std::vector<SweepOption> kPlotOptions = {
     {valued_option("--x", OptionKind::kWord, "PARAM",
                    "the parameter across (or duty_cycle), or a figure")
          .shown_in_form(),
-     set_text<&SweepCommand::x>},
+     set_text<StudyCommand, &StudyCommand::x>},
     {valued_option("--y", OptionKind::kWord, "FIGURE",
                    "the figure of the summary up")
          .shown_in_form(),
-     set_text<&SweepCommand::y>},
+     set_text<StudyCommand, &StudyCommand::y>},
     {valued_option("--cdf", OptionKind::kWord, "FIGURE",
                    "first_meeting (every receiver, Kaplan-Meier), "
                    "first_meeting_among_met or longest_wait")
          .shown_in_form(),
-     set_text<&SweepCommand::cdf>},
+     set_text<StudyCommand, &StudyCommand::cdf>},
     {list_option("--by", "PARAMS", "parameters", "a line for each value"),
-     set_text<&SweepCommand::by>},
+     set_text<StudyCommand, &StudyCommand::by>},
     {valued_option("--weigh", OptionKind::kChoice, "receivers|documents",
                    "--cdf: each receiver alike, or each document"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->weigh_documents = value.count == 1;
+       request_of<StudyCommand>(command).weigh_documents = value.count == 1;
        return true;
      }},
     {flag_option("--log-x", "a logarithmic x axis"),
-     set_flag<&SweepCommand::log_x>},
+     set_flag<StudyCommand, &StudyCommand::log_x>},
     {flag_option("--log-y", "a logarithmic y axis"),
-     set_flag<&SweepCommand::log_y>},
+     set_flag<StudyCommand, &StudyCommand::log_y>},
     {valued_option("--title", OptionKind::kWord, "TEXT",
                    "the picture's title ('' for none)"),
      set_look_text<&PlotLook::title, &PlotLook::title_given>},
@@ -302,7 +358,7 @@ const std::vector<SweepOption> kPlotOptions = {
     {valued_option("--legend", OptionKind::kWord, "KEY:NAME,...",
                    "a line's name: KEY as in wakeupfor=2"),
      [](const OptionValue& value, SweepCommand* command, std::string* err) {
-       command->look.legend = value.text;
+       request_of<StudyCommand>(command).look.legend = value.text;
        if (value.text.empty()) {
          *err = "--legend takes KEY:NAME items joined by commas: ''";
        }
@@ -311,51 +367,69 @@ const std::vector<SweepOption> kPlotOptions = {
     {valued_option("--reference", OptionKind::kPath, "FILE.csv",
                    "a curve x,y[,name] drawn over the plot"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->look.reference = value.text;
+       request_of<StudyCommand>(command).look.reference = value.text;
        return true;
      }},
     {valued_option("--size", OptionKind::kPath, "column|page|WxH",
                    "3.5 or 7 inches wide, or W by H points (page)"),
      [](const OptionValue& value, SweepCommand* command, std::string* err) {
-       return read_picture_size(value.text, &command->look, err);
+       return read_picture_size(value.text,
+                                &request_of<StudyCommand>(command).look, err);
      }},
     {count_option("--font-size", "PT", 4, 72, "the text's size (9)"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->look.font_size = static_cast<double>(value.count);
+       request_of<StudyCommand>(command).look.font_size =
+           static_cast<double>(value.count);
        return true;
      }},
     {valued_option("--picture", OptionKind::kChoice, "svg|pdf|png",
                    "what is written (svg)"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->look.picture = value.text;
+       request_of<StudyCommand>(command).look.picture = value.text;
        return true;
      }},
     {count_option("--dpi", "N", 10, 2400, "a PNG's pixels to the inch (300)"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       command->look.dpi = static_cast<unsigned>(value.count);
+       request_of<StudyCommand>(command).look.dpi =
+           static_cast<unsigned>(value.count);
        return true;
      }},
     kMinOverlap,
     kFromDocuments,
-    kJobs,
-    kFolder,
+    jobs_option<StudyCommand>(),
+    folder_option<StudyCommand>(),
 };
 
 // Takes the NAME=VALUES words of run and slurm.
+template <typename Request>
 bool take_words(std::vector<std::string>* words, SweepCommand* command,
                 std::string*) {
-  command->words = std::move(*words);
+  request_of<Request>(command).words = std::move(*words);
   return true;
 }
 
-// Takes the folder of merge, summary and plot: its operand or --out.
+bool take_init_file(std::vector<std::string>* words, SweepCommand* command,
+                    std::string* err) {
+  InitRequest& request = request_of<InitRequest>(command);
+  if (words->size() > 1) {
+    *err = "init takes one file at most";
+    return false;
+  }
+  // "-" is standard output, as no file is.
+  if (!words->empty() && (*words)[0] != "-") request.file = (*words)[0];
+  return true;
+}
+
+// Takes the folder of merge and status: its operand or --out.
+template <typename Request>
 bool take_folder(const char* name, std::vector<std::string>* words,
                  SweepCommand* command, std::string* err) {
-  if (words->size() > 1 || (words->size() == 1 && command->out_given)) {
+  Request& request = request_of<Request>(command);
+  if (words->size() > 1 || (words->size() == 1 && request.out_given)) {
     *err = std::string(name) + " takes one folder";
     return false;
   }
-  if (!words->empty()) command->out_dir = (*words)[0];
+  if (!words->empty()) request.out_dir = (*words)[0];
   return true;
 }
 
@@ -363,100 +437,122 @@ bool take_folder(const char* name, std::vector<std::string>* words,
 // --out's one.
 bool take_folders(const char* name, std::vector<std::string>* words,
                   SweepCommand* command, std::string* err) {
-  if (!words->empty() && command->out_given) {
+  StudyCommand& request = request_of<StudyCommand>(command);
+  if (!words->empty() && request.out_given) {
     *err = std::string(name) + " takes its folders as --out or operands";
     return false;
   }
-  command->dirs = words->empty() ? std::vector<std::string>{command->out_dir}
-                                 : std::move(*words);
-  command->out_dir = command->dirs[0];
+  request.dirs = words->empty() ? std::vector<std::string>{request.out_dir}
+                                : std::move(*words);
+  request.out_dir = request.dirs[0];
   return true;
 }
 
 bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
                  std::string* err) {
-  command->action = SweepAction::kPlot;
   if (!take_folders("plot", words, command, err)) return false;
-  const bool lines = !command->x.empty() || !command->y.empty();
-  if (!command->cdf.empty() && lines) {
+  const StudyCommand& plot = std::get<StudyCommand>(command->request);
+  const bool lines = !plot.x.empty() || !plot.y.empty();
+  if (!plot.cdf.empty() && lines) {
     *err = "plot takes --cdf or --x and --y, not both";
     return false;
   }
-  if (command->cdf.empty() && (command->x.empty() || command->y.empty())) {
+  if (plot.cdf.empty() && (plot.x.empty() || plot.y.empty())) {
     *err = "plot needs --x and --y, or --cdf";
     return false;
   }
-  if (command->cdf.empty() && command->weigh_documents) {
+  if (plot.cdf.empty() && plot.weigh_documents) {
     *err = "--weigh documents goes with --cdf";
     return false;
   }
   return true;
 }
 
+// One command of the program: its line, what puts its request in place,
+// and whether it is a filter, whose output ends quietly when its reader
+// goes.
+struct SweepCommandEntry {
+  Command<SweepCommand> line;
+  void (*start)(SweepCommand* command);
+  bool filter;
+};
+
+const std::vector<SweepCommandEntry>& sweep_command_entries() {
+  static const std::vector<SweepCommandEntry> entries = {
+      {{"run", "", "[NAME=VALUES...]", kRunOptions, take_words<RunRequest>},
+       start_request<RunRequest>,
+       false},
+      {{"init", "", "[FILE]", {}, take_init_file},
+       start_request<InitRequest>,
+       false},
+      {{"slurm", "", "[NAME=VALUES...]", kSlurmOptions,
+        take_words<SlurmRequest>},
+       start_request<SlurmRequest>,
+       false},
+      {{"merge",
+        "",
+        "[--out DIR | DIR]",
+        {folder_option<MergeRequest>()},
+        [](std::vector<std::string>* words, SweepCommand* command,
+           std::string* err) {
+          return take_folder<MergeRequest>("merge", words, command, err);
+        }},
+       start_request<MergeRequest>,
+       false},
+      {{"status", "", "[--out DIR | DIR]", kStatusOptions,
+        [](std::vector<std::string>* words, SweepCommand* command,
+           std::string* err) {
+          return take_folder<StatusRequest>("status", words, command, err);
+        }},
+       start_request<StatusRequest>,
+       false},
+      {{"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
+        [](std::vector<std::string>* words, SweepCommand* command,
+           std::string* err) {
+          return take_folders("summary", words, command, err);
+        }},
+       start_study<StudyKind::kSummary>,
+       true},
+      {{"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
+        kPlotOptions, finish_plot},
+       start_study<StudyKind::kPlot>,
+       true},
+      {{"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
+        [](std::vector<std::string>* words, SweepCommand* command,
+           std::string* err) {
+          return take_folders("receivers", words, command, err);
+        }},
+       start_study<StudyKind::kReceivers>,
+       false},
+  };
+  return entries;
+}
+
+// The entry of the command that argv[1] names, or null.
+const SweepCommandEntry* entry_of_line(int argc, const char* const* argv) {
+  if (argc < 2) return nullptr;
+  for (const SweepCommandEntry& entry : sweep_command_entries()) {
+    if (std::string(argv[1]) == entry.line.name) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const std::vector<Command<SweepCommand>>& sweep_commands() {
-  static const std::vector<Command<SweepCommand>> commands = {
-      {"run", "", "[NAME=VALUES...]", kRunOptions,
-       [](std::vector<std::string>* words, SweepCommand* command,
-          std::string* err) {
-         command->action = SweepAction::kRun;
-         return take_words(words, command, err);
-       }},
-      {"init",
-       "",
-       "[FILE]",
-       {},
-       [](std::vector<std::string>* words, SweepCommand* command,
-          std::string* err) {
-         command->action = SweepAction::kInit;
-         if (words->size() > 1) {
-           *err = "init takes one file at most";
-           return false;
-         }
-         // "-" is standard output, as no file is.
-         if (!words->empty() && (*words)[0] != "-") {
-           command->init_file = (*words)[0];
-         }
-         return true;
-       }},
-      {"slurm", "", "[NAME=VALUES...]", kSlurmOptions,
-       [](std::vector<std::string>* words, SweepCommand* command,
-          std::string* err) {
-         command->action = SweepAction::kSlurm;
-         return take_words(words, command, err);
-       }},
-      {"merge",
-       "",
-       "[--out DIR | DIR]",
-       {kFolder},
-       [](std::vector<std::string>* words, SweepCommand* command,
-          std::string* err) {
-         command->action = SweepAction::kMerge;
-         return take_folder("merge", words, command, err);
-       }},
-      {"status", "", "[--out DIR | DIR]", kStatusOptions,
-       [](std::vector<std::string>* words, SweepCommand* command,
-          std::string* err) {
-         command->action = SweepAction::kStatus;
-         return take_folder("status", words, command, err);
-       }},
-      {"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
-       [](std::vector<std::string>* words, SweepCommand* command,
-          std::string* err) {
-         command->action = SweepAction::kSummary;
-         return take_folders("summary", words, command, err);
-       }},
-      {"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
-       kPlotOptions, finish_plot},
-      {"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
-       [](std::vector<std::string>* words, SweepCommand* command,
-          std::string* err) {
-         command->action = SweepAction::kReceivers;
-         return take_folders("receivers", words, command, err);
-       }},
-  };
+  static const std::vector<Command<SweepCommand>> commands = [] {
+    std::vector<Command<SweepCommand>> lines;
+    for (const SweepCommandEntry& entry : sweep_command_entries()) {
+      lines.push_back(entry.line);
+    }
+    return lines;
+  }();
   return commands;
+}
+
+bool filter_command_line(int argc, const char* const* argv) {
+  const SweepCommandEntry* entry = entry_of_line(argc, argv);
+  return entry != nullptr && entry->filter;
 }
 
 namespace {
@@ -484,16 +580,15 @@ std::string sweep_usage(const std::string& command) {
 bool parse_sweep_command(int argc, const char* const* argv,
                          SweepCommand* command, std::string* err,
                          std::string* topic) {
+  const SweepCommandEntry* entry = entry_of_line(argc, argv);
+  if (entry != nullptr) entry->start(command);
   Asked asked = Asked::kCommand;
   std::string name;
   if (!read_command_line(sweep_commands(), argc, argv, command, &asked, &name,
                          err, topic)) {
     return false;
   }
-  if (asked != Asked::kCommand) {
-    command->action =
-        asked == Asked::kHelp ? SweepAction::kHelp : SweepAction::kVersion;
-    command->help_topic = name;
-  }
+  if (asked == Asked::kHelp) command->request = HelpRequest{name};
+  if (asked == Asked::kVersion) command->request = VersionRequest{};
   return true;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -18,6 +20,47 @@ bool parse(std::vector<const char*> args, SweepCommand* command,
 
 using Words = std::vector<std::string>;
 
+// The command whose request `c` holds: "help", "version" or its name.
+std::string kind_of(const SweepCommand& c) {
+  if (const auto* study = std::get_if<StudyCommand>(&c.request)) {
+    const char* kinds[] = {"summary", "plot", "receivers"};
+    return kinds[static_cast<int>(study->kind)];
+  }
+  const char* names[] = {"help",  "version", "init",   "run",
+                         "slurm", "merge",   "status", "study"};
+  return names[c.request.index()];
+}
+
+// The folder of `c`'s request, or "" for a request without one.
+std::string out_dir_of(const SweepCommand& c) {
+  return std::visit(
+      [](const auto& request) -> std::string {
+        using Request = std::decay_t<decltype(request)>;
+        if constexpr (std::is_base_of_v<FolderRequest, Request>) {
+          return request.out_dir;
+        } else {
+          return "";
+        }
+      },
+      c.request);
+}
+
+// The study's request that `c` holds; throws when it holds another.
+const StudyCommand& study_of(const SweepCommand& c) {
+  return std::get<StudyCommand>(c.request);
+}
+
+// The request of `Request`'s command that `c` holds, else a fresh one, the
+// test failed.
+template <typename Request>
+Request request_of(const SweepCommand& c) {
+  if (const Request* request = std::get_if<Request>(&c.request)) {
+    return *request;
+  }
+  ADD_FAILURE() << "the line is " << kind_of(c) << "'s";
+  return Request();
+}
+
 TEST(ParseSweepCommand, RunAndSlurm) {
   SweepCommand c;
   std::string err;
@@ -26,18 +69,18 @@ TEST(ParseSweepCommand, RunAndSlurm) {
                      "./gen", "--slice", "2/5", "n_nodes=3,5"},
                     &c, &err))
       << err;
-  EXPECT_EQ(c.action, SweepAction::kRun);
-  EXPECT_EQ(c.grid_file, "g.txt");
-  EXPECT_EQ(c.out_dir, "o");
-  EXPECT_EQ(c.jobs, 3u);
-  EXPECT_EQ(c.settings.seeds, SeedMode::kSame);
-  EXPECT_TRUE(c.settings.seeds_given);
-  EXPECT_EQ(c.settings.compression, Compression::kGzip);
-  EXPECT_TRUE(c.settings.compression_given);
-  EXPECT_EQ(c.generator, "./gen");
-  EXPECT_EQ(c.slice.index, 2u);
-  EXPECT_EQ(c.slice.count, 5u);
-  EXPECT_EQ(c.words, (Words{"seed=1..4", "n_nodes=3,5"}));
+  const RunRequest run = request_of<RunRequest>(c);
+  EXPECT_EQ(run.grid_file, "g.txt");
+  EXPECT_EQ(run.out_dir, "o");
+  EXPECT_EQ(run.jobs, 3u);
+  EXPECT_EQ(run.settings.seeds, SeedMode::kSame);
+  EXPECT_TRUE(run.settings.seeds_given);
+  EXPECT_EQ(run.settings.compression, Compression::kGzip);
+  EXPECT_TRUE(run.settings.compression_given);
+  EXPECT_EQ(run.generator, "./gen");
+  EXPECT_EQ(run.slice.index, 2u);
+  EXPECT_EQ(run.slice.count, 5u);
+  EXPECT_EQ(run.words, (Words{"seed=1..4", "n_nodes=3,5"}));
 
   c = SweepCommand();
   ASSERT_TRUE(
@@ -46,55 +89,73 @@ TEST(ParseSweepCommand, RunAndSlurm) {
              "--submit", "--compress=none", "--", "--x=1"},
             &c, &err))
       << err;
-  EXPECT_EQ(c.action, SweepAction::kSlurm);
-  EXPECT_EQ(c.slices, 1u);
-  EXPECT_EQ(c.max_running, 3u);
-  EXPECT_EQ(c.cpus_per_task, 1024u);
-  EXPECT_EQ(c.time_minutes, 525600u);
-  EXPECT_EQ(c.partition, "");
-  EXPECT_EQ(c.script, "s");
-  EXPECT_TRUE(c.submit);
-  EXPECT_EQ(c.settings.compression, Compression::kNone);
-  EXPECT_FALSE(c.settings.seeds_given);
-  EXPECT_EQ(c.words, (Words{"--x=1"}));  // after "--", a word as any
+  SlurmRequest slurm = request_of<SlurmRequest>(c);
+  EXPECT_EQ(slurm.slices, 1u);
+  EXPECT_EQ(slurm.max_running, 3u);
+  EXPECT_EQ(slurm.cpus_per_task, 1024u);
+  EXPECT_EQ(slurm.time_minutes, 525600u);
+  EXPECT_EQ(slurm.partition, "");
+  EXPECT_EQ(slurm.script, "s");
+  EXPECT_TRUE(slurm.submit);
+  EXPECT_FALSE(slurm.wait);
+  EXPECT_EQ(slurm.settings.compression, Compression::kNone);
+  EXPECT_FALSE(slurm.settings.seeds_given);
+  EXPECT_EQ(slurm.words, (Words{"--x=1"}));  // after "--", a word as any
 
   // The defaults.
   c = SweepCommand();
   ASSERT_TRUE(parse({"run"}, &c, &err)) << err;
-  EXPECT_EQ(c.out_dir, "sweep");
-  EXPECT_EQ(c.jobs, 0u);  // the processors
-  EXPECT_EQ(c.slice.index, 1u);
-  EXPECT_EQ(c.slice.count, 1u);
-  EXPECT_FALSE(c.settings.compression_given);
-  EXPECT_TRUE(c.words.empty());
+  const RunRequest defaults = request_of<RunRequest>(c);
+  EXPECT_EQ(defaults.out_dir, "sweep");
+  EXPECT_EQ(defaults.jobs, 0u);  // the processors
+  EXPECT_EQ(defaults.slice.index, 1u);
+  EXPECT_EQ(defaults.slice.count, 1u);
+  EXPECT_FALSE(defaults.settings.compression_given);
+  EXPECT_TRUE(defaults.words.empty());
+
+  // --wait submits too; slurm's defaults.
+  c = SweepCommand();
+  ASSERT_TRUE(parse({"slurm", "--wait"}, &c, &err)) << err;
+  slurm = request_of<SlurmRequest>(c);
+  EXPECT_TRUE(slurm.submit && slurm.wait);
+  EXPECT_EQ(slurm.out_dir, "sweep");
+  EXPECT_EQ(slurm.cpus_per_task, 1u);
+  EXPECT_EQ(slurm.slices, 0u);
 }
 
 // The folder of merge, summary and plot, as DIR or --out; init's file.
 TEST(ParseSweepCommand, FoldersAndFiles) {
   const struct {
     std::vector<const char*> args;
-    SweepAction action;
+    const char* kind;
     const char* out_dir;
     const char* init_file;
   } rows[] = {
-      {{"merge"}, SweepAction::kMerge, "sweep", ""},
-      {{"merge", "study"}, SweepAction::kMerge, "study", ""},
-      {{"merge", "--out", "study"}, SweepAction::kMerge, "study", ""},
-      {{"merge", "--", "-study"}, SweepAction::kMerge, "-study", ""},
-      {{"summary", "--out=a", "--out=b"}, SweepAction::kSummary, "b", ""},
-      {{"plot", "--cdf", "longest_wait", "s"}, SweepAction::kPlot, "s", ""},
-      {{"init"}, SweepAction::kInit, "sweep", ""},
-      {{"init", "grid.txt"}, SweepAction::kInit, "sweep", "grid.txt"},
-      {{"init", "-"}, SweepAction::kInit, "sweep", ""},  // standard output
-      {{"init", "--", "-g"}, SweepAction::kInit, "sweep", "-g"},
+      {{"merge"}, "merge", "sweep", ""},
+      {{"merge", "study"}, "merge", "study", ""},
+      {{"merge", "--out", "study"}, "merge", "study", ""},
+      {{"merge", "--", "-study"}, "merge", "-study", ""},
+      {{"status", "s"}, "status", "s", ""},
+      {{"status", "--out=t"}, "status", "t", ""},
+      {{"summary", "--out=a", "--out=b"}, "summary", "b", ""},
+      {{"plot", "--cdf", "longest_wait", "s"}, "plot", "s", ""},
+      {{"receivers"}, "receivers", "sweep", ""},
+      {{"run", "--out", "r"}, "run", "r", ""},
+      {{"slurm", "--out", "q"}, "slurm", "q", ""},
+      {{"init"}, "init", "", ""},
+      {{"init", "grid.txt"}, "init", "", "grid.txt"},
+      {{"init", "-"}, "init", "", ""},  // standard output
+      {{"init", "--", "-g"}, "init", "", "-g"},
   };
   for (const auto& row : rows) {
     SweepCommand c;
     std::string err;
     ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
-    EXPECT_EQ(c.action, row.action) << row.args.back();
-    EXPECT_EQ(c.out_dir, row.out_dir) << row.args.back();
-    EXPECT_EQ(c.init_file, row.init_file) << row.args.back();
+    EXPECT_EQ(kind_of(c), row.kind) << row.args.back();
+    EXPECT_EQ(out_dir_of(c), row.out_dir) << row.args.back();
+    if (const auto* init = std::get_if<InitRequest>(&c.request)) {
+      EXPECT_EQ(init->file, row.init_file) << row.args.back();
+    }
   }
 }
 
@@ -114,8 +175,9 @@ TEST(ParseSweepCommand, SeveralFolders) {
     SweepCommand c;
     std::string err;
     ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
-    EXPECT_EQ(c.dirs, row.dirs) << row.args.back();
-    EXPECT_EQ(c.out_dir, row.dirs[0]) << row.args.back();
+    const StudyCommand study = request_of<StudyCommand>(c);
+    EXPECT_EQ(study.dirs, row.dirs) << row.args.back();
+    EXPECT_EQ(study.out_dir, row.dirs[0]) << row.args.back();
   }
 }
 
@@ -126,35 +188,36 @@ TEST(ParseSweepCommand, SummaryAndPlot) {
                      "--min-overlap", "1e-320", "study"},
                     &c, &err))
       << err;
-  EXPECT_EQ(c.action, SweepAction::kSummary);
-  EXPECT_EQ(c.format, ReportFormat::kJson);
-  EXPECT_TRUE(c.grouped);
-  EXPECT_EQ(c.group_by, "");  // all but the seed
-  EXPECT_EQ(c.jobs, 2u);
-  EXPECT_EQ(c.min_overlap, 1e-320);  // subnormal, as the viewer takes it
-  EXPECT_EQ(c.out_dir, "study");
+  EXPECT_EQ(kind_of(c), "summary");
+  EXPECT_EQ(study_of(c).format, ReportFormat::kJson);
+  EXPECT_TRUE(study_of(c).grouped);
+  EXPECT_EQ(study_of(c).group_by, "");  // all but the seed
+  EXPECT_EQ(study_of(c).jobs, 2u);
+  EXPECT_EQ(study_of(c).min_overlap,
+            1e-320);  // subnormal, as the viewer takes it
+  EXPECT_EQ(study_of(c).out_dir, "study");
 
   c = SweepCommand();
   ASSERT_TRUE(parse({"summary", "--group-by=wakeupfor,n_nodes"}, &c, &err))
       << err;
-  EXPECT_TRUE(c.grouped);
-  EXPECT_EQ(c.group_by, "wakeupfor,n_nodes");
-  EXPECT_EQ(c.format, ReportFormat::kTable);
+  EXPECT_TRUE(study_of(c).grouped);
+  EXPECT_EQ(study_of(c).group_by, "wakeupfor,n_nodes");
+  EXPECT_EQ(study_of(c).format, ReportFormat::kTable);
 
   c = SweepCommand();
   ASSERT_TRUE(parse({"plot", "study", "--x", "duty_cycle", "--y=first_meeting",
                      "--by", "n_nodes,hint", "--log-x", "--log-y"},
                     &c, &err))
       << err;
-  EXPECT_EQ(c.action, SweepAction::kPlot);
-  EXPECT_EQ(c.x, "duty_cycle");
-  EXPECT_EQ(c.y, "first_meeting");
-  EXPECT_EQ(c.by, "n_nodes,hint");
-  EXPECT_TRUE(c.log_x && c.log_y);
-  EXPECT_EQ(c.cdf, "");
-  EXPECT_EQ(c.out_dir, "study");
-  EXPECT_EQ(c.look.width, 504);  // a page, at 9 points, as SVG
-  EXPECT_EQ(c.look.picture, "svg");
+  EXPECT_EQ(kind_of(c), "plot");
+  EXPECT_EQ(study_of(c).x, "duty_cycle");
+  EXPECT_EQ(study_of(c).y, "first_meeting");
+  EXPECT_EQ(study_of(c).by, "n_nodes,hint");
+  EXPECT_TRUE(study_of(c).log_x && study_of(c).log_y);
+  EXPECT_EQ(study_of(c).cdf, "");
+  EXPECT_EQ(study_of(c).out_dir, "study");
+  EXPECT_EQ(study_of(c).look.width, 504);  // a page, at 9 points, as SVG
+  EXPECT_EQ(study_of(c).look.picture, "svg");
 
   // What the picture says and how it is made.
   const struct {
@@ -169,40 +232,126 @@ TEST(ParseSweepCommand, SummaryAndPlot) {
          "png", "--dpi", "600", "--reference", "m.csv"},
         &c, &err))
         << row.size << ": " << err;
-    EXPECT_EQ(c.look.width, row.width) << row.size;
-    EXPECT_EQ(c.look.height, row.height) << row.size;
-    EXPECT_TRUE(c.look.title_given && c.look.title.empty()) << row.size;
-    EXPECT_FALSE(c.look.x_label_given) << row.size;
-    EXPECT_EQ(c.look.y_label, "y (s)") << row.size;
-    EXPECT_EQ(c.look.legend, "a=1:one") << row.size;
-    EXPECT_EQ(c.look.font_size, 11) << row.size;
-    EXPECT_EQ(c.look.picture, "png") << row.size;
-    EXPECT_EQ(c.look.dpi, 600u) << row.size;
-    EXPECT_EQ(c.look.reference, "m.csv") << row.size;
+    EXPECT_EQ(study_of(c).look.width, row.width) << row.size;
+    EXPECT_EQ(study_of(c).look.height, row.height) << row.size;
+    EXPECT_TRUE(study_of(c).look.title_given && study_of(c).look.title.empty())
+        << row.size;
+    EXPECT_FALSE(study_of(c).look.x_label_given) << row.size;
+    EXPECT_EQ(study_of(c).look.y_label, "y (s)") << row.size;
+    EXPECT_EQ(study_of(c).look.legend, "a=1:one") << row.size;
+    EXPECT_EQ(study_of(c).look.font_size, 11) << row.size;
+    EXPECT_EQ(study_of(c).look.picture, "png") << row.size;
+    EXPECT_EQ(study_of(c).look.dpi, 600u) << row.size;
+    EXPECT_EQ(study_of(c).look.reference, "m.csv") << row.size;
   }
 }
 
 TEST(ParseSweepCommand, HelpAndVersion) {
   const struct {
     std::vector<const char*> args;
-    SweepAction action;
+    const char* kind;
     const char* topic;
   } rows[] = {
-      {{"help"}, SweepAction::kHelp, ""},
-      {{"--help"}, SweepAction::kHelp, ""},
-      {{"-h"}, SweepAction::kHelp, ""},
-      {{"help", "slurm"}, SweepAction::kHelp, "slurm"},
-      {{"run", "seed=1", "--help"}, SweepAction::kHelp, "run"},
-      {{"init", "-h"}, SweepAction::kHelp, "init"},
-      {{"plot", "--help"}, SweepAction::kHelp, "plot"},  // before --x's check
-      {{"--version"}, SweepAction::kVersion, ""},
+      {{"help"}, "help", ""},
+      {{"--help"}, "help", ""},
+      {{"-h"}, "help", ""},
+      {{"help", "slurm"}, "help", "slurm"},
+      {{"run", "seed=1", "--help"}, "help", "run"},
+      {{"init", "-h"}, "help", "init"},
+      {{"plot", "--help"}, "help", "plot"},  // before --x's check
+      {{"--version"}, "version", ""},
   };
   for (const auto& row : rows) {
     SweepCommand c;
     std::string err;
     ASSERT_TRUE(parse(row.args, &c, &err)) << row.args.back() << ": " << err;
-    EXPECT_EQ(c.action, row.action) << row.args.back();
-    EXPECT_EQ(c.help_topic, row.topic) << row.args.back();
+    EXPECT_EQ(kind_of(c), row.kind) << row.args.back();
+    if (const auto* help = std::get_if<HelpRequest>(&c.request)) {
+      EXPECT_EQ(help->topic, row.topic) << row.args.back();
+    }
+  }
+}
+
+// A value that option `info` takes: the first of a choice, the lowest
+// count, or a word its own reading takes.
+std::string value_for(const OptionInfo& info) {
+  const std::string name = info.name;
+  if (name == "--slice") return "1/1";
+  if (name == "--size") return "page";
+  switch (info.kind) {
+    case OptionKind::kCount:
+    case OptionKind::kCountOrList:
+      return std::to_string(info.low);
+    case OptionKind::kTime:
+      return "1";
+    case OptionKind::kList:
+      return "seed";
+    case OptionKind::kChoice: {
+      const std::string choices = info.value_name;
+      return choices.substr(0, choices.find('|'));
+    }
+    default:
+      return "a:b";
+  }
+}
+
+// Each option of each table, given alone (plot's lines or --cdf beside
+// it), is read into its own command's request: a table that named another
+// command's setter throws, or leaves the line another command's.
+TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
+  for (const Command<SweepCommand>& command : sweep_commands()) {
+    for (const OptionInfo& info : command.infos()) {
+      const std::string row = std::string(command.name) + " " + info.name;
+      std::vector<std::string> words = {command.name, info.name};
+      if (info.value_optional) {
+        words.back() += "=" + value_for(info);
+      } else if (info.kind != OptionKind::kFlag) {
+        words.push_back(value_for(info));
+      }
+      if (words[0] == "plot") {
+        const std::string option = info.name;
+        if (option == "--x") words.insert(words.end(), {"--y", "f"});
+        if (option == "--y") words.insert(words.end(), {"--x", "p"});
+        if (option != "--x" && option != "--y" && option != "--cdf") {
+          words.insert(words.end(), {"--cdf", "f"});
+        }
+      }
+      std::vector<const char*> args;
+      for (const std::string& word : words) args.push_back(word.c_str());
+      SweepCommand c;
+      std::string err;
+      try {
+        EXPECT_TRUE(parse(args, &c, &err)) << row << ": " << err;
+      } catch (const std::bad_variant_access&) {
+        ADD_FAILURE() << row << ": set into another command's request";
+        continue;
+      }
+      EXPECT_EQ(kind_of(c), command.name) << row;
+    }
+  }
+}
+
+// The filters' commands, summary and plot, end quietly when their reader
+// goes; every other line, help on them too, reports it.
+TEST(ParseSweepCommand, FilterCommandLines) {
+  const struct {
+    std::vector<const char*> args;
+    bool filter;
+  } rows[] = {
+      {{"summary"}, true},       {{"plot", "--x"}, true},
+      {{"summary", "-h"}, true}, {{"receivers"}, false},
+      {{"status"}, false},       {{"run"}, false},
+      {{"init"}, false},         {{"slurm"}, false},
+      {{"merge"}, false},        {{"help", "summary"}, false},
+      {{"--help"}, false},       {{"--version"}, false},
+      {{"summaries"}, false},    {{}, false},
+  };
+  for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+    std::vector<const char*> args = rows[row].args;
+    args.insert(args.begin(), "scenario-sweep");
+    EXPECT_EQ(filter_command_line(static_cast<int>(args.size()), args.data()),
+              rows[row].filter)
+        << "row " << row;
   }
 }
 

@@ -178,12 +178,12 @@ std::string status_report(const TaskCounts& counts, const JobStatus* job,
   return text_report(counts, job);
 }
 
-int status_exit(const TaskCounts& counts) {
-  if (counts.failed > 0) return 2;
-  return counts.done == counts.tasks ? 0 : 4;
+SweepOutcome status_exit(const TaskCounts& counts) {
+  if (counts.failed > 0) return kRefused;
+  return counts.done == counts.tasks ? kDone : kTasksToCome;
 }
 
-SweepOutcome sweep_status(const SweepCommand& command, int out,
+SweepOutcome sweep_status(const StatusRequest& command, int out,
                           SweepConsole* console) {
   const std::string& dir = command.out_dir;
   SweepGrid grid;
@@ -197,7 +197,7 @@ SweepOutcome sweep_status(const SweepCommand& command, int out,
       !read_records_now(dir, &records, &err) ||
       !read_submitted_job(dir, &job.job, &submitted, &err)) {
     console->message(err);
-    return {2, 0};
+    return kRefused;
   }
   const TaskCounts counts = count_tasks(dir, grid, tasks, records);
   if (submitted) {
@@ -208,7 +208,7 @@ SweepOutcome sweep_status(const SweepCommand& command, int out,
       status_report(counts, submitted ? &job : nullptr, command.format);
   if (!write_all(out, text.data(), text.size(), &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
-  return {status_exit(counts), 0};
+  return status_exit(counts);
 }

@@ -52,15 +52,15 @@ struct JobStatus {
 std::string status_report(const TaskCounts& counts, const JobStatus* job,
                           ReportFormat format);
 
-// Returns the status's exit status: 0 every task done, 2 a task failed,
-// 4 some are not done yet and none failed.
-int status_exit(const TaskCounts& counts);
+// Returns the status's outcome: kDone every task done, kRefused a task
+// failed, kTasksToCome some are not done yet and none failed.
+SweepOutcome status_exit(const TaskCounts& counts);
 
 // The status action on command.out_dir, its report written to `out` in
-// command.format. Status 2 when the folder is not a sweep's or cannot be
-// read, 3 when `out` cannot be written, else status_exit; Slurm that
+// command.format. kRefused when the folder is not a sweep's or cannot be
+// read, kOutputError when `out` cannot be written, else status_exit; Slurm that
 // cannot be asked is said on `console` and in the report.
-SweepOutcome sweep_status(const SweepCommand& command, int out,
+SweepOutcome sweep_status(const StatusRequest& command, int out,
                           SweepConsole* console);
 
 #endif  // SCENARIOS_SWEEP_SWEEP_STATUS_H_

@@ -45,7 +45,7 @@ struct StatusFolder {
 // wrote in *out.
 int run_status(const std::string& dir, ReportFormat format, std::string* out,
                std::string* said) {
-  SweepCommand command;
+  StatusRequest command;
   command.out_dir = dir;
   command.format = format;
   TempFolder where;
@@ -169,6 +169,6 @@ TEST(SweepStatus, ExitStatusSaysWhetherEveryTaskIsDone) {
     counts.running = c.running;
     counts.missing = c.missing;
     counts.tasks = c.done + c.failed + c.running + c.missing;
-    EXPECT_EQ(status_exit(counts), c.status) << "row " << row;
+    EXPECT_EQ(status_exit(counts).status, c.status) << "row " << row;
   }
 }

@@ -10,6 +10,7 @@
 #include "common/memory_limit.h"
 #include "common/text_escape.h"
 #include "common/write_all.h"
+#include "run/job_fit.h"
 #include "run/sweep_folder.h"
 #include "study/picture_render.h"
 #include "study/study_provenance.h"
@@ -25,11 +26,11 @@ namespace {
 // Fills *results with the figures of `tasks` from the folder's figure
 // records when they hold what `command` asks, else from its documents.
 // Returns false and fills *err when neither can be read.
-bool read_figures(const SweepCommand& command, const std::string& dir,
+bool read_figures(const StudyCommand& command, const std::string& dir,
                   const SweepGrid& grid, const std::vector<SweepTask>& tasks,
                   size_t jobs, std::vector<TaskResult>* results,
                   std::string* err) {
-  const bool per_receiver = command.action == SweepAction::kReceivers;
+  const bool per_receiver = command.kind == StudyKind::kReceivers;
   if (!grid.keep_documents && command.from_documents) {
     *err = quote_text(dir) + " keeps no documents (documents = none)";
     return false;
@@ -72,7 +73,7 @@ bool distinct_folders(const std::vector<std::string>& dirs, std::string* err) {
 }
 
 // Reads the folders of `command` into *folders and their provenance.
-bool read_folders(const SweepCommand& command, size_t jobs,
+bool read_folders(const StudyCommand& command, size_t jobs,
                   std::vector<StudyFolder>* folders,
                   StudyProvenance* provenance, std::string* err) {
   if (!distinct_folders(command.dirs, err)) return false;
@@ -97,29 +98,32 @@ bool read_folders(const SweepCommand& command, size_t jobs,
 }
 
 // Makes what `command` asks for of the folders into *text.
-bool make_view(const SweepCommand& command,
+bool make_view(const StudyCommand& command,
                const std::vector<StudyFolder>& folders,
                const StudyProvenance& provenance, std::string* text,
                std::vector<std::string>* notes, std::string* err) {
-  switch (command.action) {
-    case SweepAction::kSummary:
+  switch (command.kind) {
+    case StudyKind::kSummary:
       return make_summary(command, folders, provenance, text, notes, err);
-    case SweepAction::kReceivers:
+    case StudyKind::kReceivers:
       return make_receivers(command, folders, provenance, text, notes, err);
-    default: {
+    case StudyKind::kPlot: {
       std::string svg;
       return make_plot(command, folders, provenance, &svg, err) &&
              render_picture(svg, command.look.picture, command.look.dpi, text,
                             err);
     }
   }
+  return false;
 }
 
 }  // namespace
 
-SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
+SweepOutcome study_sweep(const StudyCommand& command, int out,
                          SweepConsole* console) {
-  if (command.action == SweepAction::kPlot) {
+  const size_t jobs =
+      command.jobs != 0 ? command.jobs : default_jobs(kStudyWorker);
+  if (command.kind == StudyKind::kPlot) {
     // Checked before the documents are read, which may take long.
     std::string refusal;
     const bool binary = command.look.picture != "svg";
@@ -130,7 +134,7 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
     }
     if (!refusal.empty()) {
       console->message(refusal);
-      return {2, 0};
+      return kRefused;
     }
   }
   std::vector<StudyFolder> folders;
@@ -140,12 +144,12 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
   if (!read_folders(command, jobs, &folders, &provenance, &err) ||
       !make_view(command, folders, provenance, &text, &notes, &err)) {
     console->message(err);
-    return {2, 0};
+    return kRefused;
   }
   for (const std::string& note : notes) console->message(note);
   if (!write_all(out, text.data(), text.size(), &err)) {
     console->message(err);
-    return {3, 0};
+    return kOutputError;
   }
   size_t without = 0, tasks = 0;
   for (const StudyFolder& folder : folders) {
@@ -157,8 +161,8 @@ SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
     }
     tasks += folder.tasks.size();
   }
-  if (without == 0) return {0, 0};
+  if (without == 0) return kDone;
   console->message(std::to_string(without) + " of " + std::to_string(tasks) +
                    " tasks have no figures");
-  return {2, 0};
+  return kRefused;
 }

@@ -1,6 +1,6 @@
-// The summary and plot actions: the grid that a sweep's folder holds, its
-// documents' figures read, the table or picture written, and the tasks
-// without figures named.
+// The summary, plot and receivers commands: the grid that a sweep's folder
+// holds, its documents' figures read, the table or picture written, and the
+// tasks without figures named.
 #ifndef SCENARIOS_SWEEP_SWEEP_STUDY_H_
 #define SCENARIOS_SWEEP_SWEEP_STUDY_H_
 
@@ -13,11 +13,12 @@
 
 // Writes to `out` the summary, plot or receivers' rows that `command` asks
 // for of the folders command.dirs (each at most once), their documents read
-// `jobs` at a time, and names on `console` each task without figures.
-// Status 2 when a folder or the figures cannot be read, a folder is given
-// twice, the view cannot be made, or a task has no figures; 3 when `out`
+// command.jobs at a time (0: as many as the processors and the address
+// space fit), and names on `console` each task without figures. kRefused
+// when a folder or the figures cannot be read, a folder is given twice, the
+// view cannot be made, or a task has no figures; kOutputError when `out`
 // cannot be written.
-SweepOutcome study_sweep(const SweepCommand& command, size_t jobs, int out,
+SweepOutcome study_sweep(const StudyCommand& command, int out,
                          SweepConsole* console);
 
 // Returns the usage of `topic` as sweep_usage() has it, and for plot the
