@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "common/text_escape.h"
+#include "generator/scenario_parameters.h"
 
 double t_quantile_975(size_t df) {
   static const double kTable[] = {
@@ -94,7 +95,9 @@ bool parse_group_by(const std::string& text, std::vector<size_t>* params,
                     std::string* err) {
   params->clear();
   if (text.empty()) {
-    for (size_t p = 1; p < kParameterCount; ++p) params->push_back(p);
+    for (size_t p = param::kSeed + 1; p < kParameterCount; ++p) {
+      params->push_back(p);
+    }
     return true;
   }
   size_t at = 0;
@@ -141,8 +144,9 @@ void add_discovery(const TaskResult& result, bool first, StudyGroup* group,
 }  // namespace
 
 double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task) {
-  return grid.values[3][task.choice[3]].number /
-         grid.values[2][task.choice[2]].number;
+  return grid.values[param::kWakeupFor][task.choice[param::kWakeupFor]].number /
+         grid.values[param::kWakeupEvery][task.choice[param::kWakeupEvery]]
+             .number;
 }
 
 namespace {

@@ -6,6 +6,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "common/memory_limit.h"
+#include "generator/scenario_parameters.h"
+#include "run/sweep_grid.h"
+
 TEST(StudyGroups, StudentsQuantileFromTheTableAndBeyond) {
   // Reference values of t(0.975, df).
   const struct {
@@ -176,5 +180,61 @@ TEST(StudyGroups, TheSameGroupsWhateverTheJobs) {
     EXPECT_TRUE(std::is_sorted(one[0].first_meetings.begin(),
                                one[0].first_meetings.end()))
         << row.tag;
+  }
+}
+
+TEST(StudyGroups, EachReceiverIsCensoredAtItsOwnDocumentsSpan) {
+  // Two documents of one group, of spans 15 and 40, the shorter first:
+  //   span 15: 2 receivers, one met at 5, one not met (censored at 15);
+  //   span 40: 3 receivers, met at 10 and 30, one not met (censored at 40).
+  // Kaplan-Meier over 5: at 5, 4/5 wait; at 10, 4/5 * 3/4 = 3/5; at 15
+  // one leaves unmet, 2 at risk; at 30, 3/5 * 1/2 = 3/10. Censored at the
+  // group's least span instead, both unmet leave at 15 and at 30 none wait.
+  SweepGrid grid;
+  std::string err;
+  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  SweepGrid over;
+  ASSERT_TRUE(read_setting("seed=1", &over, &err));
+  ASSERT_TRUE(read_setting("simtime=15,40", &over, &err));
+  override_grid(over, &grid);
+  std::vector<SweepTask> tasks;
+  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
+  ASSERT_TRUE(plan_sweep(grid, plenty, &tasks, &err)) << err;
+  ASSERT_EQ(tasks.size(), 2u);
+  const auto span_of = [&](const SweepTask& task) {
+    return grid.values[param::kSimtime][task.choice[param::kSimtime]].number;
+  };
+  const bool short_first = span_of(tasks[0]) == 15;
+  std::vector<TaskResult> results(2);
+  results[0].task = &tasks[short_first ? 0 : 1];
+  results[0].first_meetings = {5};
+  results[0].receivers = 2;
+  results[0].undiscovered = 1;
+  results[1].task = &tasks[short_first ? 1 : 0];
+  results[1].first_meetings = {10, 30};
+  results[1].receivers = 3;
+  results[1].undiscovered = 1;
+  for (TaskResult& result : results) {
+    result.status = "ok";
+    result.span = span_of(*result.task);
+  }
+  ASSERT_EQ(results[0].span, 15);
+  ASSERT_EQ(results[1].span, 40);
+  std::vector<size_t> params;
+  ASSERT_TRUE(parse_group_by("wakeupfor", &params, &err));
+  const std::vector<StudyGroup> groups = group_results(grid, results, params);
+  ASSERT_EQ(groups.size(), 1u);
+  const StudyGroup& group = groups[0];
+  EXPECT_EQ(group.receivers, 5u);
+  EXPECT_EQ(group.discovered, 3u);
+  EXPECT_EQ(group.least_span, 15);
+  const struct {
+    double time, survival;
+  } kSteps[] = {{5, 0.8}, {10, 0.6}, {30, 0.3}};
+  ASSERT_EQ(group.discovery.size(), 3u);
+  for (size_t s = 0; s < 3; ++s) {
+    SCOPED_TRACE("step " + std::to_string(s));
+    EXPECT_EQ(group.discovery[s].time, kSteps[s].time);
+    EXPECT_NEAR(group.discovery[s].survival, kSteps[s].survival, 1e-12);
   }
 }

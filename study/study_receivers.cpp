@@ -1,5 +1,6 @@
 #include "study/study_receivers.h"
 
+#include "generator/scenario_parameters.h"
 #include "run/sweep_grid.h"
 
 namespace {
@@ -64,9 +65,10 @@ StudyTable receiver_table(const SweepGrid& grid, const TaskResult* first,
     const TaskResult& result = *at;
     if (result.status != "ok") continue;
     const SweepTask& task = *result.task;
-    std::vector<StudyCell> lead = {text(task.file),
-                                   whole(grid.values[0][task.choice[0]].number),
-                                   parameter_cell(grid, task, 0)};
+    std::vector<StudyCell> lead = {
+        text(task.file),
+        whole(grid.values[param::kSeed][task.choice[param::kSeed]].number),
+        parameter_cell(grid, task, param::kSeed)};
     for (size_t p : params) lead.push_back(parameter_cell(grid, task, p));
     for (const ReceiverResult& receiver : result.receiver_rows) {
       std::vector<StudyCell> row;

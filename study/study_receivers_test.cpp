@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/memory_limit.h"
+#include "generator/scenario_parameters.h"
 #include "run/sweep_grid.h"
 
 TEST(StudyReceivers, ARowPerReceiverOfEachDoneTask) {
@@ -36,14 +37,14 @@ TEST(StudyReceivers, ARowPerReceiverOfEachDoneTask) {
   };
   std::vector<std::string> notes;
   const std::string seed = "1," + std::to_string(tasks[1].seed);
-  EXPECT_EQ(render_study_table(receiver_table(grid, results, {3}),
-                               ReportFormat::kCsv, &notes),
-            "file,grid_seed,seed,wakeupfor,receiver,met,first_meeting,censored,"
-            "longest_"
-            "wait,longest_wait_open,meetings,shared_with_sender,awake\n" +
-                tasks[1].file + "," + seed +
-                ",4,on1,true,2,false,6,19,2,3,11\n" + tasks[1].file + "," +
-                seed + ",4,\"a,\"\"b\"\"\",false,,true,,30,0,0,8\n" +
-                tasks[1].file + "," + seed +
-                ",4,on3,true,31,true,31,31,1,0.5,4\n");
+  EXPECT_EQ(
+      render_study_table(receiver_table(grid, results, {param::kWakeupFor}),
+                         ReportFormat::kCsv, &notes),
+      "file,grid_seed,seed,wakeupfor,receiver,met,first_meeting,censored,"
+      "longest_"
+      "wait,longest_wait_open,meetings,shared_with_sender,awake\n" +
+          tasks[1].file + "," + seed + ",4,on1,true,2,false,6,19,2,3,11\n" +
+          tasks[1].file + "," + seed +
+          ",4,\"a,\"\"b\"\"\",false,,true,,30,0,0,8\n" + tasks[1].file + "," +
+          seed + ",4,on3,true,31,true,31,31,1,0.5,4\n");
 }

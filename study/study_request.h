@@ -42,4 +42,8 @@ struct StudyRequest {
   PlotLook look;                 // plot: what it says and how it is drawn
 };
 
+// Returns how many groups' figures are made at a time: -j, else the
+// processors this process may use.
+size_t study_jobs(const StudyRequest& command);
+
 #endif  // SCENARIOS_STUDY_STUDY_REQUEST_H_

@@ -15,14 +15,13 @@
 
 #include "common/file_text.h"
 #include "common/shortest_real.h"
+#include "generator/scenario_parameters.h"
 #include "run/figure_records.h"
 #include "run/sweep_manifest.h"
 #include "run/sweep_run.h"
 #include "run/task_figures.h"
 
 namespace {
-
-constexpr size_t kSimtime = 1;
 
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
               bool per_receiver, TaskResult* result);
@@ -64,7 +63,8 @@ void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
     return;
   }
   const double span =
-      grid.values[kSimtime][result->task->choice[kSimtime]].number;
+      grid.values[param::kSimtime][result->task->choice[param::kSimtime]]
+          .number;
   std::string err;
   const bool done = read_task_figures(in, min_overlap, span, result, &err);
   std::fclose(in);

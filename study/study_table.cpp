@@ -7,6 +7,7 @@
 #include "common/display_width.h"
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
+#include "generator/scenario_parameters.h"
 #include "run/sweep_grid.h"
 
 namespace {
@@ -363,7 +364,8 @@ StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
     const SweepTask& task = *result.task;
     std::vector<StudyCell> row = {
         text_cell(task.file), text_cell(result.status),
-        whole_cell(grid.values[0][task.choice[0]].number)};
+        whole_cell(
+            grid.values[param::kSeed][task.choice[param::kSeed]].number)};
     for (size_t p = 0; p < kParameterCount; ++p) {
       row.push_back(parameter_cell(grid, task, p));
     }
@@ -415,7 +417,8 @@ StudyTable group_table(const SweepGrid& grid,
     SweepTask task;  // the group's values, for parameter_cell
     for (size_t i = 0; i < params.size(); ++i) {
       task.choice[params[i]] = static_cast<uint32_t>(group.values[i]);
-      task.seed = static_cast<int32_t>(grid.values[0][task.choice[0]].number);
+      task.seed = static_cast<int32_t>(
+          grid.values[param::kSeed][task.choice[param::kSeed]].number);
       row.push_back(parameter_cell(grid, task, params[i]));
     }
     row.push_back(group.duty_cycle_fixed ? real_cell(group.duty_cycle)

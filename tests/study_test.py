@@ -565,6 +565,33 @@ for args, message in ((["--legend", "wakeupfor=99:x"], "--legend: no line is 'wa
     check(slip.returncode in (1, 2) and slip.stdout == "" and message in slip.stderr,
           "%r: %r" % (args, slip.stderr))
 
+# Spans of two lengths in one group: a receiver not met by its own document's
+# end is censored there, whatever the group's least span; from each
+# receiver's row of `receivers`.
+subprocess.run([SWEEP, "run", "--out", "mixed", "--grid", "grid.txt", "seed=1..6",
+                "simtime=15,40", "wakeupfor=1..3", "n_nodes=3,5", "-j", "4"],
+               check=True, capture_output=True)
+mixed_rows = list(csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "receivers", "--format", "csv", "mixed"],
+    capture_output=True, text=True, check=True).stdout)))
+mixed_groups = list(csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "summary", "--group-by=wakeupfor", "--format", "csv", "mixed"],
+    capture_output=True, text=True, check=True).stdout)))
+check(len(mixed_groups) == 3, "groups of the mixed spans: %d" % len(mixed_groups))
+for group in mixed_groups:
+    rows = [r for r in mixed_rows if r["wakeupfor"] == group["wakeupfor"]]
+    events = [float(r["first_meeting"]) for r in rows if r["censored"] == "false"]
+    censored = [float(r["simtime"]) for r in rows if r["censored"] == "true"]
+    steps = product_limit(events, censored)
+    for name, expected in (
+            ("first_meeting_km_median", next((t for t, s in steps if s <= 0.5 + 1e-12), None)),
+            ("first_meeting_km_p95", next((t for t, s in steps if s <= 0.05 + 1e-12), None)),
+            ("first_meeting_rmst", area_to(steps, 15)),
+            ("receivers", len(rows)), ("discovered", len(events))):
+        check(close(number(group[name]), expected),
+              "mixed spans, wakeupfor %s %s: %s, not %s" % (group["wakeupfor"], name, group[name],
+                                                           expected))
+
 if failures:
     print("\n".join("FAIL: " + f for f in failures))
     sys.exit(1)

@@ -1,0 +1,50 @@
+#include "study/group_label.h"
+
+#include <algorithm>
+
+#include "common/shortest_real.h"
+#include "generator/scenario_parameters.h"
+#include "study/plot_labels.h"
+
+std::string group_label(const SweepGrid& grid,
+                        const std::vector<size_t>& params,
+                        const StudyGroup& group, bool duty_cycle,
+                        Naming naming) {
+  std::string label;
+  const auto every =
+      std::find(params.begin(), params.end(), param::kWakeupEvery);
+  const auto wake = std::find(params.begin(), params.end(), param::kWakeupFor);
+  const bool key = naming == Naming::kKey;
+  // A value of the group's, or the grid's one value (beside a point).
+  const auto value = [&](std::vector<size_t>::const_iterator at, size_t p) {
+    return at != params.end()
+               ? grid.values[p][group.values[at - params.begin()]].number
+               : grid.values[p][0].number;
+  };
+  const bool both = every != params.end() && wake != params.end();
+  const bool one_fixed =
+      naming == Naming::kPoint &&
+      ((every != params.end() && grid.values[param::kWakeupFor].size() == 1) ||
+       (wake != params.end() && grid.values[param::kWakeupEvery].size() == 1));
+  if (duty_cycle && (both || one_fixed)) {
+    const double on = value(wake, param::kWakeupFor);
+    const double period = value(every, param::kWakeupEvery);
+    label = key ? "duty_cycle=" + shortest_real(on / period)
+                : (naming == Naming::kLegend ? "duty cycle " : "") +
+                      shortest_real(100 * on / period) + "%";
+  } else {
+    duty_cycle = false;
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (grid.values[params[i]].size() < 2 && params.size() > 1) continue;
+    if (duty_cycle &&
+        (params[i] == param::kWakeupEvery || params[i] == param::kWakeupFor)) {
+      continue;
+    }
+    const char* name = kParameters[params[i]].name;
+    label += label.empty() ? "" : key ? " " : ", ";
+    label += (key ? std::string(name) + "=" : short_label(name) + " = ") +
+             grid.values[params[i]][group.values[i]].text;
+  }
+  return label;
+}

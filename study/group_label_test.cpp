@@ -1,0 +1,129 @@
+#include "study/group_label.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generator/scenario_parameters.h"
+
+namespace {
+
+// The example grid with `settings` over it.
+SweepGrid grid_of(const std::vector<const char*>& settings) {
+  SweepGrid grid, over;
+  std::string err;
+  EXPECT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  for (const char* setting : settings) {
+    EXPECT_TRUE(read_setting(setting, &over, &err)) << setting << ": " << err;
+  }
+  override_grid(over, &grid);
+  return grid;
+}
+
+}  // namespace
+
+TEST(GroupLabel, EachNamingOfTheSameValues) {
+  const SweepGrid grid =
+      grid_of({"wakeupevery=10,20", "wakeupfor=1,2", "n_nodes=3,5"});
+  const SweepGrid fixed_every =
+      grid_of({"wakeupevery=20", "wakeupfor=1,2", "n_nodes=3,5"});
+  const size_t every = param::kWakeupEvery, wake = param::kWakeupFor,
+               nodes = param::kNodes, hint = param::kHint;
+  const struct {
+    const char* tag;
+    const SweepGrid& grid;
+    std::vector<size_t> params;
+    std::vector<size_t> values;  // indices into each one's values
+    bool duty_cycle;
+    Naming naming;
+    const char* label;
+  } kRows[] = {
+      {"one parameter", grid, {wake}, {1}, false, Naming::kKey, "wakeupfor=2"},
+      {"one in a legend",
+       grid,
+       {wake},
+       {1},
+       false,
+       Naming::kLegend,
+       "wake-up length = 2"},
+      {"two as keys",
+       grid,
+       {nodes, wake},
+       {1, 0},
+       false,
+       Naming::kKey,
+       "n_nodes=5 wakeupfor=1"},
+      {"two in a legend",
+       grid,
+       {nodes, wake},
+       {1, 0},
+       false,
+       Naming::kLegend,
+       "nodes = 5, wake-up length = 1"},
+      {"one alone, varying or not",
+       grid,
+       {hint},
+       {0},
+       false,
+       Naming::kKey,
+       "hint=false"},
+      {"of several, one that does not vary is left out",
+       grid,
+       {hint, nodes},
+       {0, 0},
+       false,
+       Naming::kKey,
+       "n_nodes=3"},
+      {"both as the duty cycle",
+       grid,
+       {every, wake, nodes},
+       {1, 1, 0},
+       true,
+       Naming::kKey,
+       "duty_cycle=0.1 n_nodes=3"},
+      {"the duty cycle in a legend",
+       grid,
+       {every, wake, nodes},
+       {0, 1, 1},
+       true,
+       Naming::kLegend,
+       "duty cycle 20%, nodes = 5"},
+      {"the duty cycle beside a point",
+       grid,
+       {every, wake},
+       {0, 0},
+       true,
+       Naming::kPoint,
+       "10%"},
+      {"without the duty cycle, both by name",
+       grid,
+       {every, wake},
+       {0, 0},
+       false,
+       Naming::kKey,
+       "wakeupevery=10 wakeupfor=1"},
+      {"one of the two: by name in a legend",
+       fixed_every,
+       {wake},
+       {1},
+       true,
+       Naming::kLegend,
+       "wake-up length = 2"},
+      {"one of the two, the other fixed: a point's duty cycle",
+       fixed_every,
+       {wake, nodes},
+       {1, 0},
+       true,
+       Naming::kPoint,
+       "10%, nodes = 3"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.tag);
+    StudyGroup group;
+    group.values = row.values;
+    EXPECT_EQ(
+        group_label(row.grid, row.params, group, row.duty_cycle, row.naming),
+        row.label);
+  }
+}

@@ -1,0 +1,200 @@
+#include "study/line_series.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/text_escape.h"
+#include "generator/scenario_parameters.h"
+#include "study/group_label.h"
+#include "study/plot_labels.h"
+#include "study/plot_parameters.h"
+#include "study/study_axes.h"
+
+namespace {
+
+// Fills *series and *settings with figure `y` against figure --x: a point
+// for each setting of the parameters that vary (but the seed), a line for
+// each value of --by. Returns false and fills *err for a wrong --by.
+bool scatter_plot(const StudyRequest& command, const SweepGrid& grid,
+                  const std::vector<TaskResult>& results, size_t y,
+                  std::vector<PlotSeries>* series, PlotSettings* settings,
+                  std::string* err) {
+  std::vector<size_t> by;
+  if (!command.by.empty() && !add_parameters("--by", command.by, &by, err)) {
+    return false;
+  }
+  std::vector<size_t> params = varying_parameters(grid, by);
+  const size_t lines_from = params.size();
+  params.insert(params.end(), by.begin(), by.end());
+  *series = scatter_lines(
+      grid, group_results(grid, results, params, study_jobs(command)), params,
+      lines_from, static_cast<size_t>(axis_figure_index(command.x)), y,
+      by_duty_cycle(command));
+  settings->title = title_of(command) +
+                    ": a point per setting, means and 95% intervals over seeds";
+  settings->x_label = axis_label(command.x);
+  settings->y_label = axis_label(command.y);
+  return true;
+}
+
+}  // namespace
+
+std::string figure_names() {
+  std::string names;
+  for (const std::string& name : axis_figure_names()) {
+    names += names.empty() ? "" : ", ";
+    names += name;
+  }
+  return names;
+}
+
+std::string title_of(const StudyRequest& command) {
+  std::string title =
+      short_label(command.y) + " against " + short_label(command.x);
+  if (!command.by.empty()) {
+    std::string by;
+    size_t at = 0;
+    while (at <= command.by.size()) {
+      const size_t comma =
+          std::min(command.by.find(',', at), command.by.size());
+      by += (by.empty() ? "" : " and ") +
+            short_label(command.by.substr(at, comma - at));
+      at = comma + 1;
+    }
+    title += ", by " + by;
+  }
+  title[0] =
+      static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  return title;
+}
+
+bool line_parameters(const StudyRequest& command, const SweepGrid& grid,
+                     std::vector<size_t>* params, size_t* lines_from,
+                     std::string* err) {
+  if (command.x == "duty_cycle") {
+    *params = {param::kWakeupEvery, param::kWakeupFor};
+  } else if (!add_parameter("--x", command.x, params, err)) {
+    return false;
+  } else if (kParameters[(*params)[0]].kind == ValueKind::kText ||
+             kParameters[(*params)[0]].kind == ValueKind::kFlag) {
+    *err = "--x: not a number: " + command.x;
+    return false;
+  }
+  *lines_from = params->size();
+  if (!command.by.empty() && !add_parameters("--by", command.by, params, err)) {
+    return false;
+  }
+  if (params->size() == *lines_from && !command.by.empty()) {
+    *err = "--by names only the parameters of --x";
+    return false;
+  }
+  return nothing_else_varies(grid, *params, err);
+}
+
+std::vector<PlotSeries> figure_lines(const StudyRequest& command,
+                                     const SweepGrid& grid,
+                                     const std::vector<StudyGroup>& groups,
+                                     const std::vector<size_t>& params,
+                                     size_t lines_from, size_t figure) {
+  const bool duty_cycle = command.x == "duty_cycle";
+  const std::vector<size_t> by_params(params.begin() + lines_from,
+                                      params.end());
+  std::vector<PlotSeries> series;
+  std::vector<std::string> by_values;  // each line's --by values, as text
+  for (const StudyGroup& group : groups) {
+    StudyGroup key;
+    key.values.assign(group.values.begin() + lines_from, group.values.end());
+    const std::string label =
+        group_label(grid, by_params, key, by_duty_cycle(command));
+    auto found = std::find(by_values.begin(), by_values.end(), label);
+    if (found == by_values.end()) {
+      by_values.push_back(label);
+      PlotSeries line;
+      line.key = label;
+      line.label = group_label(grid, by_params, key, by_duty_cycle(command),
+                               Naming::kLegend);
+      if (line.label.empty()) line.label = short_label(command.y);
+      series.push_back(std::move(line));
+      found = by_values.end() - 1;
+    }
+    const AxisValue f = axis_value(group, figure);
+    if (!f.present) continue;
+    const double xv = duty_cycle
+                          ? 100 * group.duty_cycle
+                          : grid.values[params[0]][group.values[0]].number;
+    series[static_cast<size_t>(found - by_values.begin())].points.push_back(
+        {xv, f.value, f.ci95});
+  }
+  for (PlotSeries& line : series) {
+    std::sort(line.points.begin(), line.points.end(),
+              [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
+  }
+  return series;
+}
+
+std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
+                                      const std::vector<StudyGroup>& groups,
+                                      const std::vector<size_t>& params,
+                                      size_t lines_from, size_t x, size_t y,
+                                      bool duty_cycle) {
+  const std::vector<size_t> point_params(params.begin(),
+                                         params.begin() + lines_from);
+  const std::vector<size_t> by_params(params.begin() + lines_from,
+                                      params.end());
+  std::vector<PlotSeries> series;
+  std::vector<std::string> by_values;  // each line's label
+  for (const StudyGroup& group : groups) {
+    StudyGroup key, point;
+    key.values.assign(group.values.begin() + lines_from, group.values.end());
+    point.values.assign(group.values.begin(),
+                        group.values.begin() + lines_from);
+    const std::string label = group_label(grid, by_params, key, duty_cycle);
+    auto found = std::find(by_values.begin(), by_values.end(), label);
+    if (found == by_values.end()) {
+      by_values.push_back(label);
+      PlotSeries line;
+      line.key = label;
+      line.label =
+          group_label(grid, by_params, key, duty_cycle, Naming::kLegend);
+      series.push_back(std::move(line));
+      found = by_values.end() - 1;
+    }
+    const AxisValue xv = axis_value(group, x), yv = axis_value(group, y);
+    if (!xv.present || !yv.present) continue;
+    series[static_cast<size_t>(found - by_values.begin())].points.push_back(
+        {xv.value, yv.value, yv.ci95, xv.ci95,
+         group_label(grid, point_params, point, true, Naming::kPoint)});
+  }
+  for (PlotSeries& line : series) {
+    if (line.label.empty()) line.label = "settings";
+    std::sort(line.points.begin(), line.points.end(),
+              [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
+  }
+  return series;
+}
+
+bool figure_plot(const StudyRequest& command, const SweepGrid& grid,
+                 const std::vector<TaskResult>& results,
+                 std::vector<PlotSeries>* series, PlotSettings* settings,
+                 std::string* err) {
+  const int figure = axis_figure_index(command.y);
+  if (figure < 0) {
+    *err = "--y: not a figure: " + quote_text(command.y) +
+           " (the figures: " + figure_names() + ")";
+    return false;
+  }
+  if (axis_figure_index(command.x) >= 0) {
+    return scatter_plot(command, grid, results, static_cast<size_t>(figure),
+                        series, settings, err);
+  }
+  std::vector<size_t> params;
+  size_t lines_from = 0;
+  if (!line_parameters(command, grid, &params, &lines_from, err)) return false;
+  *series = figure_lines(
+      command, grid, group_results(grid, results, params, study_jobs(command)),
+      params, lines_from, static_cast<size_t>(figure));
+  settings->title = title_of(command) + ": mean and 95% interval over seeds";
+  settings->x_label = axis_label(command.x);
+  settings->y_label = axis_label(command.y);
+  return true;
+}

@@ -1,0 +1,235 @@
+#include "study/line_series.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generator/scenario_parameters.h"
+#include "study/study_axes.h"
+
+namespace {
+
+// The example grid with `settings` over it.
+SweepGrid grid_of(const std::vector<const char*>& settings) {
+  SweepGrid grid, over;
+  std::string err;
+  EXPECT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  for (const char* setting : settings) {
+    EXPECT_TRUE(read_setting(setting, &over, &err)) << setting << ": " << err;
+  }
+  override_grid(over, &grid);
+  return grid;
+}
+
+// A group of `values` whose discovered share is `discovered` in 4, or
+// without that figure for a negative `discovered`; its pooled first
+// meetings `meetings`.
+StudyGroup group_of(std::vector<size_t> values, int discovered,
+                    std::vector<double> meetings = {}) {
+  StudyGroup group;
+  group.values = values;
+  group.receivers = discovered < 0 ? 0 : 4;
+  group.discovered = discovered < 0 ? 0 : static_cast<size_t>(discovered);
+  group.first_meetings = meetings;
+  return group;
+}
+
+size_t figure(const char* name) {
+  return static_cast<size_t>(axis_figure_index(name));
+}
+
+}  // namespace
+
+TEST(LineSeries, TitlesSayWhatAgainstWhatAndBy) {
+  const struct {
+    const char* x;
+    const char* y;
+    const char* by;
+    const char* title;
+  } kRows[] = {
+      {"duty_cycle", "first_meeting_mean", "n_nodes",
+       "First meeting, mean against duty cycle, by nodes"},
+      {"n_nodes", "awake", "", "Time awake against nodes"},
+      {"wakeupfor", "discovered_share", "n_nodes,simtime",
+       "Share of the receivers discovered against wake-up length, by nodes "
+       "and simulated time"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.title);
+    StudyRequest command;
+    command.x = row.x;
+    command.y = row.y;
+    command.by = row.by;
+    EXPECT_EQ(title_of(command), row.title);
+  }
+}
+
+TEST(LineSeries, ParametersOfXThenBy) {
+  const SweepGrid grid = grid_of({"wakeupfor=1,2", "n_nodes=3,5"});
+  const struct {
+    const char* tag;
+    const char* x;
+    const char* by;
+    bool made;
+    std::vector<size_t> params;
+    size_t lines_from;
+    const char* err;
+  } kRows[] = {
+      {"a parameter by another",
+       "wakeupfor",
+       "n_nodes",
+       true,
+       {param::kWakeupFor, param::kNodes},
+       1,
+       ""},
+      {"the duty cycle",
+       "duty_cycle",
+       "n_nodes",
+       true,
+       {param::kWakeupEvery, param::kWakeupFor, param::kNodes},
+       2,
+       ""},
+      {"text is not a number",
+       "bitrate",
+       "",
+       false,
+       {},
+       0,
+       "--x: not a number: bitrate"},
+      {"nor a flag", "hint", "", false, {}, 0, "--x: not a number: hint"},
+      {"--by adds nothing",
+       "wakeupfor",
+       "wakeupfor",
+       false,
+       {},
+       0,
+       "--by names only the parameters of --x"},
+      {"another varies",
+       "wakeupfor",
+       "",
+       false,
+       {},
+       0,
+       "n_nodes varies too and would mix its values in one line: plot it "
+       "with --by, or sweep it apart"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.tag);
+    StudyRequest command;
+    command.x = row.x;
+    command.by = row.by;
+    std::vector<size_t> params;
+    size_t lines_from = 0;
+    std::string err;
+    EXPECT_EQ(line_parameters(command, grid, &params, &lines_from, &err),
+              row.made);
+    EXPECT_EQ(err, row.err);
+    if (!row.made) continue;
+    EXPECT_EQ(params, row.params);
+    EXPECT_EQ(lines_from, row.lines_from);
+  }
+}
+
+TEST(LineSeries, ALinePerByValueInIncreasingX) {
+  // wakeupfor's values 1, 2, 3 on x; a line for each of n_nodes' 3, 5, in
+  // the order their first groups come; a group without the figure adds no
+  // point.
+  const SweepGrid grid = grid_of({"wakeupfor=1,2,3", "n_nodes=3,5"});
+  const std::vector<size_t> params = {param::kWakeupFor, param::kNodes};
+  const std::vector<StudyGroup> groups = {
+      group_of({2, 1}, 1), group_of({0, 1}, 4), group_of({2, 0}, 3),
+      group_of({1, 0}, -1), group_of({0, 0}, 2)};
+  StudyRequest command;
+  command.x = "wakeupfor";
+  command.y = "discovered_share";
+  const std::vector<PlotSeries> lines = figure_lines(
+      command, grid, groups, params, 1, figure("discovered_share"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].key, "n_nodes=5");
+  EXPECT_EQ(lines[0].label, "nodes = 5");
+  EXPECT_EQ(lines[1].key, "n_nodes=3");
+  const struct {
+    size_t line;
+    std::vector<double> x, y;
+  } kPoints[] = {{0, {1, 3}, {1, 0.25}}, {1, {1, 3}, {0.5, 0.75}}};
+  for (const auto& want : kPoints) {
+    SCOPED_TRACE("line " + std::to_string(want.line));
+    const PlotSeries& line = lines[want.line];
+    ASSERT_EQ(line.points.size(), want.x.size());
+    for (size_t p = 0; p < want.x.size(); ++p) {
+      EXPECT_EQ(line.points[p].x, want.x[p]);
+      EXPECT_EQ(line.points[p].y, want.y[p]);
+    }
+  }
+  // Against the duty cycle: x is its percentage, a single line named after
+  // the figure.
+  command.x = "duty_cycle";
+  StudyGroup tenth = group_of({0, 1, 0}, 2);
+  tenth.duty_cycle = 0.1;
+  const std::vector<PlotSeries> duty =
+      figure_lines(command, grid, {tenth},
+                   {param::kWakeupEvery, param::kWakeupFor, param::kNodes}, 3,
+                   figure("discovered_share"));
+  ASSERT_EQ(duty.size(), 1u);
+  EXPECT_EQ(duty[0].label, "share of the receivers discovered");
+  ASSERT_EQ(duty[0].points.size(), 1u);
+  EXPECT_DOUBLE_EQ(duty[0].points[0].x, 10);
+}
+
+TEST(LineSeries, APointPerSettingLabelledByItsValues) {
+  // discovered_share against first_meeting_pooled_median, a line for each
+  // n_nodes, each point labelled by its values: its wake-up length over the
+  // grid's one period as the duty cycle.
+  const SweepGrid grid = grid_of({"wakeupfor=1,2", "n_nodes=3,5"});
+  const std::vector<size_t> params = {param::kWakeupFor, param::kNodes};
+  const std::vector<StudyGroup> groups = {
+      group_of({1, 0}, 1, {8}), group_of({0, 0}, 3, {4}),
+      group_of({0, 1}, 2, {}), group_of({1, 1}, 4, {6})};
+  const std::vector<PlotSeries> lines = scatter_lines(
+      grid, groups, params, 1, figure("first_meeting_pooled_median"),
+      figure("discovered_share"), false);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].key, "n_nodes=3");
+  ASSERT_EQ(lines[0].points.size(), 2u);
+  EXPECT_EQ(lines[0].points[0].x, 4);
+  EXPECT_EQ(lines[0].points[0].y, 0.75);
+  EXPECT_EQ(lines[0].points[0].label, "10%");
+  EXPECT_EQ(lines[0].points[1].x, 8);
+  EXPECT_EQ(lines[0].points[1].label, "20%");
+  // n_nodes=5: the group without pooled meetings adds no point.
+  ASSERT_EQ(lines[1].points.size(), 1u);
+  EXPECT_EQ(lines[1].points[0].y, 1);
+  // Without --by, one line of all the settings.
+  const std::vector<PlotSeries> one = scatter_lines(
+      grid, groups, params, 2, figure("first_meeting_pooled_median"),
+      figure("discovered_share"), false);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].label, "settings");
+  EXPECT_EQ(one[0].points.size(), 3u);
+  EXPECT_EQ(one[0].points[0].label, "10%, nodes = 3");
+}
+
+TEST(LineSeries, AFigurePlotNamesWhatItCannotDraw) {
+  const SweepGrid grid = grid_of({"wakeupfor=1,2"});
+  StudyRequest command;
+  command.x = "wakeupfor";
+  command.y = "first_meeting";
+  std::vector<PlotSeries> series;
+  PlotSettings settings;
+  std::string err;
+  EXPECT_FALSE(figure_plot(command, grid, {}, &series, &settings, &err));
+  EXPECT_EQ(err, "--y: not a figure: 'first_meeting' (the figures: " +
+                     figure_names() + ")");
+  EXPECT_EQ(figure_names().find("nodes, receivers, "), 0u);
+  command.y = "awake";
+  ASSERT_TRUE(figure_plot(command, grid, {}, &series, &settings, &err)) << err;
+  EXPECT_EQ(settings.title,
+            "Time awake against wake-up length: mean and 95% interval over "
+            "seeds");
+  command.x = "first_meeting_mean";
+  ASSERT_TRUE(figure_plot(command, grid, {}, &series, &settings, &err)) << err;
+  EXPECT_EQ(settings.title,
+            "Time awake against first meeting, mean: a point per setting, "
+            "means and 95% intervals over seeds");
+}

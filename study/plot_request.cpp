@@ -1,0 +1,62 @@
+#include "study/plot_request.h"
+
+#include "common/text_escape.h"
+#include "common/text_wrap.h"
+#include "study/cdf_series.h"
+#include "study/line_series.h"
+#include "study/plot_look.h"
+
+std::string plot_figures_help() {
+  std::string help = "\n";
+  for (const std::string& line :
+       wrap_text("FIGURE (--y, or --x against it) is one of " + figure_names() +
+                     "; PARAM a parameter or duty_cycle. "
+                     "--cdf takes " +
+                     cdf_names() +
+                     ". --legend's KEY is a line's values as param=value "
+                     "joined by blanks (wakeupfor=2, duty_cycle=0.1 "
+                     "n_nodes=20); --reference's rows are x,y or x,y,name.",
+                 79)) {
+    help += line + "\n";
+  }
+  return help;
+}
+
+bool make_plot(const StudyRequest& command,
+               const std::vector<StudyFolder>& folders,
+               const StudyProvenance& provenance, std::string* svg,
+               std::string* err) {
+  PlotSettings settings;
+  std::vector<PlotSeries> series;
+  for (const StudyFolder& folder : folders) {
+    PlotSettings own;
+    own.log_x = command.log_x;
+    own.log_y = command.log_y;
+    std::vector<PlotSeries> lines;
+    const bool made =
+        command.cdf.empty()
+            ? figure_plot(command, folder.grid, folder.results, &lines, &own,
+                          err)
+            : cdf_plot(command, folder.grid, folder.results, &lines, &own, err);
+    if (!made) {
+      if (folders.size() > 1) *err = folder.name + ": " + *err;
+      return false;
+    }
+    for (PlotSeries& line : lines) {
+      if (folders.size() > 1) line.label = folder.name + ": " + line.label;
+      series.push_back(std::move(line));
+    }
+    if (&folder == &folders[0]) settings = own;
+  }
+  if (!apply_legend(command.look.legend, &series, err)) return false;
+  if (!command.look.reference.empty() &&
+      !add_reference(command.look.reference, &series, err)) {
+    return false;
+  }
+  apply_look(command.look, &settings);
+  settings.caption = provenance_caption(provenance);
+  *svg = plot_svg(series, settings, err);
+  if (svg->empty()) return false;
+  *svg = svg_with_provenance(provenance, std::move(*svg));
+  return true;
+}

@@ -1,0 +1,102 @@
+#include "study/plot_request.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/memory_limit.h"
+#include "study/cdf_series.h"
+#include "study/study_axes.h"
+
+namespace {
+
+// A folder `name` of the example grid with wakeupfor 1 and 2, every task
+// done with 2 receivers, one met at `met`, the other not by 30.
+void fill_folder(const std::string& name, double met, StudyFolder* folder) {
+  folder->name = name;
+  std::string err;
+  ASSERT_TRUE(
+      read_grid_text(example_grid_text(), "example", &folder->grid, &err));
+  SweepGrid over;
+  for (const char* setting : {"seed=1", "simtime=30", "wakeupfor=1,2"}) {
+    ASSERT_TRUE(read_setting(setting, &over, &err)) << setting;
+  }
+  override_grid(over, &folder->grid);
+  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
+  ASSERT_TRUE(plan_sweep(folder->grid, plenty, &folder->tasks, &err)) << err;
+  for (const SweepTask& task : folder->tasks) {
+    TaskResult result;
+    result.task = &task;
+    result.status = "ok";
+    result.span = 30;
+    result.receivers = 2;
+    result.undiscovered = 1;
+    result.first_meetings = {met};
+    result.longest_waits = {met};
+    folder->results.push_back(result);
+  }
+}
+
+}  // namespace
+
+TEST(PlotRequest, TheHelpNamesEveryFigureWithinEightyColumns) {
+  const std::string help = plot_figures_help();
+  ASSERT_FALSE(help.empty());
+  EXPECT_EQ(help[0], '\n');
+  EXPECT_EQ(help.back(), '\n');
+  std::istringstream lines(help);
+  std::string line, words;
+  while (std::getline(lines, line)) {
+    EXPECT_LT(line.size(), 80u) << line;
+    words += " " + line;
+  }
+  for (const std::string& name : axis_figure_names()) {
+    const size_t at = words.find(" " + name);
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_NE(std::string(",;").find(words[at + 1 + name.size()]),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_NE(words.find(cdf_names()), std::string::npos);
+}
+
+TEST(PlotRequest, EachFoldersLinesInTurnAfterItsName) {
+  std::vector<StudyFolder> folders(2);
+  fill_folder("early", 4, &folders[0]);
+  fill_folder("late", 9, &folders[1]);
+  const StudyProvenance provenance = study_provenance(
+      0, {{"early", "crc32:00000001"}, {"late", "crc32:00000002"}});
+  StudyRequest command;
+  command.x = "wakeupfor";
+  command.y = "first_meeting_km_median";
+  command.jobs = 1;
+  command.by = "wakeupfor";
+  command.x = "n_nodes";
+  std::string svg, err;
+  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &err)) << err;
+  for (const char* label :
+       {"early: wake-up length = 1", "early: wake-up length = 2",
+        "late: wake-up length = 1", "late: wake-up length = 2"}) {
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+  EXPECT_NE(svg.find("<metadata>"), std::string::npos);
+  EXPECT_NE(svg.find("crc32:00000002"), std::string::npos);
+  // --legend renames a key's lines of every folder, the names given whole.
+  command.look.legend = "wakeupfor=2:later";
+  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &err)) << err;
+  EXPECT_EQ(svg.find("wake-up length = 2"), std::string::npos);
+  EXPECT_NE(svg.find(">later<"), std::string::npos);
+  EXPECT_NE(svg.find("late: wake-up length = 1"), std::string::npos);
+  command.look.legend = "";
+
+  // A folder's failure is said after its name, when there are several.
+  command.cdf = "first_meeting";
+  command.by = "seed";
+  EXPECT_FALSE(make_plot(command, folders, provenance, &svg, &err));
+  EXPECT_EQ(err, "early: --by: not a parameter other than the seed: 'seed'");
+  folders.pop_back();
+  EXPECT_FALSE(make_plot(command, folders, provenance, &svg, &err));
+  EXPECT_EQ(err, "--by: not a parameter other than the seed: 'seed'");
+}

@@ -1,0 +1,209 @@
+#include "study/study_tables.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include "generator/scenario_parameters.h"
+#include "study/study_groups.h"
+#include "study/study_receivers.h"
+#include "study/study_table.h"
+
+namespace {
+
+// Fills *table with one folder's summary table that `command` asks for.
+// Returns false and fills *err as make_summary() does.
+bool summary_table(const StudyRequest& command, const StudyFolder& folder,
+                   StudyTable* table, std::string* err) {
+  if (!command.grouped && command.has_by_time) {
+    *err = "--by-time needs --group-by";
+    return false;
+  }
+  if (!command.grouped) {
+    *table = task_table(folder.grid, folder.results);
+    return true;
+  }
+  std::vector<size_t> params;
+  if (!parse_group_by(command.group_by, &params, err)) return false;
+  std::optional<double> by_time;
+  if (command.has_by_time) by_time = command.by_time;
+  *table = group_table(
+      folder.grid,
+      group_results(folder.grid, folder.results, params, study_jobs(command)),
+      params, by_time);
+  return true;
+}
+
+// Returns the folders' tables, `parts` (all of the same columns), as one:
+// with more than one, after a column "study" of the folder's name. Fills
+// *row_source with each row's folder.
+StudyTable joined_table(const StudyProvenance& provenance,
+                        std::vector<StudyTable> parts,
+                        std::vector<size_t>* row_source) {
+  StudyTable table;
+  const bool several = parts.size() > 1;
+  if (several) table.names.push_back("study");
+  if (!parts.empty()) {
+    table.names.insert(table.names.end(), parts[0].names.begin(),
+                       parts[0].names.end());
+  }
+  for (size_t f = 0; f < parts.size(); ++f) {
+    for (std::vector<StudyCell>& part_row : parts[f].rows) {
+      std::vector<StudyCell> row;
+      row.reserve(part_row.size() + (several ? 1 : 0));
+      if (several) {
+        row.push_back({StudyCell::kText, provenance.sources[f].name, 0});
+      }
+      row.insert(row.end(), std::make_move_iterator(part_row.begin()),
+                 std::make_move_iterator(part_row.end()));
+      std::vector<StudyCell>().swap(part_row);  // its memory back at once
+      table.rows.push_back(std::move(row));
+      row_source->push_back(f);
+    }
+  }
+  return table;
+}
+
+// Fills *text with the folders' tables, `parts`, as one: see make_summary().
+bool write_tables(const StudyRequest& command,
+                  const StudyProvenance& provenance,
+                  std::vector<StudyTable> parts, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  std::vector<size_t> row_source;
+  StudyTable table = joined_table(provenance, std::move(parts), &row_source);
+  const bool json = command.format == ReportFormat::kJson;
+  if (!json) add_provenance_columns(provenance, row_source, &table);
+  if (!command.columns.empty() &&
+      !select_columns(command.columns, &table, err)) {
+    return false;
+  }
+  const size_t earlier = notes->size();
+  *text = render_study_table(table, command.format, notes, command.digits);
+  if (json) {
+    *text = json_with_provenance(provenance, *text);
+    // The rows' pointers, within "rows".
+    for (size_t n = earlier; n < notes->size(); ++n) {
+      (*notes)[n] = "/rows" + (*notes)[n];
+    }
+  }
+  return true;
+}
+
+// About the rows made into text at a time: the tasks that make this many,
+// or one task of more.
+constexpr size_t kChunkRows = 4096;
+
+// The rows of one folder's results [at, end) as a table.
+using PartMaker =
+    std::function<StudyTable(const StudyFolder&, size_t at, size_t end)>;
+
+// Returns the end of the chunk of `results` that begins at `at`, each
+// making `rows_of` rows (and at least one).
+size_t chunk_end(const std::vector<TaskResult>& results, size_t at,
+                 size_t (*rows_of)(const TaskResult&)) {
+  size_t rows = 0;
+  while (at < results.size() && (rows == 0 || rows < kChunkRows)) {
+    rows += rows_of(results[at]) + 1;
+    ++at;
+  }
+  return at;
+}
+
+// Fills *text with the rows that `make` makes of `folders`, as CSV,
+// Markdown or LaTeX, a chunk at a time, so that no more than a chunk's rows
+// are ever held as cells: the table of write_tables(), under the head of
+// the first chunk.
+bool write_chunks(const StudyRequest& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, const PartMaker& make,
+                  size_t (*rows_of)(const TaskResult&), std::string* text,
+                  std::string* err) {
+  std::string foot;
+  bool first = true;
+  for (size_t f = 0; f < folders.size(); ++f) {
+    const std::vector<TaskResult>& results = folders[f].results;
+    for (size_t at = 0, end = 0; at < results.size(); at = end) {
+      end = chunk_end(results, at, rows_of);
+      StudyTable rows = make(folders[f], at, end);
+      std::vector<StudyTable> parts(folders.size());
+      for (StudyTable& part : parts) part.names = rows.names;
+      parts[f] = std::move(rows);
+      std::vector<size_t> row_source;
+      StudyTable table =
+          joined_table(provenance, std::move(parts), &row_source);
+      add_provenance_columns(provenance, row_source, &table);
+      if (!command.columns.empty() &&
+          !select_columns(command.columns, &table, err)) {
+        return false;
+      }
+      TableText chunk =
+          render_table_parts(table, command.format, command.digits);
+      if (first) *text = chunk.head;
+      if (first) foot = chunk.foot;
+      first = false;
+      *text += chunk.rows;
+    }
+  }
+  *text += foot;
+  return true;
+}
+
+}  // namespace
+
+bool make_summary(const StudyRequest& command,
+                  const std::vector<StudyFolder>& folders,
+                  const StudyProvenance& provenance, std::string* text,
+                  std::vector<std::string>* notes, std::string* err) {
+  // A row per task in CSV is written a chunk at a time. (Markdown and
+  // LaTeX align a column by all its cells, the aligned table sizes it so.)
+  if (!command.grouped && !command.has_by_time &&
+      command.format == ReportFormat::kCsv) {
+    const PartMaker make = [](const StudyFolder& folder, size_t at,
+                              size_t end) {
+      return task_table(folder.grid, &folder.results[at],
+                        &folder.results[0] + end);
+    };
+    return write_chunks(
+        command, folders, provenance, make,
+        [](const TaskResult&) { return size_t{0}; }, text, err);
+  }
+  std::vector<StudyTable> parts(folders.size());
+  for (size_t f = 0; f < folders.size(); ++f) {
+    if (!summary_table(command, folders[f], &parts[f], err)) return false;
+  }
+  return write_tables(command, provenance, std::move(parts), text, notes, err);
+}
+
+bool make_receivers(const StudyRequest& command,
+                    const std::vector<StudyFolder>& folders,
+                    const StudyProvenance& provenance, std::string* text,
+                    std::vector<std::string>* notes, std::string* err) {
+  std::vector<size_t> params;  // those that vary in any folder
+  for (size_t p = param::kSeed + 1; p < kParameterCount; ++p) {
+    for (const StudyFolder& folder : folders) {
+      if (folder.grid.values[p].size() > 1) {
+        params.push_back(p);
+        break;
+      }
+    }
+  }
+  // The aligned table needs every row for its widths, JSON its notes'
+  // pointers; the others are written a chunk at a time.
+  if (command.format != ReportFormat::kTable &&
+      command.format != ReportFormat::kJson) {
+    const PartMaker make = [&params](const StudyFolder& folder, size_t at,
+                                     size_t end) {
+      return receiver_table(folder.grid, &folder.results[at],
+                            &folder.results[0] + end, params);
+    };
+    return write_chunks(
+        command, folders, provenance, make,
+        [](const TaskResult& r) { return r.receiver_rows.size(); }, text, err);
+  }
+  std::vector<StudyTable> parts;
+  for (const StudyFolder& folder : folders) {
+    parts.push_back(receiver_table(folder.grid, folder.results, params));
+  }
+  return write_tables(command, provenance, std::move(parts), text, notes, err);
+}
