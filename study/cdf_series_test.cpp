@@ -246,7 +246,9 @@ TEST(CdfSeries, LinesSplitByByOrEveryVaryingParameter) {
     std::vector<size_t> params;
     std::string err;
     EXPECT_EQ(cdf_parameters(command, grid, &params, &err), row.made);
-    if (row.made) EXPECT_EQ(params, row.params);
+    if (row.made) {
+      EXPECT_EQ(params, row.params);
+    }
     EXPECT_EQ(err, row.err);
   }
 }

@@ -87,7 +87,9 @@ TEST(PlotLook, TheLegendRenamesTheLinesItNames) {
     std::string err;
     EXPECT_EQ(apply_legend(row.legend, &series, &err), row.applied);
     EXPECT_EQ(err, row.err);
-    if (row.applied) EXPECT_EQ(labels_of(series), row.labels);
+    if (row.applied) {
+      EXPECT_EQ(labels_of(series), row.labels);
+    }
   }
   // A picture of one line without a key.
   std::vector<PlotSeries> one = lines_of({""});
