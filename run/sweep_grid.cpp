@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/stable_hash.h"
 #include "common/text_escape.h"
 #include "generator/scenario_admission.h"
 #include "generator/scenario_parameters.h"
@@ -68,14 +69,7 @@ constexpr size_t kMostNameBytes = 255 - 1 - 6 - 7;
 // SplitMix64's finaliser, which is fixed from run to run and version to
 // version.
 std::string digest_of(std::string_view text) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
-  }
-  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
-  hash ^= hash >> 31;
+  const uint64_t hash = splitmix64_mix(fnv1a(text));
   static const char kHex[] = "0123456789abcdef";
   std::string digits;
   for (int shift = 60; shift >= 0; shift -= 4)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/stable_hash.h"
 #include "common/text_escape.h"
 
 namespace {
@@ -90,14 +91,14 @@ bool read_number(std::string_view text, uint64_t* value, int base) {
 class ParameterHash {
  public:
   void add(std::string_view field) {
-    for (const char c : field) mix(static_cast<unsigned char>(c));
-    mix(0);  // no field holds a NUL: the fields stay apart
+    hash_ = fnv1a(field, hash_);
+    // No field holds a NUL: the fields stay apart.
+    hash_ = fnv1a(std::string_view("", 1), hash_);
   }
   uint64_t value() const { return hash_; }
 
  private:
-  void mix(unsigned char byte) { hash_ = (hash_ ^ byte) * 0x100000001b3u; }
-  uint64_t hash_ = 0xcbf29ce484222325u;
+  uint64_t hash_ = kFnv1aStart;
 };
 
 }  // namespace
