@@ -12,6 +12,7 @@
 #include "common/file_text.h"
 #include "common/text_escape.h"
 #include "run/figure_records.h"
+#include "run/grid_file.h"
 
 namespace {
 

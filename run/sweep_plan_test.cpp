@@ -1,4 +1,4 @@
-#include "run/sweep_grid.h"
+#include "run/sweep_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 
 #include "generator/scenario_admission.h"
 #include "generator/scenario_parameters.h"
+#include "run/grid_file.h"
 #include "run/seed_derivation.h"
+#include "run/task_names.h"
 
 namespace {
 
@@ -105,46 +107,6 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
 }
 
 }  // namespace
-
-TEST(SweepGrid, TheGridFileReadsBackAsItIsWritten) {
-  const SweepGrid grid = grid_with({"wakeupfor=1,2,5..8", "seeds=same"});
-  const std::string text = grid_text(grid);
-  SweepGrid again;
-  std::string err;
-  ASSERT_TRUE(read_grid_text(text, "again", &again, &err)) << err;
-  EXPECT_EQ(grid_text(again), text);
-  EXPECT_NE(text.find("wakeupfor = 1, 2, 5..8\n"), std::string::npos);
-  EXPECT_NE(text.find("seeds = same\n"), std::string::npos);
-  // A byte-order mark, as some editors begin a file with, is skipped.
-  SweepGrid marked;
-  ASSERT_TRUE(read_grid_text("\xEF\xBB\xBF" + text, "marked", &marked, &err))
-      << err;
-  EXPECT_EQ(grid_text(marked), text);
-}
-
-TEST(SweepGrid, BadSettingsNameTheirLine) {
-  const struct {
-    const char* text;
-    const char* message;
-  } kRows[] = {
-      {"seed = 1\nwakeup_for = 2\n",
-       "g:2: no parameter is called 'wakeup_for' (the parameters: seed, "
-       "simtime, wakeupevery, wakeupfor, n_nodes, extended, hint, poff, pon, "
-       "prx, ptx, datasize, bitrate, hintsize, latency, seeds, compress, "
-       "documents)"},
-      {"# note\n\nseed = 1\nseed = 2\n", "g:4: seed: given twice"},
-      {"seed 1\n", "g:1: not a setting NAME=VALUES: 'seed 1'"},
-      {"compress = xz\n", "g:1: compress: not one of zstd, gzip, none: 'xz'"},
-      {"seeds = common\n",
-       "g:1: seeds: neither independent nor same: 'common'"},
-  };
-  for (const auto& row : kRows) {
-    SweepGrid grid;
-    std::string err;
-    EXPECT_FALSE(read_grid_text(row.text, "g", &grid, &err)) << row.text;
-    EXPECT_EQ(err, row.message) << row.text;
-  }
-}
 
 TEST(PlanSweep, RefusesAGridThatCannotRunWhole) {
   const struct {
@@ -289,15 +251,6 @@ TEST(PlanSweep, NamesTooLongForAFileAreShortenedByADigest) {
     // The tasks whose names were short enough keep them.
     EXPECT_EQ(tasks[1].file.find('~'), std::string::npos) << "row " << r;
   }
-}
-
-TEST(PlanSweep, UnsignedValuesAboveTheSignedRangeWrapAsTheGeneratorReads) {
-  const SweepGrid grid = grid_with({"datasize=4294967295"});
-  std::vector<SweepTask> tasks;
-  std::string err;
-  ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << err;
-  EXPECT_EQ(generator_arguments(grid, tasks[0])[11], "-1");
-  EXPECT_EQ(task_value(grid, tasks[0], 11), "4294967295");
 }
 
 // The plan of an awkward grid, pinned: a document's name, its generator seed
