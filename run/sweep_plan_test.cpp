@@ -34,7 +34,7 @@ const MemoryLimit kPlenty = {uint64_t{1} << 34, "physical memory", 0};
 void widest_estimate(const SweepGrid& grid, const MemoryLimit& limit,
                      SweepTask* task) {
   std::vector<std::string> args = generator_arguments(grid, *task);
-  args[0] = std::to_string(INT32_MIN);
+  args[param::kSeed] = std::to_string(INT32_MIN);
   std::vector<const char*> argv = {"scenarios"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   ScenarioParameters params;
@@ -61,7 +61,7 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
                                       size_t* retried) {
   size_t count = 1;
   for (const auto& values : grid.values) count *= values.size();
-  const size_t points = count / grid.values[0].size();
+  const size_t points = count / grid.values[param::kSeed].size();
   std::vector<SweepTask> tasks(count);
   std::unordered_set<int32_t> taken;
   taken.reserve(count);
@@ -78,7 +78,7 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
     task.file.clear();
     for (size_t p = 0; p < kParameterCount; ++p) {
       const std::string& text = grid.values[p][task.choice[p]].text;
-      if (p > 0) {
+      if (p != param::kSeed) {
         if (!point.empty()) point += '\n';
         point.append(kParameters[p].name).append("=").append(text);
       }
@@ -88,8 +88,8 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
       }
     }
     task.file += document_suffix(grid.compression);
-    const int32_t grid_seed =
-        static_cast<int32_t>(grid.values[0][task.choice[0]].number);
+    const int32_t grid_seed = static_cast<int32_t>(
+        grid.values[param::kSeed][task.choice[param::kSeed]].number);
     for (uint32_t attempt = 0;; ++attempt) {
       task.seed = derive_seed(point, grid_seed, attempt);
       if (!taken.insert(task.seed).second) continue;
