@@ -4,13 +4,68 @@
 
 namespace {
 
-std::string parameter_names() {
+// A setting that takes one of a few words, and where a grid keeps it.
+struct WordSetting {
+  const char* name;
+  const char* words[3];  // what it takes, at most three; null past the last
+  const char* refusal;   // why another word is refused
+  bool SweepGrid::*given;
+  void (*set)(size_t word, SweepGrid* grid);  // the index of its word
+};
+
+const WordSetting kWordSettings[] = {
+    {"seeds",
+     {"independent", "same"},
+     "neither independent nor same",
+     &SweepGrid::seeds_given,
+     [](size_t word, SweepGrid* grid) {
+       grid->seeds = word == 1 ? SeedMode::kSame : SeedMode::kIndependent;
+     }},
+    {"compress",
+     {"zstd", "gzip", "none"},
+     "not one of zstd, gzip, none",
+     &SweepGrid::compression_given,
+     [](size_t word, SweepGrid* grid) {
+       grid->compression = word == 0   ? Compression::kZstd
+                           : word == 1 ? Compression::kGzip
+                                       : Compression::kNone;
+     }},
+    {"documents",
+     {"keep", "none"},
+     "neither keep nor none",
+     &SweepGrid::documents_given,
+     [](size_t word, SweepGrid* grid) { grid->keep_documents = word == 0; }},
+};
+
+// The names a setting may have: the parameters', then the others'.
+std::string setting_names() {
   std::string names;
   for (const GridParameter& parameter : kParameters) {
     names += names.empty() ? "" : ", ";
     names += parameter.name;
   }
+  for (const WordSetting& setting : kWordSettings) {
+    names += ", ";
+    names += setting.name;
+  }
   return names;
+}
+
+bool read_word(const WordSetting& setting, std::string_view word,
+               SweepGrid* grid, std::string* err) {
+  if (grid->*setting.given) {
+    *err = std::string(setting.name) + ": given twice";
+    return false;
+  }
+  for (size_t w = 0; w < 3 && setting.words[w] != nullptr; ++w) {
+    if (word != setting.words[w]) continue;
+    setting.set(w, grid);
+    grid->*setting.given = true;
+    return true;
+  }
+  *err = std::string(setting.name) + ": " + setting.refusal + ": " +
+         quote_text(word);
+  return false;
 }
 
 }  // namespace
@@ -23,48 +78,15 @@ bool read_setting(std::string_view setting, SweepGrid* grid, std::string* err) {
   }
   const std::string_view name = trim_blanks(setting.substr(0, equals));
   const std::string_view values = trim_blanks(setting.substr(equals + 1));
-  if (name == "seeds" || name == "compress") {
-    const bool seeds = name == "seeds";
-    if (seeds ? grid->seeds_given : grid->compression_given) {
-      *err = std::string(name) + ": given twice";
-      return false;
+  for (const WordSetting& word_setting : kWordSettings) {
+    if (name == word_setting.name) {
+      return read_word(word_setting, values, grid, err);
     }
-    if (seeds && (values == "independent" || values == "same")) {
-      grid->seeds = values == "same" ? SeedMode::kSame : SeedMode::kIndependent;
-      grid->seeds_given = true;
-      return true;
-    }
-    if (!seeds && (values == "zstd" || values == "gzip" || values == "none")) {
-      grid->compression = values == "zstd"   ? Compression::kZstd
-                          : values == "gzip" ? Compression::kGzip
-                                             : Compression::kNone;
-      grid->compression_given = true;
-      return true;
-    }
-    *err = std::string(name) + ": " +
-           (seeds ? "neither independent nor same"
-                  : "not one of zstd, gzip, none") +
-           ": " + quote_text(values);
-    return false;
-  }
-  if (name == "documents") {
-    if (grid->documents_given) {
-      *err = "documents: given twice";
-      return false;
-    }
-    if (values != "keep" && values != "none") {
-      *err = "documents: neither keep nor none: " + quote_text(values);
-      return false;
-    }
-    grid->keep_documents = values == "keep";
-    grid->documents_given = true;
-    return true;
   }
   const int p = parameter_index(name);
   if (p < 0) {
     *err = "no parameter is called " + quote_text(name) +
-           " (the parameters: " + parameter_names() +
-           ", seeds, compress, documents)";
+           " (the parameters: " + setting_names() + ")";
     return false;
   }
   if (grid->given[p]) {

@@ -9,6 +9,8 @@ TEST(GridFile, TheGridFileReadsBackAsItIsWritten) {
   SweepGrid over;
   ASSERT_TRUE(read_setting("wakeupfor=1,2,5..8", &over, &err)) << err;
   ASSERT_TRUE(read_setting(" seeds\t= same ", &over, &err)) << err;
+  ASSERT_TRUE(read_setting("compress=gzip", &over, &err)) << err;
+  ASSERT_TRUE(read_setting("documents=none", &over, &err)) << err;
   override_grid(over, &grid);
   const std::string text = grid_text(grid);
   SweepGrid again;
@@ -16,6 +18,10 @@ TEST(GridFile, TheGridFileReadsBackAsItIsWritten) {
   EXPECT_EQ(grid_text(again), text);
   EXPECT_NE(text.find("wakeupfor = 1, 2, 5..8\n"), std::string::npos);
   EXPECT_NE(text.find("seeds = same\n"), std::string::npos);
+  EXPECT_NE(text.find("compress = gzip\n"), std::string::npos);
+  EXPECT_NE(text.find("documents = none\n"), std::string::npos);
+  EXPECT_EQ(grid.compression, Compression::kGzip);
+  EXPECT_FALSE(grid.keep_documents);
   // A byte-order mark, as some editors begin a file with, is skipped.
   SweepGrid marked;
   ASSERT_TRUE(read_grid_text("\xEF\xBB\xBF" + text, "marked", &marked, &err))
@@ -38,12 +44,17 @@ TEST(GridFile, BadSettingsNameTheirLine) {
       {"compress = xz\n", "g:1: compress: not one of zstd, gzip, none: 'xz'"},
       {"seeds = common\n",
        "g:1: seeds: neither independent nor same: 'common'"},
+      {"documents = some\n", "g:1: documents: neither keep nor none: 'some'"},
+      {"documents = none\n#\ndocuments = keep\n",
+       "g:3: documents: given twice"},
+      {"compress = gzip\ncompress = gzip\n", "g:2: compress: given twice"},
   };
   for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
     SweepGrid grid;
     std::string err;
-    EXPECT_FALSE(read_grid_text(row.text, "g", &grid, &err)) << row.text;
-    EXPECT_EQ(err, row.message) << row.text;
+    EXPECT_FALSE(read_grid_text(row.text, "g", &grid, &err));
+    EXPECT_EQ(err, row.message);
   }
 }
 
