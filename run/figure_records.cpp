@@ -195,12 +195,42 @@ std::string at_byte(const std::string& source, size_t offset) {
   return source + ": byte " + std::to_string(offset) + ": ";
 }
 
+// What the start of a text holds of a record.
+enum class Frame {
+  kWhole,    // the whole record
+  kCut,      // less than its length and checksum, or than its length says
+  kDamaged,  // a record whose checksum or length is wrong
+};
+
+// Reads the record at the start of `rest`, its length, CRC-32 and payload,
+// into *record when it is whole.
+Frame read_frame(std::string_view rest, FigureRecord* record) {
+  if (rest.size() < kFrameBytes) return Frame::kCut;
+  const uint64_t length = get_bytes(rest.data(), 4);
+  if (rest.size() - kFrameBytes < length) return Frame::kCut;
+  const char* payload = rest.data() + kFrameBytes;
+  if (length < kKeyBytes ||
+      ::crc32(0, reinterpret_cast<const Bytef*>(payload),
+              static_cast<uInt>(length)) != get_bytes(rest.data() + 4, 4)) {
+    return Frame::kDamaged;
+  }
+  record->index = static_cast<uint32_t>(get_bytes(payload, 4));
+  record->parameters = get_bytes(payload + 4, 8);
+  record->bytes = rest.substr(0, kFrameBytes + length);
+  return Frame::kWhole;
+}
+
+// The message of a damaged record at byte `offset` of `source`.
+std::string damaged_record(const std::string& source, uint64_t offset) {
+  return at_byte(source, offset) +
+         "a damaged record (its checksum or length is wrong)";
+}
+
 }  // namespace
 
 std::string figure_records_path(const std::string& dir, uint32_t index,
                                 uint32_t count) {
-  return dir + "/" + kJournalFolder + "/" + std::to_string(index) + "-of-" +
-         std::to_string(count) + ".rec";
+  return slice_file(dir, index, count, ".rec");
 }
 
 std::string figure_records_header(double min_overlap) {
@@ -251,24 +281,15 @@ bool read_figure_records(std::string_view text, const std::string& source,
   }
   *min_overlap = double_of(get_bytes(text.data() + 16, 8));
   size_t at = kHeaderBytes;
-  while (text.size() - at >= kFrameBytes) {
-    const uint64_t length = get_bytes(text.data() + at, 4);
-    if (text.size() - at - kFrameBytes < length) break;  // torn
-    const char* payload = text.data() + at + kFrameBytes;
-    if (length < kKeyBytes ||
-        ::crc32(0, reinterpret_cast<const Bytef*>(payload),
-                static_cast<uInt>(length)) !=
-            get_bytes(text.data() + at + 4, 4)) {
-      *err = at_byte(source, at) + "a damaged record (its checksum or " +
-             "length is wrong)";
+  for (FigureRecord record;;) {
+    const Frame frame = read_frame(text.substr(at), &record);
+    if (frame == Frame::kCut) break;  // torn, or the end
+    if (frame == Frame::kDamaged) {
+      *err = damaged_record(source, at);
       return false;
     }
-    FigureRecord record;
-    record.index = static_cast<uint32_t>(get_bytes(payload, 4));
-    record.parameters = get_bytes(payload + 4, 8);
-    record.bytes = text.substr(at, kFrameBytes + length);
     records->push_back(record);
-    at += kFrameBytes + length;
+    at += record.bytes.size();
   }
   *whole = at;
   return true;
@@ -328,23 +349,20 @@ bool FigureRecordsReader::next(FigureRecord* record, bool* end,
   *end = true;
   if (empty_) return true;
   if (!fill(kFrameBytes, err)) return false;
-  if (held_.size() - begin_ < kFrameBytes) return true;
-  const uint64_t length = get_bytes(held_.data() + begin_, 4);
-  if (!fill(kFrameBytes + length, err)) return false;
-  const char* frame = held_.data() + begin_;
-  if (held_.size() - begin_ - kFrameBytes < length) return true;  // torn
-  const char* payload = frame + kFrameBytes;
-  if (length < kKeyBytes ||
-      ::crc32(0, reinterpret_cast<const Bytef*>(payload),
-              static_cast<uInt>(length)) != get_bytes(frame + 4, 4)) {
-    *err = at_byte(source_, offset_ + begin_) +
-           "a damaged record (its checksum or length is wrong)";
+  if (held_.size() - begin_ >= kFrameBytes &&
+      !fill(kFrameBytes + get_bytes(held_.data() + begin_, 4), err)) {
     return false;
   }
-  record->index = static_cast<uint32_t>(get_bytes(payload, 4));
-  record->parameters = get_bytes(payload + 4, 8);
-  record->bytes = std::string_view(frame, kFrameBytes + length);
-  begin_ += kFrameBytes + length;
+  switch (read_frame(std::string_view(held_).substr(begin_), record)) {
+    case Frame::kCut:
+      return true;  // torn, or the end
+    case Frame::kDamaged:
+      *err = damaged_record(source_, offset_ + begin_);
+      return false;
+    case Frame::kWhole:
+      break;
+  }
+  begin_ += record->bytes.size();
   *end = false;
   return true;
 }

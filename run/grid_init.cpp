@@ -8,7 +8,7 @@
 
 #include "common/text_escape.h"
 #include "common/write_all.h"
-#include "run/sweep_grid.h"
+#include "run/grid_file.h"
 
 bool init_grid_file(const std::string& path, bool* exists, std::string* err) {
   const std::string text = example_grid_text();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "run/sweep_grid.h"
+#include "run/grid_file.h"
 #include "tests/sweep_fixture.h"
 #include "tests/test_kit.h"
 

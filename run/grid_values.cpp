@@ -10,16 +10,6 @@
 #include "common/text_escape.h"
 #include "common/utf8_text.h"
 
-const GridParameter kParameters[kParameterCount] = {
-    {"seed", ValueKind::kSeed},          {"simtime", ValueKind::kReal},
-    {"wakeupevery", ValueKind::kPeriod}, {"wakeupfor", ValueKind::kLength},
-    {"n_nodes", ValueKind::kCount},      {"extended", ValueKind::kFlag},
-    {"hint", ValueKind::kFlag},          {"poff", ValueKind::kReal},
-    {"pon", ValueKind::kReal},           {"prx", ValueKind::kReal},
-    {"ptx", ValueKind::kReal},           {"datasize", ValueKind::kCount},
-    {"bitrate", ValueKind::kText},       {"hintsize", ValueKind::kCount},
-    {"latency", ValueKind::kReal}};
-
 int parameter_index(std::string_view name) {
   for (size_t i = 0; i < kParameterCount; ++i) {
     if (name == kParameters[i].name) return static_cast<int>(i);
@@ -32,16 +22,6 @@ namespace {
 bool is_integer_kind(ValueKind kind) {
   return kind == ValueKind::kSeed || kind == ValueKind::kCount ||
          kind == ValueKind::kPeriod || kind == ValueKind::kLength;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 // The bounds of an integer kind.
@@ -161,6 +141,16 @@ bool read_item(const GridParameter& parameter, std::string_view item,
 
 }  // namespace
 
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 bool parse_values(const GridParameter& parameter, std::string_view values,
                   std::vector<ParameterValue>* out, std::string* err) {
   out->clear();
@@ -187,17 +177,17 @@ bool parse_values(const GridParameter& parameter, std::string_view values,
   size_t start = 0;
   while (true) {
     const size_t comma = values.find(',', start);
-    const std::string_view item = trim(values.substr(
+    const std::string_view item = trim_blanks(values.substr(
         start, comma == std::string_view::npos ? comma : comma - start));
     if (item.empty()) return fail(values, "an empty value");
     const size_t dots = item.find("..");
     std::string why;
     if (is_integer_kind(parameter.kind) && dots != std::string_view::npos) {
       int64_t first = 0, last = 0;
-      if (!read_integer(parameter.kind, trim(item.substr(0, dots)), &first,
-                        &why) ||
-          !read_integer(parameter.kind, trim(item.substr(dots + 2)), &last,
-                        &why)) {
+      if (!read_integer(parameter.kind, trim_blanks(item.substr(0, dots)),
+                        &first, &why) ||
+          !read_integer(parameter.kind, trim_blanks(item.substr(dots + 2)),
+                        &last, &why)) {
         return fail(item, why);
       }
       if (last < first) return fail(item, "a range that runs backwards");

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/scenario_parameters.h"
+
 // What a parameter's values may be.
 enum class ValueKind {
   kSeed,    // a whole decimal number, -2^31 to 2^31 - 1
@@ -25,9 +27,29 @@ struct GridParameter {
   ValueKind kind;
 };
 
-// The generator's parameters in its argument order.
-constexpr size_t kParameterCount = 15;
-extern const GridParameter kParameters[kParameterCount];
+// The generator's parameters in its argument order, each at its
+// param::Index.
+constexpr size_t kParameterCount = param::kCount;
+inline constexpr GridParameter kParameters[kParameterCount] = {
+    {"seed", ValueKind::kSeed},          {"simtime", ValueKind::kReal},
+    {"wakeupevery", ValueKind::kPeriod}, {"wakeupfor", ValueKind::kLength},
+    {"n_nodes", ValueKind::kCount},      {"extended", ValueKind::kFlag},
+    {"hint", ValueKind::kFlag},          {"poff", ValueKind::kReal},
+    {"pon", ValueKind::kReal},           {"prx", ValueKind::kReal},
+    {"ptx", ValueKind::kReal},           {"datasize", ValueKind::kCount},
+    {"bitrate", ValueKind::kText},       {"hintsize", ValueKind::kCount},
+    {"latency", ValueKind::kReal}};
+
+// Whether each of kParameters is named as the generator's placeholder at
+// its index.
+constexpr bool parameters_by_index() {
+  for (size_t i = 0; i < kParameterCount; ++i) {
+    if (!same_text(kParameters[i].name, kPlaceholders[i])) return false;
+  }
+  return true;
+}
+static_assert(parameters_by_index(),
+              "kParameters and the generator's placeholders disagree");
 
 // Returns the index of the parameter called `name` in kParameters, or -1.
 int parameter_index(std::string_view name);
@@ -37,6 +59,10 @@ struct ParameterValue {
   std::string text;   // as the generator is given it and the manifest shows
   double number = 0;  // its value, for numbers (exact for the integers)
 };
+
+// Returns `text` without the blanks, spaces and tabs, at its ends; a '\r'
+// is no blank and stays.
+std::string_view trim_blanks(std::string_view text);
 
 // The most values one parameter's list may expand to.
 constexpr size_t kMostValues = 1000000;

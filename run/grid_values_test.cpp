@@ -102,3 +102,25 @@ TEST(ParseValues, IntegersCarryTheirExactValue) {
       parse_values(parameter_named("seed"), "-2147483648", &values, &err));
   EXPECT_EQ(values[0].number, -2147483648.0);
 }
+
+// Blanks are spaces and tabs; a '\r' is a value's own byte, which the
+// reading of a value then refuses where it does not belong.
+TEST(TrimBlanks, CutsSpacesAndTabsAlone) {
+  const struct {
+    const char* text;
+    const char* trimmed;
+  } kRows[] = {
+      {" \ta b\t ", "a b"},   {"", ""},          {" \t ", ""}, {"a\r", "a\r"},
+      {"\r a \r", "\r a \r"}, {"a \r ", "a \r"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(trim_blanks(row.text), row.trimmed);
+  }
+  std::vector<ParameterValue> values;
+  std::string err;
+  EXPECT_FALSE(parse_values(parameter_named("n_nodes"), "1\r", &values, &err));
+  EXPECT_TRUE(
+      parse_values(parameter_named("n_nodes"), " 1 ,\t2", &values, &err));
+  EXPECT_EQ(values.size(), 2u);
+}

@@ -12,6 +12,7 @@
 #include "common/file_text.h"
 #include "common/text_escape.h"
 #include "run/figure_records.h"
+#include "run/grid_file.h"
 
 namespace {
 
@@ -68,6 +69,27 @@ std::vector<std::string> folder_entries(const std::string& dir) {
   ::closedir(folder);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string slice_file(const std::string& dir, uint32_t index, uint32_t count,
+                       const char* extension) {
+  return dir + "/" + kJournalFolder + "/" + std::to_string(index) + "-of-" +
+         std::to_string(count) + extension;
+}
+
+std::vector<std::string> journal_files(const std::string& dir,
+                                       const char* extension) {
+  const std::string folder = dir + "/" + kJournalFolder;
+  const size_t suffix = std::strlen(extension);
+  std::vector<std::string> paths;
+  for (const std::string& name : folder_entries(folder)) {
+    if (name.size() <= suffix || name[0] == '.' ||
+        name.compare(name.size() - suffix, suffix, extension) != 0) {
+      continue;
+    }
+    paths.push_back(folder + "/" + name);
+  }
+  return paths;
 }
 
 bool check_sweep_folder(const std::string& dir, const std::string& identity,

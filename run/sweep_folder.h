@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,17 @@ bool make_folders(const std::string& dir, std::string* err);
 // Returns the names in `dir` ("." and ".." too) in byte order; none when it
 // cannot be read.
 std::vector<std::string> folder_entries(const std::string& dir);
+
+// Returns the file of slice `index` of `count` in `dir`'s journal folder,
+// its name ending in `extension`: "DIR/journal/K-of-M.EXT".
+std::string slice_file(const std::string& dir, uint32_t index, uint32_t count,
+                       const char* extension);
+
+// Returns the paths of the files in `dir`'s journal folder whose names end
+// in `extension` (".csv", ".rec") after at least one byte, but for hidden
+// ones, in the byte order of their names; none when it cannot be read.
+std::vector<std::string> journal_files(const std::string& dir,
+                                       const char* extension);
 
 // Checks, writing nothing, that `dir` holds the sweep `identity`
 // (grid_text) or none: it, or its sweep.txt, is absent. Returns false and

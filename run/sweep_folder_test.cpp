@@ -122,3 +122,26 @@ TEST(SweepFolder, RefusesAnotherGeneratorsDocumentsSayingHowToGoOn) {
     EXPECT_EQ(err, row.message) << row.theirs << " " << row.mine;
   }
 }
+
+// The slices' files by name, and the listing that finds them again: their
+// extension after at least one byte, no hidden file, in byte order.
+TEST(SweepFolder, ListsTheJournalFilesOfAnExtension) {
+  TempFolder temp;
+  EXPECT_EQ(slice_file(temp.path, 2, 10, ".csv"),
+            temp.path + "/journal/2-of-10.csv");
+  EXPECT_TRUE(journal_files(temp.path, ".csv").empty());  // no folder
+  const std::string folder = temp.path + "/" + kJournalFolder;
+  std::string err;
+  ASSERT_TRUE(make_folders(folder, &err)) << err;
+  for (const char* name : {"2-of-10.csv", "10-of-10.csv", ".csv", "a.csv.rec",
+                           ".1-of-2.csv", "1-of-10.rec", "x.csv"}) {
+    put_file(folder + "/" + name, "");
+  }
+  EXPECT_EQ(
+      journal_files(temp.path, ".csv"),
+      (std::vector<std::string>{folder + "/10-of-10.csv",
+                                folder + "/2-of-10.csv", folder + "/x.csv"}));
+  EXPECT_EQ(journal_files(temp.path, ".rec"),
+            (std::vector<std::string>{folder + "/1-of-10.rec",
+                                      folder + "/a.csv.rec"}));
+}

@@ -5,8 +5,7 @@
 
 std::string journal_path(const std::string& dir, uint32_t index,
                          uint32_t count) {
-  return dir + "/" + kJournalFolder + "/" + std::to_string(index) + "-of-" +
-         std::to_string(count) + ".csv";
+  return slice_file(dir, index, count, ".csv");
 }
 
 bool Journal::open(const std::string& path, std::string* err) {

@@ -11,18 +11,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/stable_hash.h"
 #include "common/text_escape.h"
 
 namespace {
 
-// The columns before and after the parameters'; the parameters' come from
-// kParameters, with the grid's seed first.
-const char* const kLeading[] = {"file",  "status",    "bytes",
-                                "crc32", "generator", "grid_seed"};
-constexpr size_t kLeadingCount = sizeof kLeading / sizeof kLeading[0];
+// The columns before the parameters', by name and place; the parameters'
+// come from kParameters, then the message.
+enum Leading : size_t {
+  kFile,
+  kStatus,
+  kBytes,
+  kCrc32,
+  kGenerator,
+  kGridSeed,
+  kLeadingCount
+};
+const char* const kLeading[kLeadingCount] = {"file",  "status",    "bytes",
+                                             "crc32", "generator", "grid_seed"};
 constexpr size_t kColumns = kLeadingCount + kParameterCount + 1;
-// The generator's seed, kParameters' first: the task's own, not the grid's.
-constexpr size_t kSeedParameter = 0;
+constexpr size_t kMessage = kColumns - 1;
 
 // One CSV line's fields: views of the line, or of `unquoted` for a quoted
 // field, whose doubled quotes are made single.
@@ -90,24 +98,24 @@ bool read_number(std::string_view text, uint64_t* value, int base) {
 class ParameterHash {
  public:
   void add(std::string_view field) {
-    for (const char c : field) mix(static_cast<unsigned char>(c));
-    mix(0);  // no field holds a NUL: the fields stay apart
+    hash_ = fnv1a(field, hash_);
+    // No field holds a NUL: the fields stay apart.
+    hash_ = fnv1a(std::string_view("", 1), hash_);
   }
   uint64_t value() const { return hash_; }
 
  private:
-  void mix(unsigned char byte) { hash_ = (hash_ ^ byte) * 0x100000001b3u; }
-  uint64_t hash_ = 0xcbf29ce484222325u;
+  uint64_t hash_ = kFnv1aStart;
 };
 
 }  // namespace
 
 uint64_t task_parameters(const SweepGrid& grid, const SweepTask& task) {
   ParameterHash hash;
-  hash.add(grid.values[0][task.choice[0]].text);
+  hash.add(grid.values[param::kSeed][task.choice[param::kSeed]].text);
   char seed[16];
   for (size_t p = 0; p < kParameterCount; ++p) {
-    if (p == kSeedParameter) {
+    if (p == param::kSeed) {
       const auto end = std::to_chars(seed, seed + sizeof seed, task.seed).ptr;
       hash.add(std::string_view(seed, static_cast<size_t>(end - seed)));
     } else {
@@ -170,10 +178,10 @@ void append_manifest_row(const SweepGrid& grid, const SweepTask& task,
   *line += ',';
   *line += record.generator;
   *line += ',';
-  *line += grid.values[0][task.choice[0]].text;
+  *line += grid.values[param::kSeed][task.choice[param::kSeed]].text;
   for (size_t p = 0; p < kParameterCount; ++p) {
     *line += ',';
-    if (p == kSeedParameter) {
+    if (p == param::kSeed) {
       append_number(task.seed, line);
     } else {
       append_csv_field(grid.values[p][task.choice[p]].text, line);
@@ -226,13 +234,13 @@ bool read_rows(std::string_view text, const std::string& source, Row row,
     }
     const auto& field = fields.views;
     TaskRecord record;
-    record.status = field[1];
-    record.generator = field[4];
-    record.message = field[kColumns - 1];
+    record.status = field[kStatus];
+    record.generator = field[kGenerator];
+    record.message = field[kMessage];
     uint64_t bytes = 0, crc = 0;
     if (record.status == "ok") {
-      if (!read_number(field[2], &bytes, 10) || field[3].size() != 8 ||
-          !read_number(field[3], &crc, 16)) {
+      if (!read_number(field[kBytes], &bytes, 10) ||
+          field[kCrc32].size() != 8 || !read_number(field[kCrc32], &crc, 16)) {
         return fail("a row of status ok without its size and checksum");
       }
     } else if (record.status != "failed" && record.status != "missing") {
@@ -241,11 +249,11 @@ bool read_rows(std::string_view text, const std::string& source, Row row,
     record.bytes = bytes;
     record.crc32 = static_cast<uint32_t>(crc);
     ParameterHash hash;
-    for (size_t p = kLeadingCount - 1; p < kColumns - 1; ++p) {
+    for (size_t p = kGridSeed; p < kMessage; ++p) {
       hash.add(field[p]);
     }
     record.parameters = hash.value();
-    row(field[0], std::move(record));
+    row(field[kFile], std::move(record));
   }
   return true;
 }

@@ -37,13 +37,7 @@ bool read_row_files(const std::string& dir, std::vector<std::string>* journals,
       return false;
     }
   }
-  const std::string folder = dir + "/" + kJournalFolder;
-  for (const std::string& name : folder_entries(folder)) {
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".csv") != 0 ||
-        name[0] == '.') {
-      continue;
-    }
-    const std::string path = folder + "/" + name;
+  for (const std::string& path : journal_files(dir, ".csv")) {
     if (!read_file_text(path, kMostFolderFileBytes, &text, err) ||
         !read(text, path, err)) {
       return false;
@@ -116,13 +110,7 @@ bool load_figures(const std::string& dir, double min_overlap,
                         err)) {
     return false;
   }
-  const std::string folder = dir + "/" + kJournalFolder;
-  for (const std::string& name : folder_entries(folder)) {
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".rec") != 0 ||
-        name[0] == '.') {
-      continue;
-    }
-    const std::string path = folder + "/" + name;
+  for (const std::string& path : journal_files(dir, ".rec")) {
     if (!load_figure_file(path, min_overlap, figures, err)) return false;
     figures->slices.push_back(path);
   }

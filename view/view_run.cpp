@@ -8,11 +8,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "common/parallel_loop.h"
 #include "view/node_collection.h"
 #include "view/timeline_page.h"
 #include "view/timeline_svg.h"
@@ -108,52 +107,54 @@ bool for_each_file_read(const ViewCommand& command, std::FILE* standard_input,
   std::vector<std::unique_ptr<FileRead>> files(count);
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
   for (size_t i = 0; i < count; ++i) done[i] = false;
-  std::atomic<size_t> next{0};  // the next file to read
   std::atomic<size_t> used{0};  // the files handed to use()
   std::atomic<bool> stop{false};
   std::mutex mutex;                   // use(), `used` and the outcome
   std::condition_variable used_more;  // `used` grew, or `stop` was set
   bool ok = true;
   std::exception_ptr failure;
-  auto work = [&] {
-    for (;;) {
-      const size_t index = next.fetch_add(1);
-      if (index >= count || stop) return;
-      if (index >= used + kAhead * jobs) {
-        std::unique_lock<std::mutex> lock(mutex);
-        used_more.wait(lock,
-                       [&] { return index < used + kAhead * jobs || stop; });
-        if (stop) return;
-      }
-      auto file = std::make_unique<FileRead>();
-      file->path = paths[index];
-      read_stats(command, standard_input, report, file.get());
-      files[index] = std::move(file);
-      done[index] = true;
-      std::lock_guard<std::mutex> lock(mutex);
-      const size_t before = used;
-      while (!stop && used < count && done[used]) {
-        std::unique_ptr<FileRead> ready = std::move(files[used]);
-        if (ready->failure) {
-          failure = ready->failure;
-        } else if (!use(*ready)) {
-          ok = false;
-        }
-        ++used;
-        if (failure || !ok) stop = true;
-      }
-      if (used != before || stop) used_more.notify_all();
+  auto read_and_use = [&](size_t index) {
+    if (stop) return;
+    if (index >= used + kAhead * jobs) {
+      std::unique_lock<std::mutex> lock(mutex);
+      used_more.wait(lock,
+                     [&] { return index < used + kAhead * jobs || stop; });
+      if (stop) return;
     }
+    auto file = std::make_unique<FileRead>();
+    file->path = paths[index];
+    read_stats(command, standard_input, report, file.get());
+    files[index] = std::move(file);
+    done[index] = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    const size_t before = used;
+    while (!stop && used < count && done[used]) {
+      std::unique_ptr<FileRead> ready = std::move(files[used]);
+      if (ready->failure) {
+        failure = ready->failure;
+      } else if (!use(*ready)) {
+        ok = false;
+      }
+      ++used;
+      if (failure || !ok) stop = true;
+    }
+    if (used != before || stop) used_more.notify_all();
   };
   // This thread reads too; fewer threads read when no more can start (under
-  // an address-space limit, say).
-  std::vector<std::thread> workers;
-  try {
-    for (size_t k = 1; k < jobs; ++k) workers.emplace_back(work);
-  } catch (const std::system_error&) {
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
+  // an address-space limit, say). What use() throws stops the others, and
+  // is thrown again once they have ended.
+  for_each_index(count, jobs, [&](size_t index, size_t) {
+    try {
+      read_and_use(index);
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      used_more.notify_all();
+      throw;
+    }
+  });
   if (failure) std::rethrow_exception(failure);
   return ok;
 }

@@ -1,4 +1,4 @@
-#include "run/sweep_grid.h"
+#include "run/sweep_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 
 #include "generator/scenario_admission.h"
 #include "generator/scenario_parameters.h"
+#include "run/grid_file.h"
 #include "run/seed_derivation.h"
+#include "run/task_names.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ const MemoryLimit kPlenty = {uint64_t{1} << 34, "physical memory", 0};
 void widest_estimate(const SweepGrid& grid, const MemoryLimit& limit,
                      SweepTask* task) {
   std::vector<std::string> args = generator_arguments(grid, *task);
-  args[0] = std::to_string(INT32_MIN);
+  args[param::kSeed] = std::to_string(INT32_MIN);
   std::vector<const char*> argv = {"scenarios"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   ScenarioParameters params;
@@ -59,7 +61,7 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
                                       size_t* retried) {
   size_t count = 1;
   for (const auto& values : grid.values) count *= values.size();
-  const size_t points = count / grid.values[0].size();
+  const size_t points = count / grid.values[param::kSeed].size();
   std::vector<SweepTask> tasks(count);
   std::unordered_set<int32_t> taken;
   taken.reserve(count);
@@ -76,7 +78,7 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
     task.file.clear();
     for (size_t p = 0; p < kParameterCount; ++p) {
       const std::string& text = grid.values[p][task.choice[p]].text;
-      if (p > 0) {
+      if (p != param::kSeed) {
         if (!point.empty()) point += '\n';
         point.append(kParameters[p].name).append("=").append(text);
       }
@@ -86,8 +88,8 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
       }
     }
     task.file += document_suffix(grid.compression);
-    const int32_t grid_seed =
-        static_cast<int32_t>(grid.values[0][task.choice[0]].number);
+    const int32_t grid_seed = static_cast<int32_t>(
+        grid.values[param::kSeed][task.choice[param::kSeed]].number);
     for (uint32_t attempt = 0;; ++attempt) {
       task.seed = derive_seed(point, grid_seed, attempt);
       if (!taken.insert(task.seed).second) continue;
@@ -105,46 +107,6 @@ std::vector<SweepTask> reference_plan(const SweepGrid& grid,
 }
 
 }  // namespace
-
-TEST(SweepGrid, TheGridFileReadsBackAsItIsWritten) {
-  const SweepGrid grid = grid_with({"wakeupfor=1,2,5..8", "seeds=same"});
-  const std::string text = grid_text(grid);
-  SweepGrid again;
-  std::string err;
-  ASSERT_TRUE(read_grid_text(text, "again", &again, &err)) << err;
-  EXPECT_EQ(grid_text(again), text);
-  EXPECT_NE(text.find("wakeupfor = 1, 2, 5..8\n"), std::string::npos);
-  EXPECT_NE(text.find("seeds = same\n"), std::string::npos);
-  // A byte-order mark, as some editors begin a file with, is skipped.
-  SweepGrid marked;
-  ASSERT_TRUE(read_grid_text("\xEF\xBB\xBF" + text, "marked", &marked, &err))
-      << err;
-  EXPECT_EQ(grid_text(marked), text);
-}
-
-TEST(SweepGrid, BadSettingsNameTheirLine) {
-  const struct {
-    const char* text;
-    const char* message;
-  } kRows[] = {
-      {"seed = 1\nwakeup_for = 2\n",
-       "g:2: no parameter is called 'wakeup_for' (the parameters: seed, "
-       "simtime, wakeupevery, wakeupfor, n_nodes, extended, hint, poff, pon, "
-       "prx, ptx, datasize, bitrate, hintsize, latency, seeds, compress, "
-       "documents)"},
-      {"# note\n\nseed = 1\nseed = 2\n", "g:4: seed: given twice"},
-      {"seed 1\n", "g:1: not a setting NAME=VALUES: 'seed 1'"},
-      {"compress = xz\n", "g:1: compress: not one of zstd, gzip, none: 'xz'"},
-      {"seeds = common\n",
-       "g:1: seeds: neither independent nor same: 'common'"},
-  };
-  for (const auto& row : kRows) {
-    SweepGrid grid;
-    std::string err;
-    EXPECT_FALSE(read_grid_text(row.text, "g", &grid, &err)) << row.text;
-    EXPECT_EQ(err, row.message) << row.text;
-  }
-}
 
 TEST(PlanSweep, RefusesAGridThatCannotRunWhole) {
   const struct {
@@ -289,15 +251,6 @@ TEST(PlanSweep, NamesTooLongForAFileAreShortenedByADigest) {
     // The tasks whose names were short enough keep them.
     EXPECT_EQ(tasks[1].file.find('~'), std::string::npos) << "row " << r;
   }
-}
-
-TEST(PlanSweep, UnsignedValuesAboveTheSignedRangeWrapAsTheGeneratorReads) {
-  const SweepGrid grid = grid_with({"datasize=4294967295"});
-  std::vector<SweepTask> tasks;
-  std::string err;
-  ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << err;
-  EXPECT_EQ(generator_arguments(grid, tasks[0])[11], "-1");
-  EXPECT_EQ(task_value(grid, tasks[0], 11), "4294967295");
 }
 
 // The plan of an awkward grid, pinned: a document's name, its generator seed
