@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 
 // What one worker of an action takes: its threads and, besides their own
 // reservations, the bytes of its buffers.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 
 struct SlurmSettings {
   std::string sweep;      // scenario-sweep itself, an absolute path

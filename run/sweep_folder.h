@@ -11,7 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_file.h"
+#include "run/grid_tasks.h"
 #include "run/sweep_manifest.h"
 
 // The folder's files.

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 #include "run/task_places.h"
 
 // What became of a task.

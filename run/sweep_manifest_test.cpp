@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/memory_limit.h"
+#include "run/grid_file.h"
+#include "run/sweep_plan.h"
 #include "tests/test_kit.h"
 
 namespace {

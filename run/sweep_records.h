@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "run/figure_records.h"
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 #include "run/sweep_manifest.h"
 
 // The records of a folder's tasks by their file's name.

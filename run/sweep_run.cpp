@@ -14,6 +14,7 @@
 #include "run/run_report.h"
 #include "run/stop_signals.h"
 #include "run/sweep_journal.h"
+#include "run/sweep_plan.h"
 #include "run/sweep_records.h"
 #include "run/task_runner.h"
 #include "run/worker_pool.h"

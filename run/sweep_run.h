@@ -11,9 +11,9 @@
 
 #include "common/memory_limit.h"
 #include "run/generator.h"
+#include "run/grid_tasks.h"
 #include "run/sweep_console.h"
 #include "run/sweep_folder.h"
-#include "run/sweep_grid.h"
 #include "run/sweep_outcome.h"
 #include "run/task_scheduler.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 
 // An index of the tasks of a plan by their files' names, made once.
 class TaskPlaces {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 #include "view/stats_report.h"
 
 // One receiver of a task's document, in node order.

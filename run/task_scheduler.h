@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 
 // Slice `index` of `count` (1-based): the tasks whose index modulo count is
 // index - 1.

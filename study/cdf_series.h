@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 #include "run/task_result.h"
 #include "study/study_groups.h"
 #include "study/study_plot.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 #include "study/study_groups.h"
 
 // How a group's values are written: as --legend names them

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator/scenario_parameters.h"
+#include "run/grid_file.h"
 #include "study/study_axes.h"
 
 namespace {

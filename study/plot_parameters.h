@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 #include "study/study_request.h"
 
 // Adds parameter `name` to *params unless it is there; for --by,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/memory_limit.h"
+#include "run/grid_file.h"
+#include "run/sweep_plan.h"
 #include "study/cdf_series.h"
 #include "study/study_axes.h"
 

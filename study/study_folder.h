@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 #include "run/task_result.h"
 
 // One sweep folder of a study, read: its name as given, its grid, its tasks

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/memory_limit.h"
+#include "run/grid_file.h"
+#include "run/sweep_plan.h"
 
 TEST(StudyFolder, ALineForEachTaskWithoutFigures) {
   SweepGrid grid, over;

@@ -1,7 +1,7 @@
 #include "study/study_receivers.h"
 
 #include "generator/scenario_parameters.h"
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include "common/memory_limit.h"
 #include "generator/scenario_parameters.h"
-#include "run/sweep_grid.h"
+#include "run/grid_file.h"
+#include "run/grid_tasks.h"
+#include "run/sweep_plan.h"
 
 TEST(StudyReceivers, ARowPerReceiverOfEachDoneTask) {
   SweepGrid grid;

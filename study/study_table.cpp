@@ -8,7 +8,7 @@
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "generator/scenario_parameters.h"
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 
 namespace {
 

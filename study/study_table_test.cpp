@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "run/sweep_grid.h"
+#include "run/grid_file.h"
+#include "run/grid_tasks.h"
+#include "run/sweep_plan.h"
 #include "study/study_groups.h"
 #include "study/study_results.h"
 

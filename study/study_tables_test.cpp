@@ -8,6 +8,8 @@
 
 #include "common/memory_limit.h"
 #include "generator/scenario_parameters.h"
+#include "run/grid_file.h"
+#include "run/sweep_plan.h"
 #include "study/study_receivers.h"
 #include "study/study_table.h"
 

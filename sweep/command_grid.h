@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "common/memory_limit.h"
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
+#include "run/sweep_plan.h"
 #include "sweep/sweep_command.h"
 
 // Fills *grid and *tasks (plan_sweep within `limit`). Returns false and

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "run/grid_tasks.h"
 #include "run/slurm_script.h"
 #include "run/sweep_console.h"
-#include "run/sweep_grid.h"
 #include "run/sweep_outcome.h"
 #include "sweep/sweep_command.h"
 

@@ -11,7 +11,8 @@
 
 #include "common/command_line.h"
 #include "common/report_format.h"
-#include "run/sweep_grid.h"
+#include "run/grid_file.h"
+#include "run/grid_tasks.h"
 #include "run/task_scheduler.h"
 #include "study/study_request.h"
 

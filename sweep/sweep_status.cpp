@@ -9,6 +9,7 @@
 #include "common/text_escape.h"
 #include "common/write_all.h"
 #include "run/sweep_folder.h"
+#include "run/sweep_plan.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "common/write_all.h"
 #include "run/job_fit.h"
 #include "run/sweep_folder.h"
+#include "run/sweep_plan.h"
 #include "study/picture_render.h"
 #include "study/study_provenance.h"
 #include "study/study_results.h"

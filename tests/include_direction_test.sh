@@ -8,7 +8,7 @@ cmake=$1 build=$2
 fail() { echo "include_direction: $*" >&2; exit 1; }
 "$cmake" --build "$build" --target include_probe_below >/dev/null 2>&1 ||
   fail "an include of a folder below does not build"
-for probe in view_reaches_run:run/sweep_grid.h \
+for probe in view_reaches_run:run/grid_tasks.h \
              run_reaches_private_view:view/timeline_page.h; do
   target=include_probe_${probe%%:*} header=${probe#*:}
   if said=$("$cmake" --build "$build" --target "$target" 2>&1); then

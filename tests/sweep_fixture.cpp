@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/memory_limit.h"
+#include "run/grid_file.h"
+#include "run/sweep_plan.h"
+
 void plan_grid(const std::vector<std::string>& settings, SweepGrid* grid,
                std::vector<SweepTask>* tasks) {
   std::string err;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "run/grid_tasks.h"
 #include "run/sweep_console.h"
-#include "run/sweep_grid.h"
 #include "tests/test_kit.h"
 
 // Plans the example grid with `settings` ("seed=1..4") over it, within 16

@@ -1,4 +1,4 @@
 // Must not build: scenario-view's folder lies below the run's.
-#include "run/sweep_grid.h"
+#include "run/grid_tasks.h"
 
 int view_reaches_run() { return 0; }
