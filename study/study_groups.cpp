@@ -1,16 +1,12 @@
 #include "study/study_groups.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <map>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
+#include "common/parallel_loop.h"
 #include "common/text_escape.h"
 #include "generator/scenario_parameters.h"
 
@@ -264,36 +260,14 @@ void finish_group(GroupLists* lists, StudyGroup* group) {
 // at a time, each group by one thread.
 void finish_groups(const std::vector<TaskResult>& results, size_t jobs,
                    std::vector<StudyGroup>* groups) {
-  std::atomic<size_t> next{0};
-  // The first exception of any thread (memory that runs out), thrown again
-  // once all have ended; the others then stop taking groups.
-  std::mutex failed_mutex;
-  std::exception_ptr failed;
-  auto work = [&] {
-    try {
-      GroupLists lists;
-      for (size_t g = next++; g < groups->size(); g = next++) {
-        fill_group(results, &lists, &(*groups)[g]);
-        finish_group(&lists, &(*groups)[g]);
-      }
-    } catch (...) {
-      next = groups->size();
-      const std::lock_guard<std::mutex> lock(failed_mutex);
-      if (!failed) failed = std::current_exception();
-    }
-  };
-  std::vector<std::thread> workers;
-  const size_t threads = std::min(std::max<size_t>(1, jobs), groups->size());
-  for (size_t t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads than asked for: this one does the rest
-    }
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
-  if (failed) std::rethrow_exception(failed);
+  // Each worker's lists, kept from group to group; the first exception
+  // (memory that runs out) is thrown again once all have ended.
+  const size_t workers = std::max<size_t>(1, jobs);
+  std::vector<GroupLists> lists(workers);
+  for_each_index(groups->size(), workers, [&](size_t g, size_t worker) {
+    fill_group(results, &lists[worker], &(*groups)[g]);
+    finish_group(&lists[worker], &(*groups)[g]);
+  });
 }
 
 }  // namespace

@@ -3,17 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "common/file_text.h"
+#include "common/parallel_loop.h"
 #include "common/shortest_real.h"
 #include "generator/scenario_parameters.h"
 #include "run/figure_records.h"
@@ -112,24 +111,11 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
                   size_t jobs, std::vector<TaskResult>* results,
                   std::string* err, bool per_receiver) {
   if (!start_results(dir, tasks, results, err)) return false;
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < results->size(); i = next++) {
-      if ((*results)[i].status == "ok") {
-        read_one_safely(dir, grid, min_overlap, per_receiver, &(*results)[i]);
-      }
+  for_each_index(results->size(), jobs, [&](size_t i, size_t) {
+    if ((*results)[i].status == "ok") {
+      read_one_safely(dir, grid, min_overlap, per_receiver, &(*results)[i]);
     }
-  };
-  std::vector<std::thread> workers;
-  for (size_t i = 1; i < std::max<size_t>(1, jobs); ++i) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads than asked for: this one reads the rest
-    }
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
+  });
   return true;
 }
 
