@@ -204,7 +204,7 @@ enum class Frame {
 
 // Reads the record at the start of `rest`, its length, CRC-32 and payload,
 // into *record when it is whole.
-Frame read_frame(std::string_view rest, FigureRecord* record) {
+Frame read_frame(std::string_view rest, RecordFrame* record) {
   if (rest.size() < kFrameBytes) return Frame::kCut;
   const uint64_t length = get_bytes(rest.data(), 4);
   if (rest.size() - kFrameBytes < length) return Frame::kCut;
@@ -256,9 +256,8 @@ void encode_figure_record(uint32_t index, uint64_t parameters,
 }
 
 bool read_figure_records(std::string_view text, const std::string& source,
-                         double* min_overlap,
-                         std::vector<FigureRecord>* records, size_t* whole,
-                         std::string* err) {
+                         double* min_overlap, std::vector<RecordFrame>* records,
+                         size_t* whole, std::string* err) {
   *whole = 0;
   if (text.size() < kHeaderBytes) {
     // Empty, or a header cut short; anything else is not a records file.
@@ -281,7 +280,7 @@ bool read_figure_records(std::string_view text, const std::string& source,
   }
   *min_overlap = double_of(get_bytes(text.data() + 16, 8));
   size_t at = kHeaderBytes;
-  for (FigureRecord record;;) {
+  for (RecordFrame record;;) {
     const Frame frame = read_frame(text.substr(at), &record);
     if (frame == Frame::kCut) break;  // torn, or the end
     if (frame == Frame::kDamaged) {
@@ -312,7 +311,7 @@ bool FigureRecordsReader::open(const std::string& path,
   if (!fill(kHeaderBytes, err)) return false;
   const std::string_view header =
       std::string_view(held_).substr(0, kHeaderBytes);
-  std::vector<FigureRecord> none;
+  std::vector<RecordFrame> none;
   size_t whole = 0;
   if (!read_figure_records(header, source_, min_overlap, &none, &whole, err)) {
     return false;
@@ -344,7 +343,7 @@ bool FigureRecordsReader::fill(size_t need, std::string* err) {
   return true;
 }
 
-bool FigureRecordsReader::next(FigureRecord* record, bool* end,
+bool FigureRecordsReader::next(RecordFrame* record, bool* end,
                                std::string* err) {
   *end = true;
   if (empty_) return true;
@@ -367,7 +366,7 @@ bool FigureRecordsReader::next(FigureRecord* record, bool* end,
   return true;
 }
 
-bool decode_figure_record(const FigureRecord& record, TaskResult* result,
+bool decode_figure_record(const RecordFrame& record, TaskResult* result,
                           std::string* err) {
   const char* begin = record.bytes.data() + kFrameBytes + kKeyBytes;
   Get get{begin, record.bytes.data() + record.bytes.size()};
@@ -384,7 +383,7 @@ bool decode_figure_record(const FigureRecord& record, TaskResult* result,
 bool FigureRecordsFile::open(const std::string& path, double min_overlap,
                              std::string* err) {
   std::string text;
-  std::vector<FigureRecord> records;
+  std::vector<RecordFrame> records;
   double made_with = min_overlap;
   size_t whole = 0;
   if (!file_.open(path, size_t{1} << 34, &text, err) ||

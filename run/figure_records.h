@@ -34,8 +34,9 @@ std::string figure_records_header(double min_overlap);
 void encode_figure_record(uint32_t index, uint64_t parameters,
                           const TaskResult& result, std::string* out);
 
-// One record as read: its task and its bytes (a view of the text read).
-struct FigureRecord {
+// One record's frame as read: its task and its bytes (a view of the text
+// read), the figures themselves still encoded.
+struct RecordFrame {
   uint32_t index = 0;
   uint64_t parameters = 0;
   std::string_view bytes;  // the whole record, length and checksum included
@@ -48,9 +49,8 @@ struct FigureRecord {
 // *err ("figures.rec: byte 24: ...") when the header is not a records
 // file's of this version or a whole record's checksum or length is wrong.
 bool read_figure_records(std::string_view text, const std::string& source,
-                         double* min_overlap,
-                         std::vector<FigureRecord>* records, size_t* whole,
-                         std::string* err);
+                         double* min_overlap, std::vector<RecordFrame>* records,
+                         size_t* whole, std::string* err);
 
 // A records file read from its start, a block and a record at a time.
 class FigureRecordsReader {
@@ -71,7 +71,7 @@ class FigureRecordsReader {
   // Returns false and fills *err when a record is damaged (as
   // read_figure_records says) or the file cannot be read.
   // REQUIRES: open() succeeded.
-  bool next(FigureRecord* record, bool* end, std::string* err);
+  bool next(RecordFrame* record, bool* end, std::string* err);
 
  private:
   // Reads on until `need` bytes past begin_ are held or the file ends.
@@ -90,7 +90,7 @@ class FigureRecordsReader {
 // `record`. Returns false
 // and fills *err when its fields do not fill it exactly.
 // REQUIRES: `record` came from read_figure_records.
-bool decode_figure_record(const FigureRecord& record, TaskResult* result,
+bool decode_figure_record(const RecordFrame& record, TaskResult* result,
                           std::string* err);
 
 // A slice's records file open for records to be added, by any thread.

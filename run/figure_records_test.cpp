@@ -180,7 +180,7 @@ TEST(FigureRecords, AwkwardValuesComeBackBitForBit) {
   }
   double min_overlap = 0;
   size_t whole = 0;
-  std::vector<FigureRecord> records;
+  std::vector<RecordFrame> records;
   std::string err;
   ASSERT_TRUE(
       read_figure_records(text, "f", &min_overlap, &records, &whole, &err))
@@ -208,7 +208,7 @@ TEST(FigureRecords, ATornTailIsCutAndADamagedRecordRefused) {
   for (size_t cut = 0; cut < text.size(); ++cut) {
     double min_overlap = 0;
     size_t whole = 0;
-    std::vector<FigureRecord> records;
+    std::vector<RecordFrame> records;
     std::string err;
     ASSERT_TRUE(read_figure_records(text.substr(0, cut), "f", &min_overlap,
                                     &records, &whole, &err))
@@ -236,7 +236,7 @@ TEST(FigureRecords, ATornTailIsCutAndADamagedRecordRefused) {
     bad[d.at] = static_cast<char>(bad[d.at] ^ 1);
     double min_overlap = 0;
     size_t whole = 0;
-    std::vector<FigureRecord> records;
+    std::vector<RecordFrame> records;
     std::string err;
     EXPECT_FALSE(
         read_figure_records(bad, "f", &min_overlap, &records, &whole, &err))
@@ -308,18 +308,18 @@ struct Found {
   std::string err;
 };
 
-std::string record_text(const FigureRecord& r) {
+std::string record_text(const RecordFrame& r) {
   return std::to_string(r.index) + "/" + std::to_string(r.parameters) + "/" +
          std::string(r.bytes);
 }
 
 Found read_whole(const std::string& text) {
   Found f;
-  std::vector<FigureRecord> records;
+  std::vector<RecordFrame> records;
   size_t whole = 0;
   f.ok =
       read_figure_records(text, "f", &f.min_overlap, &records, &whole, &f.err);
-  for (const FigureRecord& r : records) f.records.push_back(record_text(r));
+  for (const RecordFrame& r : records) f.records.push_back(record_text(r));
   return f;
 }
 
@@ -328,7 +328,7 @@ Found read_streamed(const std::string& dir, const std::string& text) {
   Found f;
   FigureRecordsReader reader;
   f.ok = reader.open(dir + "/figures.rec", "f", &f.min_overlap, &f.err);
-  FigureRecord r;
+  RecordFrame r;
   for (bool end = false; f.ok;) {
     f.ok = reader.next(&r, &end, &f.err);
     if (!f.ok || end) break;
@@ -498,7 +498,7 @@ TEST(FigureRecords, TheFormatOnDiskIsTheGoldenFiles) {
 
   double min_overlap = 0;
   size_t whole = 0;
-  std::vector<FigureRecord> records;
+  std::vector<RecordFrame> records;
   std::string err;
   ASSERT_TRUE(
       read_figure_records(golden, "f", &min_overlap, &records, &whole, &err))

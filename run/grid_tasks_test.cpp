@@ -23,7 +23,7 @@ SweepGrid grid_with(const std::vector<std::string>& settings) {
 // The record of a task is what the generator reads from its arguments:
 // every parameter a value of its own, so that a field read from another
 // parameter's place shows.
-TEST(TaskRecord, IsWhatTheGeneratorReadsFromTheArguments) {
+TEST(ManifestRow, IsWhatTheGeneratorReadsFromTheArguments) {
   const SweepGrid grid = grid_with(
       {"seed=1", "simtime=30", "wakeupevery=11", "wakeupfor=5", "n_nodes=6",
        "extended=true,false", "hint=false,true", "poff=0.25", "pon=2.75",
@@ -65,7 +65,7 @@ TEST(TaskRecord, IsWhatTheGeneratorReadsFromTheArguments) {
   EXPECT_EQ(varying_values(grid, task, false), "extended=false hint=true");
 }
 
-TEST(TaskRecord, UnsignedValuesAboveTheSignedRangeWrapAsTheGeneratorReads) {
+TEST(ManifestRow, UnsignedValuesAboveTheSignedRangeWrapAsTheGeneratorReads) {
   const SweepGrid grid = grid_with({"datasize=4294967295", "seed=1,2"});
   SweepTask task;
   task.seed = 7;

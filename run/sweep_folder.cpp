@@ -155,10 +155,10 @@ std::string switch_hint(const std::string& theirs, const std::string& mine) {
 
 }  // namespace
 
-bool check_generator(const std::string& dir,
-                     const std::vector<const SweepTask*>& tasks,
-                     const std::unordered_map<std::string, TaskRecord>& records,
-                     const std::string& identity, std::string* err) {
+bool check_generator(
+    const std::string& dir, const std::vector<const SweepTask*>& tasks,
+    const std::unordered_map<std::string, ManifestRow>& records,
+    const std::string& identity, std::string* err) {
   for (const SweepTask* task : tasks) {
     const auto found = records.find(task->file);
     if (found != records.end() && found->second.status == "ok" &&

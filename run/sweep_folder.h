@@ -69,10 +69,10 @@ std::string generator_identity(const std::string& path);
 // Checks that no document of `tasks` that `records` holds as ok came from a
 // generator other than `identity`. Returns false and fills *err, naming the
 // first such task of `tasks`, when one did.
-bool check_generator(const std::string& dir,
-                     const std::vector<const SweepTask*>& tasks,
-                     const std::unordered_map<std::string, TaskRecord>& records,
-                     const std::string& identity, std::string* err);
+bool check_generator(
+    const std::string& dir, const std::vector<const SweepTask*>& tasks,
+    const std::unordered_map<std::string, ManifestRow>& records,
+    const std::string& identity, std::string* err);
 
 // Returns the name of a task's temporary file: ".FILE.part-PID".
 std::string temporary_name(const std::string& file, pid_t pid);

@@ -112,7 +112,7 @@ TEST(SweepFolder, RefusesAnotherGeneratorsDocumentsSayingHowToGoOn) {
   task.file = "x.json";
   const std::vector<const SweepTask*> tasks = {&task};
   for (const auto& row : kRows) {
-    std::unordered_map<std::string, TaskRecord> records;
+    std::unordered_map<std::string, ManifestRow> records;
     records["x.json"].status = "ok";
     records["x.json"].generator = row.theirs;
     std::string err;

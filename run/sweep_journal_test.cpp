@@ -99,10 +99,10 @@ TEST(SweepJournal, TheFormatOnDiskIsTheGoldenFiles) {
   std::vector<SweepTask> tasks;
   plan_grid(kGoldenGrid, &grid, &tasks);
   ASSERT_EQ(tasks.size(), 3u);
-  const TaskRecord failed{"failed", 0, 0, "crc32:89abcdef",
-                          "scenarios: no, \"not\" now\n(exit status 2)"};
-  const TaskRecord ok1{"ok", 4321, 0x0a1b2c3d, "crc32:89abcdef", ""};
-  const TaskRecord ok0{"ok", 987654321, 0xfedcba98, "crc32:89abcdef", ""};
+  const ManifestRow failed{"failed", 0, 0, "crc32:89abcdef",
+                           "scenarios: no, \"not\" now\n(exit status 2)"};
+  const ManifestRow ok1{"ok", 4321, 0x0a1b2c3d, "crc32:89abcdef", ""};
+  const ManifestRow ok0{"ok", 987654321, 0xfedcba98, "crc32:89abcdef", ""};
   TaskResult one;
   one.summary.nodes = 3;
   one.summary.receivers = 2;
@@ -156,18 +156,18 @@ TEST(SweepJournal, TheFormatOnDiskIsTheGoldenFiles) {
 
   // Read back: every column of every row, the last row of a task winning.
   const std::string rows = read_file(golden_path("journal/2-of-3.csv"));
-  std::unordered_map<std::string, TaskRecord> records;
+  std::unordered_map<std::string, ManifestRow> records;
   std::string err;
   ASSERT_TRUE(read_manifest(rows, "j", &records, &err)) << err;
   ASSERT_EQ(records.size(), 2u);
   const struct {
     const char* row;
     const SweepTask& task;
-    const TaskRecord& record;
+    const ManifestRow& record;
   } kRows[] = {{"task 0", tasks[0], ok0}, {"task 1", tasks[1], ok1}};
   for (const auto& r : kRows) {
     SCOPED_TRACE(r.row);
-    const TaskRecord& got = records[r.task.file];
+    const ManifestRow& got = records[r.task.file];
     EXPECT_EQ(got.status, r.record.status);
     EXPECT_EQ(got.bytes, r.record.bytes);
     EXPECT_EQ(got.crc32, r.record.crc32);
@@ -175,7 +175,7 @@ TEST(SweepJournal, TheFormatOnDiskIsTheGoldenFiles) {
     EXPECT_EQ(got.message, r.record.message);
     EXPECT_EQ(got.parameters, task_parameters(grid, r.task));
   }
-  std::unordered_map<std::string, TaskRecord> before;
+  std::unordered_map<std::string, ManifestRow> before;
   const size_t last = rows.rfind('\n', rows.size() - 2) + 1;
   ASSERT_TRUE(read_manifest(rows.substr(0, last), "j", &before, &err)) << err;
   EXPECT_EQ(before[tasks[0].file].status, "failed");
@@ -186,7 +186,7 @@ TEST(SweepJournal, TheFormatOnDiskIsTheGoldenFiles) {
   const std::string text = read_file(golden_path("journal/2-of-3.rec"));
   double min_overlap = -1;
   size_t whole = 0;
-  std::vector<FigureRecord> found;
+  std::vector<RecordFrame> found;
   ASSERT_TRUE(
       read_figure_records(text, "r", &min_overlap, &found, &whole, &err))
       << err;

@@ -163,7 +163,7 @@ void append_number(Number value, std::string* line) {
 }  // namespace
 
 void append_manifest_row(const SweepGrid& grid, const SweepTask& task,
-                         const TaskRecord& record, std::string* line) {
+                         const ManifestRow& record, std::string* line) {
   append_csv_field(task.file, line);
   *line += ',';
   *line += record.status;
@@ -197,7 +197,7 @@ void append_manifest_row(const SweepGrid& grid, const SweepTask& task,
 }
 
 std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
-                         const TaskRecord& record) {
+                         const ManifestRow& record) {
   std::string line;
   append_manifest_row(grid, task, record, &line);
   return line;
@@ -233,7 +233,7 @@ bool read_rows(std::string_view text, const std::string& source, Row row,
       return fail("not a manifest row");
     }
     const auto& field = fields.views;
-    TaskRecord record;
+    ManifestRow record;
     record.status = field[kStatus];
     record.generator = field[kGenerator];
     record.message = field[kMessage];
@@ -261,23 +261,23 @@ bool read_rows(std::string_view text, const std::string& source, Row row,
 }  // namespace
 
 bool read_manifest(std::string_view text, const std::string& source,
-                   std::unordered_map<std::string, TaskRecord>* records,
+                   std::unordered_map<std::string, ManifestRow>* records,
                    std::string* err) {
   return read_rows(
       text, source,
-      [records](std::string_view file, TaskRecord&& record) {
+      [records](std::string_view file, ManifestRow&& record) {
         records->insert_or_assign(std::string(file), std::move(record));
       },
       err);
 }
 
 bool read_manifest_rows(std::string_view text, const std::string& source,
-                        const TaskPlaces& places, std::vector<TaskRecord>* rows,
-                        std::string* err) {
+                        const TaskPlaces& places,
+                        std::vector<ManifestRow>* rows, std::string* err) {
   size_t next = 0;
   return read_rows(
       text, source,
-      [&](std::string_view file, TaskRecord&& record) {
+      [&](std::string_view file, ManifestRow&& record) {
         const size_t place = places.find(file, next);
         if (place == TaskPlaces::kNone || place >= rows->size()) return;
         (*rows)[place] = std::move(record);
@@ -288,9 +288,9 @@ bool read_manifest_rows(std::string_view text, const std::string& source,
 
 std::string manifest_text(
     const SweepGrid& grid, const std::vector<SweepTask>& tasks,
-    const std::unordered_map<std::string, TaskRecord>& records) {
+    const std::unordered_map<std::string, ManifestRow>& records) {
   std::string text = manifest_header();
-  const TaskRecord missing{"missing", 0, 0, "", ""};
+  const ManifestRow missing{"missing", 0, 0, "", ""};
   for (const SweepTask& task : tasks) {
     const auto found = records.find(task.file);
     append_manifest_row(

@@ -13,8 +13,8 @@
 #include "run/grid_tasks.h"
 #include "run/task_places.h"
 
-// What became of a task.
-struct TaskRecord {
+// A task's row of the manifest or a journal: what became of the task.
+struct ManifestRow {
   std::string status;       // "ok", "failed" or "missing"; "" when none
   uint64_t bytes = 0;       // ok: its file's size
   uint32_t crc32 = 0;       // and CRC-32
@@ -25,7 +25,7 @@ struct TaskRecord {
 
 // Returns the hash (64-bit FNV-1a) of the parameters of `task` as its
 // manifest row has them, the grid's seed and the fifteen: what a row read
-// back holds as its TaskRecord::parameters when it is the task's.
+// back holds as its ManifestRow::parameters when it is the task's.
 uint64_t task_parameters(const SweepGrid& grid, const SweepTask& task);
 
 // Returns the manifest's header line, line end included.
@@ -33,11 +33,11 @@ std::string manifest_header();
 
 // Appends the manifest row of `task`, line end included, to *line.
 void append_manifest_row(const SweepGrid& grid, const SweepTask& task,
-                         const TaskRecord& record, std::string* line);
+                         const ManifestRow& record, std::string* line);
 
 // Returns the manifest row of `task`, line end included.
 std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
-                         const TaskRecord& record);
+                         const ManifestRow& record);
 
 // Reads the rows of a manifest or journal `text` into *records by file name,
 // a later row of a file replacing an earlier one, with the hash of each
@@ -45,7 +45,7 @@ std::string manifest_row(const SweepGrid& grid, const SweepTask& task,
 // line end (a write cut short) is left out. Returns false and fills *err
 // ("manifest.csv:3: ...") when the header or a row is not the manifest's.
 bool read_manifest(std::string_view text, const std::string& source,
-                   std::unordered_map<std::string, TaskRecord>* records,
+                   std::unordered_map<std::string, ManifestRow>* records,
                    std::string* err);
 
 // Reads the rows of a manifest or journal `text` as read_manifest does, but
@@ -53,14 +53,14 @@ bool read_manifest(std::string_view text, const std::string& source,
 // row of a file that no task has. Returns false and fills *err as
 // read_manifest. REQUIRES: *rows has a record for each task of the plan.
 bool read_manifest_rows(std::string_view text, const std::string& source,
-                        const TaskPlaces& places, std::vector<TaskRecord>* rows,
-                        std::string* err);
+                        const TaskPlaces& places,
+                        std::vector<ManifestRow>* rows, std::string* err);
 
 // Returns the whole manifest: the header, then each task's row in the
 // grid's order, "missing" for a task of no record.
 std::string manifest_text(
     const SweepGrid& grid, const std::vector<SweepTask>& tasks,
-    const std::unordered_map<std::string, TaskRecord>& records);
+    const std::unordered_map<std::string, ManifestRow>& records);
 
 // Fills *bytes and *crc32 with the size and CRC-32 of the file at `path`.
 // Returns false (filling *err) when it cannot be read.

@@ -35,13 +35,13 @@ TEST(SweepManifest, RowsReadBackAndLaterOnesWin) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   plan({"seed=1,2", "bitrate=a\"b"}, &grid, &tasks);
-  const TaskRecord ok{"ok", 1234, 0xdeadbeef, "crc32:00000001", ""};
-  const TaskRecord failed{"failed", 0, 0, "crc32:00000001",
-                          "scenarios: no, \"really\" (exit status 2)"};
+  const ManifestRow ok{"ok", 1234, 0xdeadbeef, "crc32:00000001", ""};
+  const ManifestRow failed{"failed", 0, 0, "crc32:00000001",
+                           "scenarios: no, \"really\" (exit status 2)"};
   const std::string journal =
       manifest_header() + manifest_row(grid, tasks[0], failed) +
       manifest_row(grid, tasks[1], failed) + manifest_row(grid, tasks[0], ok);
-  std::unordered_map<std::string, TaskRecord> records;
+  std::unordered_map<std::string, ManifestRow> records;
   std::string err;
   ASSERT_TRUE(read_manifest(journal, "j", &records, &err)) << err;
   ASSERT_EQ(records.size(), 2u);
@@ -56,7 +56,7 @@ TEST(SweepManifest, RowsReadBackAndLaterOnesWin) {
   // By place: rows in any order, a later one winning, a stranger's left out.
   SweepTask stranger = tasks[1];
   stranger.file = "elsewhere.json.zst";
-  std::vector<TaskRecord> rows(tasks.size());
+  std::vector<ManifestRow> rows(tasks.size());
   ASSERT_TRUE(read_manifest_rows(journal + manifest_row(grid, stranger, ok),
                                  "j", TaskPlaces(tasks), &rows, &err))
       << err;
@@ -69,7 +69,7 @@ TEST(SweepManifest, RowsReadBackAndLaterOnesWin) {
                 std::to_string(tasks[0].seed) + ",25,10");
 
   // A row cut short by a crash is left out; the rows before it stand.
-  std::unordered_map<std::string, TaskRecord> cut;
+  std::unordered_map<std::string, ManifestRow> cut;
   ASSERT_TRUE(
       read_manifest(journal.substr(0, journal.size() - 5), "j", &cut, &err));
   EXPECT_EQ(cut[tasks[0].file].status, "failed");
@@ -95,7 +95,7 @@ TEST(SweepManifest, RefusesWhatIsNoManifest) {
        "m:2: a status other than ok, failed, missing"},
   };
   for (const auto& row : kRows) {
-    std::unordered_map<std::string, TaskRecord> records;
+    std::unordered_map<std::string, ManifestRow> records;
     std::string err;
     EXPECT_FALSE(read_manifest(row.text, "m", &records, &err)) << row.text;
     EXPECT_EQ(err, row.message);
@@ -123,7 +123,7 @@ TEST(SweepManifest, SizesAndChecksumsReadAsTheCLibraryReadsThem) {
       {"99999999999999999999,0000abcd", false, 0, 0},
   };
   for (const auto& row : kRows) {
-    std::unordered_map<std::string, TaskRecord> records;
+    std::unordered_map<std::string, ManifestRow> records;
     std::string err;
     const std::string text =
         manifest_header() + "a.json,ok," + row.fields + rest;
@@ -168,10 +168,10 @@ TEST(SweepManifest, TheFormatOnDiskIsTheGoldenFile) {
        "ptx=4e-7", "datasize=16", "bitrate=9600bps", "hintsize=4", "latency=1"},
       &grid, &tasks);
   ASSERT_EQ(tasks.size(), 3u);
-  const TaskRecord ok{"ok", 55555, 0x00c0ffee, "scenarios 9.8.7", ""};
-  const TaskRecord failed{"failed", 0, 0, "crc32:13572468",
-                          "scenarios: made to fail (exit status 3)"};
-  std::unordered_map<std::string, TaskRecord> records = {
+  const ManifestRow ok{"ok", 55555, 0x00c0ffee, "scenarios 9.8.7", ""};
+  const ManifestRow failed{"failed", 0, 0, "crc32:13572468",
+                           "scenarios: made to fail (exit status 3)"};
+  std::unordered_map<std::string, ManifestRow> records = {
       {tasks[0].file, ok}, {tasks[1].file, failed}};
   const std::string text = manifest_text(grid, tasks, records);
   expect_golden("manifest.csv", text);
@@ -217,15 +217,15 @@ TEST(SweepManifest, TheFormatOnDiskIsTheGoldenFile) {
     EXPECT_EQ(f[21], r.message);
   }
 
-  std::unordered_map<std::string, TaskRecord> back;
+  std::unordered_map<std::string, ManifestRow> back;
   std::string err;
   ASSERT_TRUE(read_manifest(golden, "m", &back, &err)) << err;
   ASSERT_EQ(back.size(), 3u);
-  const TaskRecord missing{"missing", 0, 0, "", ""};
-  const TaskRecord* want[] = {&ok, &failed, &missing};
+  const ManifestRow missing{"missing", 0, 0, "", ""};
+  const ManifestRow* want[] = {&ok, &failed, &missing};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(kRows[i].row);
-    const TaskRecord& got = back[tasks[i].file];
+    const ManifestRow& got = back[tasks[i].file];
     EXPECT_EQ(got.status, want[i]->status);
     EXPECT_EQ(got.bytes, want[i]->bytes);
     EXPECT_EQ(got.crc32, want[i]->crc32);

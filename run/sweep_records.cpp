@@ -61,10 +61,10 @@ bool load_records(const std::string& dir, TaskRecords* records,
 }
 
 bool load_task_rows(const std::string& dir, const std::vector<SweepTask>& tasks,
-                    std::vector<TaskRecord>* rows,
+                    std::vector<ManifestRow>* rows,
                     std::vector<std::string>* journals, std::string* err) {
   const TaskPlaces places(tasks);
-  rows->assign(tasks.size(), TaskRecord());
+  rows->assign(tasks.size(), ManifestRow());
   return read_row_files(
       dir, journals,
       [&](std::string_view text, const std::string& path, std::string* why) {
@@ -81,7 +81,7 @@ bool load_figure_file(const std::string& path, double min_overlap,
   if (::access(path.c_str(), F_OK) != 0) return true;
   figures->texts.emplace_back();
   std::string& text = figures->texts.back();
-  std::vector<FigureRecord> records;
+  std::vector<RecordFrame> records;
   double made_with = min_overlap;
   size_t whole = 0;
   if (!read_file_text(path, size_t{1} << 34, &text, err) ||
@@ -92,7 +92,7 @@ bool load_figure_file(const std::string& path, double min_overlap,
     *err = path + ": figures of another --min-overlap";
     return false;
   }
-  for (const FigureRecord& record : records) {
+  for (const RecordFrame& record : records) {
     if (record.index >= kMostTasks) continue;  // no task of any grid
     if (record.index >= figures->by_task.size()) {
       figures->by_task.resize(record.index + size_t{1});
@@ -120,9 +120,9 @@ bool load_figures(const std::string& dir, double min_overlap,
 namespace {
 
 // The record of the task of index `index` in `figures`; null when none.
-const FigureRecord* figures_of(const FolderFigures& figures, uint32_t index) {
+const RecordFrame* figures_of(const FolderFigures& figures, uint32_t index) {
   if (index >= figures.by_task.size()) return nullptr;
-  const FigureRecord& record = figures.by_task[index];
+  const RecordFrame& record = figures.by_task[index];
   return record.bytes.empty() ? nullptr : &record;
 }
 
@@ -130,19 +130,19 @@ const FigureRecord* figures_of(const FolderFigures& figures, uint32_t index) {
 
 bool has_figures(const SweepGrid& grid, const SweepTask& task,
                  const FolderFigures& figures) {
-  const FigureRecord* found = figures_of(figures, task.index);
+  const RecordFrame* found = figures_of(figures, task.index);
   return found != nullptr && found->parameters == task_parameters(grid, task);
 }
 
 bool record_of_task(const SweepGrid& grid, const SweepTask& task,
-                    const TaskRecord& record) {
+                    const ManifestRow& record) {
   return record.parameters == task_parameters(grid, task);
 }
 
 namespace {
 
 // Whether the file at `path` has the size and checksum of `record`.
-bool file_matches(const std::string& path, const TaskRecord& record) {
+bool file_matches(const std::string& path, const ManifestRow& record) {
   uint64_t bytes = 0;
   uint32_t crc = 0;
   std::string err;
@@ -170,14 +170,14 @@ namespace {
 // row (null: none, or one that no longer holds) and its figures (null:
 // none of its parameters).
 struct MergedTasks {
-  std::vector<const TaskRecord*> rows;
-  std::vector<const FigureRecord*> figures;
+  std::vector<const ManifestRow*> rows;
+  std::vector<const RecordFrame*> figures;
 };
 
 // Fills *merged with the row of each of `tasks` in `rows` (by place) and
 // its figures, found once.
 void find_merged(const SweepGrid& grid, const std::vector<SweepTask>& tasks,
-                 const std::vector<TaskRecord>& rows,
+                 const std::vector<ManifestRow>& rows,
                  const FolderFigures& figures, MergedTasks* merged) {
   merged->rows.assign(tasks.size(), nullptr);
   merged->figures.assign(tasks.size(), nullptr);
@@ -187,7 +187,7 @@ void find_merged(const SweepGrid& grid, const std::vector<SweepTask>& tasks,
     const uint64_t parameters = task_parameters(grid, task);
     if (rows[i].parameters != parameters) continue;
     merged->rows[i] = &rows[i];
-    const FigureRecord* found = figures_of(figures, task.index);
+    const RecordFrame* found = figures_of(figures, task.index);
     if (found != nullptr && found->parameters == parameters) {
       merged->figures[i] = found;
     }
@@ -205,7 +205,7 @@ bool write_merged_figures(const std::string& dir, const MergedTasks& merged,
     return false;
   }
   for (size_t i = 0; i < merged.rows.size(); ++i) {
-    const TaskRecord* row = merged.rows[i];
+    const ManifestRow* row = merged.rows[i];
     if (row == nullptr || row->status != "ok" || merged.figures[i] == nullptr) {
       continue;
     }
@@ -224,10 +224,10 @@ bool write_merged_manifest(const std::string& dir, const SweepGrid& grid,
       !out.add(manifest_header(), err)) {
     return false;
   }
-  const TaskRecord missing{"missing", 0, 0, "", ""};
+  const ManifestRow missing{"missing", 0, 0, "", ""};
   std::string row;
   for (size_t i = 0; i < tasks.size(); ++i) {
-    const TaskRecord* found = merged.rows[i];
+    const ManifestRow* found = merged.rows[i];
     row.clear();
     append_manifest_row(grid, tasks[i], found == nullptr ? missing : *found,
                         &row);
@@ -238,9 +238,9 @@ bool write_merged_manifest(const std::string& dir, const SweepGrid& grid,
 
 // Empties the rows of *rows that `merged` no longer holds.
 void drop_rows_not_held(const MergedTasks& merged,
-                        std::vector<TaskRecord>* rows) {
+                        std::vector<ManifestRow>* rows) {
   for (size_t i = 0; i < rows->size(); ++i) {
-    if (merged.rows[i] == nullptr) (*rows)[i] = TaskRecord();
+    if (merged.rows[i] == nullptr) (*rows)[i] = ManifestRow();
   }
 }
 
@@ -248,7 +248,7 @@ void drop_rows_not_held(const MergedTasks& merged,
 
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
-                   std::vector<TaskRecord>* rows, std::string* err) {
+                   std::vector<ManifestRow>* rows, std::string* err) {
   std::vector<std::string> journals;
   FolderFigures figures;
   if (!load_task_rows(dir, tasks, rows, &journals, err) ||
@@ -262,7 +262,7 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
   find_merged(grid, tasks, *rows, figures, &merged);
   for (size_t i = 0; i < tasks.size(); ++i) {
     const SweepTask& task = tasks[i];
-    const TaskRecord* record = merged.rows[i];
+    const ManifestRow* record = merged.rows[i];
     if (record == nullptr || record->status != "ok") continue;
     const bool holds = !grid.keep_documents ? merged.figures[i] != nullptr
                        : checksums

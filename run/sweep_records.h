@@ -15,7 +15,7 @@
 #include "run/sweep_manifest.h"
 
 // The records of a folder's tasks by their file's name.
-using TaskRecords = std::unordered_map<std::string, TaskRecord>;
+using TaskRecords = std::unordered_map<std::string, ManifestRow>;
 
 // The figure records of a folder: figures.rec, then each slice's in the
 // order of their names, a later record of a task replacing an earlier one.
@@ -23,7 +23,7 @@ struct FolderFigures {
   std::deque<std::string> texts;    // the files read, which the records view
   std::vector<std::string> slices;  // the slices' files read
   // By task index; a record of no bytes where a task has none.
-  std::vector<FigureRecord> by_task;
+  std::vector<RecordFrame> by_task;
 };
 
 // Reads `dir`'s figure records into *figures. Returns false and fills *err
@@ -47,13 +47,13 @@ bool load_records(const std::string& dir, TaskRecords* records,
 // task at place i of `tasks` ("" status where a task has none), leaving out
 // the rows of files that no task has.
 bool load_task_rows(const std::string& dir, const std::vector<SweepTask>& tasks,
-                    std::vector<TaskRecord>* rows,
+                    std::vector<ManifestRow>* rows,
                     std::vector<std::string>* journals, std::string* err);
 
 // Whether the record of `task` in `records` is the task's: its row has the
 // task's parameters (a folder whose sweep.txt was changed has other rows).
 bool record_of_task(const SweepGrid& grid, const SweepTask& task,
-                    const TaskRecord& record);
+                    const ManifestRow& record);
 
 // Whether `task` is done in `dir`: its record is the task's, says ok, and
 // its file is there with that size and checksum or, when the grid keeps no
@@ -73,6 +73,6 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
 // journals then stay.
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
-                   std::vector<TaskRecord>* rows, std::string* err);
+                   std::vector<ManifestRow>* rows, std::string* err);
 
 #endif  // SCENARIOS_RUN_SWEEP_RECORDS_H_

@@ -9,8 +9,10 @@
 
 namespace {
 
-TaskRecord ok(uint64_t bytes) { return {"ok", bytes, 7, "crc32:00000001", ""}; }
-TaskRecord failed(const char* why) {
+ManifestRow ok(uint64_t bytes) {
+  return {"ok", bytes, 7, "crc32:00000001", ""};
+}
+ManifestRow failed(const char* why) {
   return {"failed", 0, 0, "crc32:00000001", why};
 }
 
@@ -24,7 +26,7 @@ TEST(SweepRecords, JournalsInNameOrderReplaceTheManifestsRows) {
   const std::string& dir = temp.path;
   const std::string journals = dir + "/" + kJournalFolder;
   ::mkdir(journals.c_str(), 0777);
-  auto rows = [&](std::vector<std::pair<size_t, TaskRecord>> records) {
+  auto rows = [&](std::vector<std::pair<size_t, ManifestRow>> records) {
     std::string text = manifest_header();
     for (const auto& r : records)
       text += manifest_row(grid, tasks[r.first], r.second);
@@ -53,7 +55,7 @@ TEST(SweepRecords, JournalsInNameOrderReplaceTheManifestsRows) {
   EXPECT_EQ(records[tasks[3].file].bytes, 2u);
 
   // Merged: the rows of ok files gone or of another size are missing.
-  std::vector<TaskRecord> merged;
+  std::vector<ManifestRow> merged;
   ASSERT_TRUE(merge_records(dir, grid, tasks, false, &merged, &err)) << err;
   ASSERT_EQ(merged.size(), tasks.size());
   EXPECT_EQ(merged[0].bytes, 4u);
@@ -84,7 +86,7 @@ TEST(SweepRecords, AJournalThatIsNotAManifestIsRefused) {
   EXPECT_EQ(err, journals +
                      "/1-of-1.csv:1: not a sweep manifest: its header "
                      "differs");
-  std::vector<TaskRecord> rows;
+  std::vector<ManifestRow> rows;
   EXPECT_FALSE(merge_records(temp.path, grid, tasks, false, &rows, &err));
   EXPECT_TRUE(exists(journals + "/1-of-1.csv"));  // kept for a look
   EXPECT_FALSE(exists(temp.path + "/" + kManifestFile));

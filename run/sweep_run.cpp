@@ -80,7 +80,7 @@ class SweepEngine {
  private:
   void run_one(const SweepTask& task, PendingRecords* pending);
   // Adds an ended task's figures and row to *pending.
-  void record(const SweepTask& task, const TaskOutcome& result,
+  void record(const SweepTask& task, const TaskEnd& result,
               PendingRecords* pending);
   // Writes the figures and then the rows *pending holds, and counts their
   // tasks. REQUIRES: pending->mutex is held.
@@ -161,19 +161,19 @@ void SweepEngine::run_one(const SweepTask& task, PendingRecords* pending) {
   store.min_overlap = kRecordedMinOverlap;
   store.span =
       grid_.values[kSimtimeParameter][task.choice[kSimtimeParameter]].number;
-  const TaskOutcome result =
+  const TaskEnd result =
       run_task(generator_, generator_arguments(grid_, task), store);
   scheduler_->finished(&task);
-  if (result.kind == TaskOutcome::kStopped) return;
+  if (result.kind == TaskEnd::kStopped) return;
   record(task, result, pending);
 }
 
-void SweepEngine::record(const SweepTask& task, const TaskOutcome& result,
+void SweepEngine::record(const SweepTask& task, const TaskEnd& result,
                          PendingRecords* pending) {
-  TaskRecord record;
+  ManifestRow record;
   record.generator = identity_;
   std::lock_guard<std::mutex> lock(pending->mutex);
-  if (result.kind == TaskOutcome::kDone) {
+  if (result.kind == TaskEnd::kDone) {
     encode_figure_record(task.index, task_parameters(grid_, task),
                          result.figures, &pending->figures);
     record.status = "ok";
@@ -183,14 +183,14 @@ void SweepEngine::record(const SweepTask& task, const TaskOutcome& result,
   } else {
     record.status = "failed";
     record.message = result.message;
-    ++(result.kind == TaskOutcome::kOutputError ? output_errors_ : failed_);
+    ++(result.kind == TaskEnd::kOutputError ? output_errors_ : failed_);
     console_->message("failed: " + describe_task(grid_, task) + ": " +
                       result.message);
   }
   append_manifest_row(grid_, task, record, &pending->rows);
   ++pending->ended;
   if (pending->figures.size() >= kMostPendingBytes ||
-      result.kind != TaskOutcome::kDone) {
+      result.kind != TaskEnd::kDone) {
     write_pending(pending);
   }
 }
@@ -275,10 +275,10 @@ namespace {
 // no live run owns of `tasks`. Returns kDone, or after filling *err
 // kRefused (busy or another sweep) or kOutputError (the folder cannot be
 // made or written).
-SweepOutcome lock_folder(const std::string& dir, const std::string& identity,
-                         const Slice& slice,
-                         const std::vector<const SweepTask*>& tasks,
-                         FolderLock* lock, std::string* err) {
+ExitOutcome lock_folder(const std::string& dir, const std::string& identity,
+                        const Slice& slice,
+                        const std::vector<const SweepTask*>& tasks,
+                        FolderLock* lock, std::string* err) {
   if (!identity.empty() && !check_sweep_folder(dir, identity, err)) {
     return kRefused;
   }
@@ -328,10 +328,10 @@ size_t text_in_memory(uint64_t budget, size_t jobs) {
       std::clamp<uint64_t>(share, kLeastTextInMemory, kMostTextInMemory));
 }
 
-SweepOutcome run_sweep(const SweepGrid& grid,
-                       const std::vector<SweepTask>& tasks,
-                       const RunSettings& settings, Generator* generator,
-                       SweepConsole* console) {
+ExitOutcome run_sweep(const SweepGrid& grid,
+                      const std::vector<SweepTask>& tasks,
+                      const RunSettings& settings, Generator* generator,
+                      SweepConsole* console) {
   const std::string& dir = settings.out_dir;
   const Slice& slice = settings.slice;
   std::string err;
@@ -340,7 +340,7 @@ SweepOutcome run_sweep(const SweepGrid& grid,
   std::vector<std::string> journals;
   const std::vector<const SweepTask*> mine = slice_tasks(tasks, slice);
   FolderLock lock;
-  const SweepOutcome locked =
+  const ExitOutcome locked =
       lock_folder(dir, grid_text(grid), slice, mine, &lock, &err);
   if (locked != kDone) {
     console->message(err);
@@ -378,7 +378,7 @@ SweepOutcome run_sweep(const SweepGrid& grid,
     // again, with what the run made.
     records = FolderRecords();
     // Its own tasks were checked as they were skipped or made.
-    std::vector<TaskRecord> rows;
+    std::vector<ManifestRow> rows;
     if (slice.count == 1 &&
         !merge_records(dir, grid, tasks, false, &rows, &err)) {
       console->message(err);
@@ -394,8 +394,8 @@ SweepOutcome run_sweep(const SweepGrid& grid,
   return {run_status(counts), counts.signal};
 }
 
-SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
-                         SweepConsole* console) {
+ExitOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
+                        SweepConsole* console) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   std::string err;
@@ -405,13 +405,13 @@ SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
     return kRefused;
   }
   FolderLock lock;
-  const SweepOutcome locked =
+  const ExitOutcome locked =
       lock_folder(dir, "", {0, 0}, slice_tasks(tasks, {1, 1}), &lock, &err);
   if (locked != kDone) {
     console->message(err);
     return locked;
   }
-  std::vector<TaskRecord> rows;
+  std::vector<ManifestRow> rows;
   if (!merge_records(dir, grid, tasks, true, &rows, &err)) {
     console->message(err);
     return kOutputError;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/memory_limit.h"
+#include "run/exit_outcome.h"
 #include "run/generator.h"
 #include "run/grid_tasks.h"
 #include "run/sweep_console.h"
 #include "run/sweep_folder.h"
-#include "run/sweep_outcome.h"
 #include "run/task_scheduler.h"
 
 struct RunSettings {
@@ -48,17 +48,17 @@ size_t text_in_memory(uint64_t budget, size_t jobs);
 // run_status says, stopped_by the signal that stopped it. Reports on
 // `console`.
 // REQUIRES: no other thread of the process takes those three signals.
-SweepOutcome run_sweep(const SweepGrid& grid,
-                       const std::vector<SweepTask>& tasks,
-                       const RunSettings& settings, Generator* generator,
-                       SweepConsole* console);
+ExitOutcome run_sweep(const SweepGrid& grid,
+                      const std::vector<SweepTask>& tasks,
+                      const RunSettings& settings, Generator* generator,
+                      SweepConsole* console);
 
 // Merges the manifest and journals of the sweep in `dir` (its sweep.txt)
 // into manifest.csv, planned within `limit`, with the folder's lock taken
 // whole, and reports the tasks that failed or are missing (kRefused then).
 // kRefused for a folder that a run or merge holds or that holds no sweep,
 // kOutputError when the manifest cannot be written.
-SweepOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
-                         SweepConsole* console);
+ExitOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
+                        SweepConsole* console);
 
 #endif  // SCENARIOS_RUN_SWEEP_RUN_H_

@@ -48,7 +48,7 @@ struct Sweep {
       index[std::to_string(task.seed)] = task.index;
   }
   // Runs `slice` with `jobs` workers and `generator`.
-  SweepOutcome run(Generator* generator, size_t jobs = 2, Slice slice = {}) {
+  ExitOutcome run(Generator* generator, size_t jobs = 2, Slice slice = {}) {
     RunSettings settings;
     settings.out_dir = folder.path;
     settings.jobs = jobs;
@@ -73,7 +73,7 @@ struct Sweep {
                        const std::map<size_t, std::string>& failed = {}) {
     std::string text = manifest_header();
     for (const SweepTask& task : tasks) {
-      TaskRecord record{"missing", 0, 0, "", ""};
+      ManifestRow record{"missing", 0, 0, "", ""};
       if (std::find(ok.begin(), ok.end(), task.index) != ok.end()) {
         const std::string body = document(std::to_string(task.seed));
         record = {"ok", body.size(),
@@ -128,7 +128,7 @@ TEST(SweepRun, RecordsTasksInTheGridsOrderWhateverOrderTheyEnd) {
     run.wait_for = 3 - sweep.task_of(args);
     return run;
   });
-  const SweepOutcome outcome = sweep.run(&fake, 4);
+  const ExitOutcome outcome = sweep.run(&fake, 4);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(sweep.tasks_of(fake.ended()), (std::vector<size_t>{3, 2, 1, 0}));
@@ -162,7 +162,7 @@ TEST(SweepRun, AFailedTaskIsReportedAndTheOthersGoOn) {
     }
     return run;
   });
-  const SweepOutcome outcome = sweep.run(&failing, 1);
+  const ExitOutcome outcome = sweep.run(&failing, 1);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(sweep.console.text(),
             "scenario-sweep: failed: " +
@@ -195,7 +195,7 @@ TEST(SweepRun, ASignalStopsTheRunAndTheSameCommandGoesOn) {
     }
     return run;
   });
-  const SweepOutcome outcome = sweep.run(&stopped, 2);
+  const ExitOutcome outcome = sweep.run(&stopped, 2);
   EXPECT_EQ(outcome.signal, SIGINT);
   EXPECT_EQ(sweep.console.text(),
             "scenario-sweep: stopped by SIGINT: 2 of 6 tasks done; run the "
@@ -259,7 +259,7 @@ TEST(SweepRun, AFolderWhoseRecordWasChangedHasItsDocumentsMadeAgain) {
     put_file(relabelled.path(kManifestFile), first.manifest(range(0, 3)));
     CapturedConsole console;
     Fake remade(plain);
-    const SweepOutcome outcome =
+    const ExitOutcome outcome =
         *action == 'r' ? relabelled.run(&remade)
                        : merge_sweep(relabelled.folder.path,
                                      {relabelled.budget, "", 0}, console.get());
@@ -303,7 +303,7 @@ TEST(SweepRun, SlicesTakeTheirOwnTasksAndMergeIntoTheWhole) {
   EXPECT_FALSE(exists(sweep.path(kManifestFile)));
 
   CapturedConsole console;
-  const SweepOutcome merged =
+  const ExitOutcome merged =
       merge_sweep(sweep.folder.path, {uint64_t{1} << 34, "", 0}, console.get());
   EXPECT_EQ(merged.status, 0);
   EXPECT_EQ(console.text(),
@@ -317,7 +317,7 @@ TEST(SweepRun, SlicesTakeTheirOwnTasksAndMergeIntoTheWhole) {
 TEST(SweepRun, ASecondRunOrAMergeOfABusyFolderIsRefusedAndTheFirstGoesOn) {
   Sweep sweep({"seed=1..3"});
   const Slice kSecond[] = {{1, 1}, {2, 3}, {0, 0}};  // 0 of 0: a merge
-  std::vector<SweepOutcome> outcomes;
+  std::vector<ExitOutcome> outcomes;
   std::vector<std::string> said, started;
   // Task 0, half written, runs each second one in turn.
   Fake first([&](const std::vector<std::string>& args) {
@@ -370,7 +370,7 @@ TEST(SweepRun, AMergeChecksEachDocumentAndNamesAFewOfTheRest) {
     ::unlink(sweep.path(sweep.tasks[i].file).c_str());
   }
   CapturedConsole console;
-  const SweepOutcome merged =
+  const ExitOutcome merged =
       merge_sweep(sweep.folder.path, {sweep.budget, "", 0}, console.get());
   EXPECT_EQ(merged.status, 2);
   std::string said;

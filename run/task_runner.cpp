@@ -81,8 +81,8 @@ class Temporary {
   bool made_ = false, kept_ = false;
 };
 
-TaskOutcome ended(TaskOutcome::Kind kind, std::string message) {
-  TaskOutcome outcome;
+TaskEnd ended(TaskEnd::Kind kind, std::string message) {
+  TaskEnd outcome;
   outcome.kind = kind;
   outcome.message = std::move(message);
   return outcome;
@@ -172,38 +172,37 @@ class TaskOutput {
 
 }  // namespace
 
-TaskOutcome run_task(Generator* generator, const std::vector<std::string>& args,
-                     const TaskStore& store) {
+TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
+                 const TaskStore& store) {
   TaskOutput output(store);
   std::string err;
-  if (!output.start(&err)) return ended(TaskOutcome::kOutputError, err);
+  if (!output.start(&err)) return ended(TaskEnd::kOutputError, err);
   const GeneratorRun run =
       generator->run(args, [&output](const char* data, size_t size) {
         return output.take(data, size);
       });
   const bool exited_0 = run.exited && run.code == 0;
   if (run.kind == GeneratorRun::kNotStarted) {
-    return ended(TaskOutcome::kFailed, run.error);
+    return ended(TaskEnd::kFailed, run.error);
   }
-  if (run.stopped && !exited_0) return ended(TaskOutcome::kStopped, "stopped");
+  if (run.stopped && !exited_0) return ended(TaskEnd::kStopped, "stopped");
   if (run.kind == GeneratorRun::kOutputError) {
-    return ended(TaskOutcome::kOutputError, run.error);
+    return ended(TaskEnd::kOutputError, run.error);
   }
   if (!output.write_error().empty()) {
-    return ended(TaskOutcome::kOutputError, output.write_error());
+    return ended(TaskEnd::kOutputError, output.write_error());
   }
   if (!exited_0) {
-    return ended(TaskOutcome::kFailed,
+    return ended(TaskEnd::kFailed,
                  last_line(run.messages) + " (" + describe_end(run) + ")");
   }
-  TaskOutcome outcome;
+  TaskEnd outcome;
   bool output_error = false;
   if (!output.finish(&outcome.figures, &output_error, &err)) {
-    return ended(
-        output_error ? TaskOutcome::kOutputError : TaskOutcome::kFailed, err);
+    return ended(output_error ? TaskEnd::kOutputError : TaskEnd::kFailed, err);
   }
-  if (!output.keep(&err)) return ended(TaskOutcome::kOutputError, err);
-  outcome.kind = TaskOutcome::kDone;
+  if (!output.keep(&err)) return ended(TaskEnd::kOutputError, err);
+  outcome.kind = TaskEnd::kDone;
   outcome.bytes = output.bytes();
   outcome.crc32 = output.crc32();
   return outcome;

@@ -13,8 +13,9 @@
 #include "run/generator.h"
 #include "run/task_result.h"
 
-// How a task ended.
-struct TaskOutcome {
+// How one run of a task ended: its file, and what it produced (a
+// TaskResult) when done.
+struct TaskEnd {
   enum Kind { kDone, kFailed, kOutputError, kStopped } kind = kFailed;
   std::string message;  // why it failed: the generator's message and status
   uint64_t bytes = 0;   // the document's file: its size and CRC-32 (0 when
@@ -40,7 +41,7 @@ struct TaskStore {
 // figures from the text. A document that is not a whole scenario fails the
 // task. Every outcome but kDone leaves neither the file nor the temporary
 // one. A run that stop() ended, unless it exited 0, is kStopped.
-TaskOutcome run_task(Generator* generator, const std::vector<std::string>& args,
-                     const TaskStore& store);
+TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
+                 const TaskStore& store);
 
 #endif  // SCENARIOS_RUN_TASK_RUNNER_H_

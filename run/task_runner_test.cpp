@@ -73,12 +73,12 @@ TaskStore store_in(const std::string& dir, bool keep = true,
 }  // namespace
 
 TEST(TaskRunner, KeepsTheDocumentOnlyWhenTheGeneratorExited0) {
-  using K = TaskOutcome;
+  using K = TaskEnd;
   const GeneratorRun::Kind ended = GeneratorRun::kEnded;
   const struct {
     const char* name;
     GeneratorRun end;
-    TaskOutcome::Kind kind;
+    TaskEnd::Kind kind;
     std::string message;
   } kCases[] = {
       {"exit 0", end_of(ended, true, 0, "", false), K::kDone, ""},
@@ -101,7 +101,7 @@ TEST(TaskRunner, KeepsTheDocumentOnlyWhenTheGeneratorExited0) {
   for (const auto& c : kCases) {
     TempFolder temp;
     CannedGenerator generator(text, c.end);
-    const TaskOutcome outcome = run_task(&generator, {}, store_in(temp.path));
+    const TaskEnd outcome = run_task(&generator, {}, store_in(temp.path));
     EXPECT_EQ(outcome.kind, c.kind) << c.name;
     EXPECT_EQ(outcome.message, c.message) << c.name;
     const bool kept = c.kind == K::kDone;
@@ -121,9 +121,9 @@ TEST(TaskRunner, AFileThatCannotBeWrittenIsAnOutputError) {
   TempFolder temp;
   CannedGenerator generator(scenario_text(0),
                             end_of(GeneratorRun::kEnded, true, 0, "", false));
-  const TaskOutcome nowhere =
+  const TaskEnd nowhere =
       run_task(&generator, {}, store_in(temp.path + "/none"));
-  EXPECT_EQ(nowhere.kind, TaskOutcome::kOutputError);
+  EXPECT_EQ(nowhere.kind, TaskEnd::kOutputError);
   EXPECT_EQ(nowhere.message,
             "cannot create '" + temp.path + "/none/.doc.json.part-" +
                 std::to_string(getpid()) + "': No such file or directory");
@@ -135,9 +135,9 @@ TEST(TaskRunner, AFileThatCannotBeWrittenIsAnOutputError) {
       [&] {
         CannedGenerator big(scenario_text(5000),
                             end_of(GeneratorRun::kEnded, true, 0, "", false));
-        const TaskOutcome outcome = run_task(&big, {}, store_in(temp.path));
+        const TaskEnd outcome = run_task(&big, {}, store_in(temp.path));
         std::fprintf(stderr, "%s", outcome.message.c_str());
-        return outcome.kind == TaskOutcome::kOutputError &&
+        return outcome.kind == TaskEnd::kOutputError &&
                        folder_entries(temp.path).size() == 2
                    ? 0
                    : 1;
@@ -166,9 +166,9 @@ TEST(TaskRunner, MakesTheFiguresOfAWholeScenarioFromMemoryOrTheFile) {
     TempFolder temp;
     CannedGenerator generator(scenario_text(3000),
                               end_of(GeneratorRun::kEnded, true, 0, "", false));
-    const TaskOutcome outcome =
+    const TaskEnd outcome =
         run_task(&generator, {}, store_in(temp.path, c.keep, c.in_memory));
-    ASSERT_EQ(outcome.kind, TaskOutcome::kDone) << c.name << outcome.message;
+    ASSERT_EQ(outcome.kind, TaskEnd::kDone) << c.name << outcome.message;
     EXPECT_EQ(folder_entries(temp.path).size(), c.entries) << c.name;
     const TaskResult& figures = outcome.figures;
     EXPECT_EQ(figures.receivers, 1u) << c.name;
@@ -205,9 +205,9 @@ TEST(TaskRunner, ADocumentThatIsNotWholeFailsTheTask) {
       TempFolder temp;
       CannedGenerator generator(
           c.text, end_of(GeneratorRun::kEnded, true, 0, "", false));
-      const TaskOutcome outcome =
+      const TaskEnd outcome =
           run_task(&generator, {}, store_in(temp.path, keep, c.in_memory));
-      EXPECT_EQ(outcome.kind, TaskOutcome::kFailed) << c.name << keep;
+      EXPECT_EQ(outcome.kind, TaskEnd::kFailed) << c.name << keep;
       EXPECT_EQ(outcome.message.rfind(c.message, 0), 0u)
           << c.name << keep << ": " << outcome.message;
       EXPECT_EQ(folder_entries(temp.path).size(), 2u) << c.name << keep;

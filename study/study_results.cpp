@@ -84,7 +84,7 @@ namespace {
 bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
                    std::vector<TaskResult>* results, std::string* err) {
   std::string text;
-  std::vector<TaskRecord> rows(tasks.size());
+  std::vector<ManifestRow> rows(tasks.size());
   const std::string manifest = dir + "/" + kManifestFile;
   if (!read_file_text(manifest, size_t{1} << 30, &text, err)) {
     *err += " (scenario-sweep merge makes it)";
@@ -148,7 +148,7 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
   }
   std::vector<Recorded> recorded(tasks.size(), Recorded::kNone);
   std::unordered_map<size_t, std::string> damaged;
-  FigureRecord record;
+  RecordFrame record;
   for (bool end = false;;) {
     if (!reader.next(&record, &end, err)) return false;
     if (end) break;

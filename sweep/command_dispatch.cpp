@@ -12,8 +12,8 @@
 namespace {
 
 // Writes `text` to `out`: kDone, or kOutputError said on `console`.
-SweepOutcome write_output(int out, const std::string& text,
-                          SweepConsole* console) {
+ExitOutcome write_output(int out, const std::string& text,
+                         SweepConsole* console) {
   std::string err;
   if (write_all(out, text.data(), text.size(), &err)) return kDone;
   console->message(err);
@@ -22,41 +22,39 @@ SweepOutcome write_output(int out, const std::string& text,
 
 // The handlers, one a request.
 
-SweepOutcome handle(const HelpRequest& request, int out,
-                    SweepConsole* console) {
+ExitOutcome handle(const HelpRequest& request, int out, SweepConsole* console) {
   return write_output(out, study_usage(request.topic), console);
 }
 
-SweepOutcome handle(const VersionRequest&, int out, SweepConsole* console) {
+ExitOutcome handle(const VersionRequest&, int out, SweepConsole* console) {
   return write_output(
       out, std::string("scenario-sweep ") + kScenariosVersionLine + "\n",
       console);
 }
 
-SweepOutcome handle(const InitRequest& request, int out,
-                    SweepConsole* console) {
+ExitOutcome handle(const InitRequest& request, int out, SweepConsole* console) {
   return init_command(request, out, console);
 }
 
-SweepOutcome handle(const RunRequest& request, int, SweepConsole* console) {
+ExitOutcome handle(const RunRequest& request, int, SweepConsole* console) {
   return run_command(request, console);
 }
 
-SweepOutcome handle(const SlurmRequest& request, int, SweepConsole* console) {
+ExitOutcome handle(const SlurmRequest& request, int, SweepConsole* console) {
   return slurm_command(request, console);
 }
 
-SweepOutcome handle(const MergeRequest& request, int, SweepConsole* console) {
+ExitOutcome handle(const MergeRequest& request, int, SweepConsole* console) {
   return merge_command(request, console);
 }
 
-SweepOutcome handle(const StatusRequest& request, int out,
-                    SweepConsole* console) {
+ExitOutcome handle(const StatusRequest& request, int out,
+                   SweepConsole* console) {
   return sweep_status(request, out, console);
 }
 
-SweepOutcome handle(const StudyCommand& request, int out,
-                    SweepConsole* console) {
+ExitOutcome handle(const StudyCommand& request, int out,
+                   SweepConsole* console) {
   return study_sweep(request, out, console);
 }
 
@@ -66,8 +64,8 @@ bool draws_progress(const SweepCommand& command) {
   return std::holds_alternative<RunRequest>(command.request);
 }
 
-SweepOutcome dispatch_command(const SweepCommand& command, int out,
-                              SweepConsole* console) {
+ExitOutcome dispatch_command(const SweepCommand& command, int out,
+                             SweepConsole* console) {
   return std::visit(
       [&](const auto& request) { return handle(request, out, console); },
       command.request);

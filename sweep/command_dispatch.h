@@ -3,8 +3,8 @@
 #ifndef SCENARIOS_SWEEP_COMMAND_DISPATCH_H_
 #define SCENARIOS_SWEEP_COMMAND_DISPATCH_H_
 
+#include "run/exit_outcome.h"
 #include "run/sweep_console.h"
-#include "run/sweep_outcome.h"
 #include "sweep/sweep_command.h"
 
 // Returns whether `command` draws a progress line (run does, on a terminal).
@@ -13,7 +13,7 @@ bool draws_progress(const SweepCommand& command);
 // Does what `command` asks: its output (help's usage, the version, a
 // report, a table, a picture) written to `out`, its messages on `console`.
 // Returns its handler's outcome; kOutputError when `out` cannot be written.
-SweepOutcome dispatch_command(const SweepCommand& command, int out,
-                              SweepConsole* console);
+ExitOutcome dispatch_command(const SweepCommand& command, int out,
+                             SweepConsole* console);
 
 #endif  // SCENARIOS_SWEEP_COMMAND_DISPATCH_H_

@@ -77,7 +77,7 @@ TEST(CommandDispatch, EachCommandReachesItsHandler) {
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     ASSERT_GE(out, 0) << "row " << row;
     CapturedConsole console;
-    const SweepOutcome outcome = dispatch_command(command, out, console.get());
+    const ExitOutcome outcome = dispatch_command(command, out, console.get());
     ::close(out);
     EXPECT_EQ(outcome.status, r.status) << "row " << row;
     EXPECT_EQ(outcome.signal, 0) << "row " << row;

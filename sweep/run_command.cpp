@@ -16,8 +16,8 @@
 #include "sweep/command_grid.h"
 #include "sweep/slurm_job.h"
 
-SweepOutcome init_command(const InitRequest& request, int out,
-                          SweepConsole* console) {
+ExitOutcome init_command(const InitRequest& request, int out,
+                         SweepConsole* console) {
   bool exists = false;
   std::string err;
   if (request.file.empty()) {
@@ -59,7 +59,7 @@ bool grid_and_generator(const GridRequest& request, SweepGrid* grid,
 
 }  // namespace
 
-SweepOutcome run_command(const RunRequest& request, SweepConsole* console) {
+ExitOutcome run_command(const RunRequest& request, SweepConsole* console) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   std::string path;
@@ -87,7 +87,7 @@ SweepOutcome run_command(const RunRequest& request, SweepConsole* console) {
   return run_sweep(grid, tasks, settings, &generator, console);
 }
 
-SweepOutcome slurm_command(const SlurmRequest& request, SweepConsole* console) {
+ExitOutcome slurm_command(const SlurmRequest& request, SweepConsole* console) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   std::string path;
@@ -97,6 +97,6 @@ SweepOutcome slurm_command(const SlurmRequest& request, SweepConsole* console) {
   return make_slurm_job(request, grid, tasks, path, console);
 }
 
-SweepOutcome merge_command(const MergeRequest& request, SweepConsole* console) {
+ExitOutcome merge_command(const MergeRequest& request, SweepConsole* console) {
   return merge_sweep(request.out_dir, memory_limit(), console);
 }

@@ -1,7 +1,7 @@
 // scenario-sweep: runs the generator over a grid of its parameters, one
 // compressed document a task, with a manifest; or writes the grid's Slurm
 // array job, follows it and waits for it; and studies what the sweeps left.
-// Exit status as run/sweep_outcome.h names them: 0 done, 1 usage, 2
+// Exit status as run/exit_outcome.h names them: 0 done, 1 usage, 2
 // refused or a task failed, 3 an output error, 4 (status) tasks still to
 // come, 128 + N stopped by signal N.
 #include <unistd.h>
@@ -13,15 +13,15 @@
 
 #include "common/malloc_arenas.h"
 #include "common/memory_limit.h"
+#include "run/exit_outcome.h"
 #include "run/sweep_console.h"
-#include "run/sweep_outcome.h"
 #include "sweep/command_dispatch.h"
 #include "sweep/sweep_command.h"
 
 namespace {
 
 // The exit status; a command that a signal stopped ends by that signal.
-int finish(const SweepOutcome& outcome) {
+int finish(const ExitOutcome& outcome) {
   if (outcome.signal != 0) {
     std::signal(outcome.signal, SIG_DFL);
     std::raise(outcome.signal);

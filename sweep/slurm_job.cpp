@@ -209,10 +209,10 @@ bool can_write_slurm_job(const SlurmSettings& settings,
 
 }  // namespace
 
-SweepOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
-                            const std::vector<SweepTask>& tasks,
-                            const std::string& generator,
-                            SweepConsole* console) {
+ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           const std::string& generator,
+                           SweepConsole* console) {
   // Everything is checked before anything is written.
   std::string err;
   SlurmSettings settings;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "run/exit_outcome.h"
 #include "run/grid_tasks.h"
 #include "run/slurm_script.h"
 #include "run/sweep_console.h"
-#include "run/sweep_outcome.h"
 #include "sweep/sweep_command.h"
 
 // Fills *settings for `tasks` as `command` asks: `self` (this program) and
@@ -76,9 +76,8 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
 // of another sweep or a path a script cannot hold, kOutputError for an
 // output error or a Slurm out of reach while waiting; merge_sweep's after
 // the wait.
-SweepOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
-                            const std::vector<SweepTask>& tasks,
-                            const std::string& generator,
-                            SweepConsole* console);
+ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
+                           const std::vector<SweepTask>& tasks,
+                           const std::string& generator, SweepConsole* console);
 
 #endif  // SCENARIOS_SWEEP_SLURM_JOB_H_

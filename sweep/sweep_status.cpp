@@ -179,13 +179,13 @@ std::string status_report(const TaskCounts& counts, const JobStatus* job,
   return text_report(counts, job);
 }
 
-SweepOutcome status_exit(const TaskCounts& counts) {
+ExitOutcome status_exit(const TaskCounts& counts) {
   if (counts.failed > 0) return kRefused;
   return counts.done == counts.tasks ? kDone : kTasksToCome;
 }
 
-SweepOutcome sweep_status(const StatusRequest& command, int out,
-                          SweepConsole* console) {
+ExitOutcome sweep_status(const StatusRequest& command, int out,
+                         SweepConsole* console) {
   const std::string& dir = command.out_dir;
   SweepGrid grid;
   std::vector<SweepTask> tasks;

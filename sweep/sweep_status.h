@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/report_format.h"
+#include "run/exit_outcome.h"
 #include "run/slurm_queue.h"
 #include "run/sweep_console.h"
-#include "run/sweep_outcome.h"
 #include "run/sweep_records.h"
 #include "sweep/slurm_job.h"
 #include "sweep/sweep_command.h"
@@ -54,13 +54,13 @@ std::string status_report(const TaskCounts& counts, const JobStatus* job,
 
 // Returns the status's outcome: kDone every task done, kRefused a task
 // failed, kTasksToCome some are not done yet and none failed.
-SweepOutcome status_exit(const TaskCounts& counts);
+ExitOutcome status_exit(const TaskCounts& counts);
 
 // The status action on command.out_dir, its report written to `out` in
 // command.format. kRefused when the folder is not a sweep's or cannot be
 // read, kOutputError when `out` cannot be written, else status_exit; Slurm that
 // cannot be asked is said on `console` and in the report.
-SweepOutcome sweep_status(const StatusRequest& command, int out,
-                          SweepConsole* console);
+ExitOutcome sweep_status(const StatusRequest& command, int out,
+                         SweepConsole* console);
 
 #endif  // SCENARIOS_SWEEP_SWEEP_STATUS_H_

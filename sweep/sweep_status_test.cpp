@@ -22,8 +22,8 @@ struct StatusFolder {
     plan_grid({"seed=1..5", "n_nodes=9"}, &other, &other_tasks);
     ::mkdir((dir + "/" + kJournalFolder).c_str(), 0777);
     put_file(dir + "/" + kIdentityFile, grid_text(grid));
-    const TaskRecord ok = {"ok", 4, 7, "crc32:00000001", ""};
-    const TaskRecord failed = {"failed", 0, 0, "crc32:00000001", "no"};
+    const ManifestRow ok = {"ok", 4, 7, "crc32:00000001", ""};
+    const ManifestRow failed = {"failed", 0, 0, "crc32:00000001", "no"};
     put_file(dir + "/" + kManifestFile,
              manifest_header() + manifest_row(grid, tasks[1], ok) +
                  manifest_row(grid, tasks[2], failed));
@@ -52,7 +52,7 @@ int run_status(const std::string& dir, ReportFormat format, std::string* out,
   const std::string path = where.path + "/out";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
   CapturedConsole console;
-  const SweepOutcome outcome = sweep_status(command, fd, console.get());
+  const ExitOutcome outcome = sweep_status(command, fd, console.get());
   ::close(fd);
   *out = read_file(path);
   *said = console.text();

@@ -120,8 +120,8 @@ bool make_view(const StudyCommand& command,
 
 }  // namespace
 
-SweepOutcome study_sweep(const StudyCommand& command, int out,
-                         SweepConsole* console) {
+ExitOutcome study_sweep(const StudyCommand& command, int out,
+                        SweepConsole* console) {
   const size_t jobs =
       command.jobs != 0 ? command.jobs : default_jobs(kStudyWorker);
   if (command.kind == StudyKind::kPlot) {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "run/exit_outcome.h"
 #include "run/sweep_console.h"
-#include "run/sweep_outcome.h"
 #include "sweep/sweep_command.h"
 
 // Writes to `out` the summary, plot or receivers' rows that `command` asks
@@ -18,8 +18,8 @@
 // when a folder or the figures cannot be read, a folder is given twice, the
 // view cannot be made, or a task has no figures; kOutputError when `out`
 // cannot be written.
-SweepOutcome study_sweep(const StudyCommand& command, int out,
-                         SweepConsole* console);
+ExitOutcome study_sweep(const StudyCommand& command, int out,
+                        SweepConsole* console);
 
 // Returns the usage of `topic` as sweep_usage() has it, and for plot the
 // figures that it takes.
