@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds, in the build folder BUILD, the probes of tests/include_direction:
 # an include of a folder below builds, an include of a folder above or of
-# another folder's private header fails, naming the header.
+# another folder's private header fails, naming the header (as gcc or clang
+# says it).
 # Usage: tests/include_direction_test.sh CMAKE BUILD
 set -uo pipefail
 cmake=$1 build=$2
@@ -14,7 +15,7 @@ for probe in view_reaches_run:run/grid_tasks.h \
   if said=$("$cmake" --build "$build" --target "$target" 2>&1); then
     fail "$target built: its include of $header went against the direction"
   fi
-  grep -q "$header: No such file or directory" <<<"$said" ||
+  grep -Eq "$header(: No such file or directory|' file not found)" <<<"$said" ||
     fail "$target failed, but not for want of $header:"$'\n'"$said"
 done
 echo "include_direction: 3 probes as expected"
