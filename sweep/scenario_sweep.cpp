@@ -38,6 +38,10 @@ int run(int argc, char** argv) {
                  sweep_usage(topic).c_str());
     return kUsageStatus;
   }
+  // A command whose work is its output ends by SIGPIPE once its reader is
+  // gone; run, slurm and merge lose the lines that a closed standard error
+  // cannot take and go on with their folder (see ends_when_reader_goes).
+  if (ends_when_reader_goes(command)) std::signal(SIGPIPE, SIG_DFL);
   SweepConsole console(STDERR_FILENO,
                        draws_progress(command) && isatty(STDERR_FILENO) == 1);
   return finish(dispatch_command(command, STDOUT_FILENO, &console));
@@ -46,9 +50,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Output that cannot be written is an error to report, not a signal; but
-  // the filters' commands end quietly when their reader goes, as filters do.
-  if (!filter_command_line(argc, argv)) std::signal(SIGPIPE, SIG_IGN);
+  // Output that cannot be written is an error to report, not a signal, until
+  // the command is known (a file-size limit always is one).
+  std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   // Workers that find no room for their own malloc arenas share them.
   fit_malloc_arenas(memory_limit());

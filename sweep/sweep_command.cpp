@@ -2,6 +2,7 @@
 
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "common/command_line.h"
 #include "common/text_escape.h"
@@ -468,27 +469,20 @@ bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
   return true;
 }
 
-// One command of the program: its line, what puts its request in place,
-// and whether it is a filter, whose output ends quietly when its reader
-// goes.
+// One command of the program: its line, and what puts its request in place.
 struct SweepCommandEntry {
   Command<SweepCommand> line;
   void (*start)(SweepCommand* command);
-  bool filter;
 };
 
 const std::vector<SweepCommandEntry>& sweep_command_entries() {
   static const std::vector<SweepCommandEntry> entries = {
       {{"run", "", "[NAME=VALUES...]", kRunOptions, take_words<RunRequest>},
-       start_request<RunRequest>,
-       false},
-      {{"init", "", "[FILE]", {}, take_init_file},
-       start_request<InitRequest>,
-       false},
+       start_request<RunRequest>},
+      {{"init", "", "[FILE]", {}, take_init_file}, start_request<InitRequest>},
       {{"slurm", "", "[NAME=VALUES...]", kSlurmOptions,
         take_words<SlurmRequest>},
-       start_request<SlurmRequest>,
-       false},
+       start_request<SlurmRequest>},
       {{"merge",
         "",
         "[--out DIR | DIR]",
@@ -497,33 +491,28 @@ const std::vector<SweepCommandEntry>& sweep_command_entries() {
            std::string* err) {
           return take_folder<MergeRequest>("merge", words, command, err);
         }},
-       start_request<MergeRequest>,
-       false},
+       start_request<MergeRequest>},
       {{"status", "", "[--out DIR | DIR]", kStatusOptions,
         [](std::vector<std::string>* words, SweepCommand* command,
            std::string* err) {
           return take_folder<StatusRequest>("status", words, command, err);
         }},
-       start_request<StatusRequest>,
-       false},
+       start_request<StatusRequest>},
       {{"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
         [](std::vector<std::string>* words, SweepCommand* command,
            std::string* err) {
           return take_folders("summary", words, command, err);
         }},
-       start_study<StudyKind::kSummary>,
-       true},
+       start_study<StudyKind::kSummary>},
       {{"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
         kPlotOptions, finish_plot},
-       start_study<StudyKind::kPlot>,
-       true},
+       start_study<StudyKind::kPlot>},
       {{"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
         [](std::vector<std::string>* words, SweepCommand* command,
            std::string* err) {
           return take_folders("receivers", words, command, err);
         }},
-       start_study<StudyKind::kReceivers>,
-       false},
+       start_study<StudyKind::kReceivers>},
   };
   return entries;
 }
@@ -550,9 +539,10 @@ const std::vector<Command<SweepCommand>>& sweep_commands() {
   return commands;
 }
 
-bool filter_command_line(int argc, const char* const* argv) {
-  const SweepCommandEntry* entry = entry_of_line(argc, argv);
-  return entry != nullptr && entry->filter;
+bool ends_when_reader_goes(const SweepCommand& command) {
+  return !std::holds_alternative<RunRequest>(command.request) &&
+         !std::holds_alternative<SlurmRequest>(command.request) &&
+         !std::holds_alternative<MergeRequest>(command.request);
 }
 
 namespace {

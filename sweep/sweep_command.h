@@ -90,10 +90,13 @@ struct SweepCommand {
 // usage shows.
 const std::vector<Command<SweepCommand>>& sweep_commands();
 
-// Returns whether the line argv[1..argc-1] names a filter's command
-// (summary, plot), whose output ends quietly when its reader goes, as a
-// filter's does; the others report it as an output error.
-bool filter_command_line(int argc, const char* const* argv);
+// Returns whether `command`, when what it writes loses its reader, ends
+// quietly by SIGPIPE, as a filter does: every command whose work is its
+// output (help and --version, init, status, summary, plot, receivers).
+// run, slurm and merge work in their folder and tell only standard error
+// how it goes: they go on to the end when it is closed, its lines lost,
+// and never leave the folder half written for it.
+bool ends_when_reader_goes(const SweepCommand& command);
 
 // Returns the usage text of `command` ("run", "init", "slurm", "merge",
 // "status", "summary", "plot", "receivers"), or of the whole program for any

@@ -331,27 +331,35 @@ TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
   }
 }
 
-// The filters' commands, summary and plot, end quietly when their reader
-// goes; every other line, help on them too, reports it.
-TEST(ParseSweepCommand, FilterCommandLines) {
+// Every command whose work is its output ends when its reader goes, help
+// on any command too; run, slurm and merge, whose work is their folder, go
+// on.
+TEST(ParseSweepCommand, EndsWhenReaderGoes) {
   const struct {
     std::vector<const char*> args;
-    bool filter;
+    bool ends;
   } rows[] = {
-      {{"summary"}, true},       {{"plot", "--x"}, true},
-      {{"summary", "-h"}, true}, {{"receivers"}, false},
-      {{"status"}, false},       {{"run"}, false},
-      {{"init"}, false},         {{"slurm"}, false},
-      {{"merge"}, false},        {{"help", "summary"}, false},
-      {{"--help"}, false},       {{"--version"}, false},
-      {{"summaries"}, false},    {{}, false},
+      {{"summary"}, true},
+      {{"plot", "--x", "n_nodes", "--y", "first_meeting_mean"}, true},
+      {{"receivers"}, true},
+      {{"status"}, true},
+      {{"init"}, true},
+      {{"init", "grid.txt"}, true},
+      {{"help", "run"}, true},
+      {{"--help"}, true},
+      {{"run", "--help"}, true},
+      {{"merge", "-h"}, true},
+      {{"--version"}, true},
+      {{"run", "seed=1"}, false},
+      {{"slurm"}, false},
+      {{"merge"}, false},
   };
-  for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
-    std::vector<const char*> args = rows[row].args;
-    args.insert(args.begin(), "scenario-sweep");
-    EXPECT_EQ(filter_command_line(static_cast<int>(args.size()), args.data()),
-              rows[row].filter)
-        << "row " << row;
+  for (const auto& row : rows) {
+    SweepCommand c;
+    std::string err;
+    ASSERT_TRUE(parse(row.args, &c, &err)) << row.args[0] << ": " << err;
+    EXPECT_EQ(ends_when_reader_goes(c), row.ends)
+        << row.args[0] << " (" << kind_of(c) << ")";
   }
 }
 
