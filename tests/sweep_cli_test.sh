@@ -395,5 +395,75 @@ PTY
 "$sweep" run --out piped "${small[@]}" 2>err.txt
 [ -s err.txt ] && fail "a run into a pipe wrote '$(cat err.txt)'"
 
+# A reader that has gone: the commands whose work is their output end by
+# SIGPIPE and say nothing, as filters do; a full disk or a file-size limit
+# is still an output error, said by name. Their reader closes its end
+# before they start, so that none of them writes while it is still there.
+to_closed_pipe() { # [--both] WORDS...: standard error too with --both
+  local both=
+  [ "$1" = --both ] && both=1 && shift
+  rm -f reader-gone && mkfifo reader-gone
+  {
+    read -r _ <reader-gone
+    if [ -n "$both" ]; then "$@" 2>&1; else "$@" 2>said.txt; fi
+  } | {
+    exec 0<&-
+    echo >reader-gone
+  }
+  status=${PIPESTATUS[0]}
+}
+while read -r words; do
+  # shellcheck disable=SC2086 # a row is several words
+  to_closed_pipe "$sweep" $words
+  [ "$status" = 141 ] || fail "$words into a closed pipe: status $status"
+  [ -s said.txt ] && fail "$words into a closed pipe said '$(cat said.txt)'"
+  # shellcheck disable=SC2086
+  "$sweep" $words >/dev/full 2>said.txt
+  status=$?
+  [ "$status" = 3 ] && [ "$(cat said.txt)" = "scenario-sweep: cannot write standard output: No space left on device" ] ||
+    fail "$words into /dev/full: status $status, '$(cat said.txt)'"
+  # shellcheck disable=SC2086 # (the limit holds for a file on standard error too)
+  said=$( (ulimit -f 0; "$sweep" $words >limited.txt) 2>&1)
+  status=$?
+  [ "$status" = 3 ] && [ "$said" = "scenario-sweep: cannot write standard output: File too large" ] ||
+    fail "$words over the file-size limit: status $status, '$said'"
+done <<'WRITERS'
+help
+help receivers
+--help
+run --help
+merge -h
+--version
+init
+init -
+status whole
+status --format json whole
+summary whole
+plot --x n_nodes --y first_meeting_mean --by wakeupfor whole
+plot --cdf first_meeting --picture png whole
+receivers whole
+WRITERS
+# run, slurm and merge work in their folder and only tell standard error
+# how it goes: with it closed they go on to the end, with the status they
+# would give, and leave the folder they would (a run that a failing task
+# tells about, then made whole again).
+touch fail-now
+to_closed_pipe --both "$sweep" run --out pipe-run --generator ./flaky.sh -j 2 "${small[@]}"
+[ "$status" = 2 ] || fail "run into a closed pipe: status $status"
+[ "$(grep -c ',ok,' pipe-run/manifest.csv)" = 8 ] || fail "run into a closed pipe: not 8 tasks done"
+rm fail-now
+"$sweep" run --out pipe-run --generator ./flaky.sh "${small[@]}" || fail "run after a closed pipe: status $?"
+"$sweep" run --out pipe-straight --generator ./flaky.sh "${small[@]}" || fail "pipe-straight"
+diff -r pipe-straight pipe-run >/dev/null || fail "run after a closed pipe: not as a straight run"
+mkdir pipe-merge && cp -r sliced/. pipe-merge/ && rm pipe-merge/seed-1_wakeupfor-1_n_nodes-3.json.zst
+to_closed_pipe --both "$sweep" merge pipe-merge
+[ "$status" = 2 ] || fail "merge into a closed pipe: status $status"
+cmp -s gone/manifest.csv pipe-merge/manifest.csv || fail "merge into a closed pipe: another manifest"
+to_closed_pipe --both "$sweep" slurm --out pipe-slurm "${small[@]}"
+[ "$status" = 0 ] || fail "slurm into a closed pipe: status $status"
+"$sweep" slurm --out slurm-straight "${small[@]}" 2>/dev/null
+cmp -s <(sed 's/pipe-slurm/FOLDER/g' pipe-slurm/sweep.sbatch) <(sed 's/slurm-straight/FOLDER/g' slurm-straight/sweep.sbatch) ||
+  fail "slurm into a closed pipe: another script"
+
 [ "$failures" = 0 ] && echo "all sweep checks passed"
 exit "$((failures > 0))"
