@@ -176,5 +176,21 @@ check "bad option" test $? = 1 -a ! -s "$work/out"
 "$view" >"$work/out" 2>"$work/err"
 check "no command" test $? = 1
 
+# A reader that has gone, even where the parent ignores SIGPIPE: the
+# program ends by the signal and says nothing, as a filter does. The reader
+# closes its end before the program starts.
+rm -f "$work/gone" && mkfifo "$work/gone"
+{
+  read -r _ <"$work/gone"
+  trap '' PIPE
+  "$view" stats "$fixtures/view_small.json" 2>"$work/err"
+} | {
+  exec 0<&-
+  echo >"$work/gone"
+}
+status=${PIPESTATUS[0]}
+check "closed pipe, SIGPIPE ignored: status 141" test "$status" = 141
+check "closed pipe: nothing said" test ! -s "$work/err"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails with EFBIG, reported as any failed
   // write, instead of the signal ending the run in silence.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that has gone ends the program by SIGPIPE and in silence, as
+  // a filter ends, even where the parent left the signal ignored.
+  std::signal(SIGPIPE, SIG_DFL);
   // Readers that find no room for their own malloc arenas share them.
   fit_malloc_arenas(memory_limit());
   try {
