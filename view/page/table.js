@@ -2,14 +2,36 @@
 // of a column's cells and how a figure reads.
 
 // The keys matching the filter's pattern: * any text, ? one character,
-// otherwise a part of the key.
+// otherwise a part of the key. Matched without a regular expression, in
+// time about the key's length squared at worst whatever the pattern: the
+// pattern's pieces between stars, the first at the key's start and the
+// last at its end, the others each where it first fits after the one
+// before (the leftmost fit leaves the most room for the rest).
 /** @param {string} pattern @returns {(key: string) => boolean} */
 function keyMatcher(pattern) {
   if (pattern === "") return () => true;
   if (!/[*?]/.test(pattern)) return (key) => key.includes(pattern);
-  const body = pattern.split("").map((c) => c === "*" ? ".*" : c === "?" ? "." : c.replace(/[\\^$.|+()[\]{}]/g, "\\$&")).join("");
-  const re = new RegExp("^" + body + "$", "u");
-  return (key) => re.test(key);
+  const pieces = pattern.split("*").map((piece) => Array.from(piece));  // by characters, not UTF-16 units
+  const first = pieces[0], last = pieces[pieces.length - 1], inner = pieces.slice(1, -1).filter((p) => p.length > 0);
+  const least = pieces.reduce((sum, p) => sum + p.length, 0);
+  /** @type {(key: string[], piece: string[], at: number) => boolean} */
+  const fits = (key, piece, at) => {
+    for (let i = 0; i < piece.length; ++i) if (piece[i] !== "?" && piece[i] !== key[at + i]) return false;
+    return true;
+  };
+  return (text) => {
+    const key = Array.from(text);
+    if (pieces.length === 1) return key.length === first.length && fits(key, first, 0);
+    if (key.length < least || !fits(key, first, 0) || !fits(key, last, key.length - last.length)) return false;
+    let at = first.length;
+    const end = key.length - last.length;
+    for (const piece of inner) {
+      while (at + piece.length <= end && !fits(key, piece, at)) ++at;
+      if (at + piece.length > end) return false;
+      at += piece.length;
+    }
+    return true;
+  };
 }
 const natural = new Intl.Collator("en", { numeric: true });
 // The order of two cells of a column, up or down: equal cells 0, a missing

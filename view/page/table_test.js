@@ -1,8 +1,11 @@
 // The table's and the filter's rules: natural order with nulls last either
 // way, the filter's wildcards taken literally elsewhere, six digits.
 "use strict";
+const fs = require("fs");
+const path = require("path");
 const test = require("node:test");
 const assert = require("node:assert/strict");
+const vm = require("vm");
 const { compareCells, keyMatcher, sixDigits } = require("./load_for_tests.js").loadPage("table.js");
 
 const sorted = (cells, up) => cells.slice().sort((x, y) => compareCells(x, y, up));
@@ -40,6 +43,59 @@ test("keys the filter's pattern keeps", () => {
     ["*", keys],
   ];
   for (const [pattern, kept] of cases) assert.deepEqual(keys.filter(keyMatcher(pattern)), kept, pattern);
+  assert.equal(keyMatcher("a*b")("a\nb"), true, "* takes line breaks too");
+  assert.equal(keyMatcher("a?b")("a\u2028b"), true, "? takes line breaks too");
+});
+
+// The pattern's meaning worked out the slow way: a part of the key without
+// wildcards, else the whole key, character by character, a star trying
+// every length.
+function slowMatch(pattern, key) {
+  if (!/[*?]/.test(pattern)) return key.includes(pattern);
+  const p = Array.from(pattern), k = Array.from(key);
+  const from = (i, j) => i === p.length ? j === k.length
+    : p[i] === "*" ? from(i + 1, j) || (j < k.length && from(i, j + 1))
+    : j < k.length && (p[i] === "?" || p[i] === k[j]) && from(i + 1, j + 1);
+  return from(0, 0);
+}
+test("every short pattern keeps the keys it means", () => {
+  const words = (letters, most) => {  // every word of at most `most` letters
+    let all = [""], longest = [""];
+    for (let n = 0; n < most; ++n) all = all.concat(longest = longest.flatMap((w) => letters.map((c) => w + c)));
+    return all;
+  };
+  const keys = words(["a", "b", "😀"], 4);
+  for (const pattern of words(["a", "b", "😀", "*", "?"], 4)) {
+    const match = keyMatcher(pattern);
+    for (const key of keys) assert.equal(match(key), slowMatch(pattern, key), `${pattern} on ${key}`);
+  }
+});
+
+// Hostile patterns, each in a context of its own that is stopped after a
+// while: stars a backtracking matcher would take exponential time over and
+// a pattern of 200,000 characters.
+test("hostile patterns answer in bounded time", () => {
+  const context = vm.createContext({});
+  vm.runInContext(fs.readFileSync(path.join(__dirname, "table.js"), "utf8"), context);
+  const stars = "*a".repeat(13) + "*b", a40 = "a".repeat(40);
+  const cases = [
+    // [pattern, key, kept]
+    [stars, a40, false],
+    [stars, a40 + "b", true],
+    [stars, "ab".repeat(13), true],
+    ["*".repeat(199999) + "1", "on1", true],
+    ["*".repeat(199999) + "1", "on2", false],
+    ["?".repeat(200000), "k".repeat(200000), true],
+    ["?".repeat(200000), "k".repeat(199999), false],
+    ["a*".repeat(100000), a40, false],
+    ["on*" + "*".repeat(100000) + "?", "on12", true],
+  ];
+  for (const [pattern, key, kept] of cases) {
+    context.pattern = pattern;
+    context.key = key;
+    assert.equal(vm.runInContext("keyMatcher(pattern)(key)", context, { timeout: 10000 }), kept,
+                 `${pattern.slice(0, 30)} (${pattern.length} characters) on ${key.slice(0, 30)}`);
+  }
 });
 
 test("figures to six significant digits, whole numbers whole", () => {
