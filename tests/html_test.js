@@ -606,7 +606,8 @@ async function interactions(browser) {
 // Faults of odd documents, a row each: a large negative whole-number step
 // (a zigzag varint above 2^53), no nodes at all, a long wake-up over a
 // hundred short ones, hovered where only it lies, a key of XML's own
-// characters, whole in the exported SVG, and a long key, whose label is
+// characters, whole in the exported SVG, one of control characters, which
+// the SVG carries as XML may, and a long key, whose label is
 // shortened but whose hover gives it whole.
 async function faults(browser) {
   const node = (sender, starts, lengths) =>
@@ -631,6 +632,13 @@ async function faults(browser) {
       async (page) => page.evaluate(`(() => {
         const doc = new DOMParser().parseFromString(__view.exportSvg(), "image/svg+xml");
         return !doc.querySelector("parsererror") && Array.from(doc.querySelectorAll("text")).some((t) => t.textContent === "a<b&\\"c'd]]>");
+      })()`)],
+    // Control characters as scenario-view plot writes them, a "?" each
+    // (but the tab); DEL and U+FFFF too.
+    ["a key of control characters, exported", `{"nodes": {"on0": ${node(true, [0], [1])}, "c\\u0001t\\u001b[1m\\tl\\n\\u007f\\uffff": ${node(false, [0], [1])}}}`,
+      async (page) => page.evaluate(`(() => {
+        const doc = new DOMParser().parseFromString(__view.exportSvg(), "image/svg+xml");
+        return !doc.querySelector("parsererror") && Array.from(doc.querySelectorAll("text")).some((t) => t.textContent === "c?t?[1m\\tl???");
       })()`)],
     ["a long key, hovered", `{"nodes": {"on0": ${node(true, [0], [1])}, "${"k".repeat(60)}-02": ${node(false, [0], [1])}}}`,
       async (page) => {

@@ -29,7 +29,11 @@ function svgContext() {
   const out = [], saved = [];
   let d = "";
   const num = (v) => String(Math.round(v * 100) / 100);
-  const escape = (t) => t.replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";");
+  // As scenario-view plot writes text: what XML may not carry (control
+  // characters but the tab, U+FFFE, U+FFFF) as "?", line breaks and DEL
+  // too, a label being one line.
+  const escape = (t) => t.replace(/[\x00-\x08\x0A-\x1F\x7F\uFFFE\uFFFF]/g, "?")
+    .replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";");
   const anchors = { left: "start", start: "start", center: "middle", right: "end", end: "end" };
   const baselines = { middle: "central", top: "text-before-edge", bottom: "text-after-edge", alphabetic: "alphabetic" };
   const g = {
