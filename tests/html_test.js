@@ -725,6 +725,39 @@ async function navigable(browser) {
   check(page.errors.length === 0, "rows: console errors: " + page.errors.join("; "));
 }
 
+// Addresses a link may carry, hostile ones among them: a selection past
+// the span's ends is clamped to it (its figures the whole span's), one
+// wholly outside it dropped, a filter of 200,000 characters kept.
+async function addressed(browser) {
+  const { json, html } = makePage("addresses",
+    ["7", "1000", "10", "4", "5", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const doc = JSON.parse(fs.readFileSync(json, "utf8")), keys = Object.keys(doc.nodes);
+  const page = await openPage(browser);
+  const load = async (hash) => {
+    await page.send("Page.navigate", { url: "about:blank" });
+    await page.open(html + hash);
+  };
+
+  await load("#selection=-1e308,1e308");
+  const [a, b] = await page.evaluate("__view.span()");
+  const head = await page.evaluate("(document.querySelector('#selected p') || {}).textContent");
+  check(JSON.stringify(await page.evaluate("__view.selection()")) === JSON.stringify([a, b]) && head.includes(" (" + (b - a) + " long)"),
+        `a selection of -1e308..1e308: ${await page.evaluate("__view.selection()")}, ${head}, not the span ${a}..${b}`);
+  const cycles = await page.evaluate("Array.from(document.querySelectorAll('#selection-figures tbody tr')).map((tr) => [tr.children[0].textContent, Number(tr.children[2].textContent)])");
+  check(cycles.length === keys.length && cycles.every(([k, v]) => {
+    const n = doc.nodes[k], want = shareOf(mergeIntervals(n.wake_ts, n.wake_duration), a, b);
+    return want > 0 && Math.abs(v - want) < 1e-9;
+  }), "a selection of -1e308..1e308: duty cycles " + JSON.stringify(cycles));
+  await load("#selection=" + (b + 1) + ",1e300");
+  check((await page.evaluate("__view.selection()")) === null && (await page.evaluate("document.getElementById('selected').textContent")) === "",
+        "a selection beyond the span is shown: " + (await page.evaluate("__view.selection()")));
+  const long = "*".repeat(199999) + "1";
+  await load("#filter=" + long);
+  check(JSON.stringify(await page.evaluate("__view.shownRows()")) === JSON.stringify(keys.filter((k) => /1$/.test(k) && !doc.nodes[k].is_sender)) &&
+        (await page.evaluate("document.getElementById('filter').value")) === long, "a filter of 200,000 characters from the address");
+  check(page.errors.length === 0, "addresses: console errors: " + page.errors.join("; "));
+}
+
 // The time axis at any magnitude: wake-ups an ulp apart at 1e20 (whose
 // ticks a step below the doubles' spacing once stalled the page), at the
 // ends of the doubles; windows zoomed below an ulp; the axis's ticks for
@@ -824,6 +857,7 @@ async function main() {
     await faults(chromium);
     await interactions(chromium);
     await navigable(chromium);
+    await addressed(chromium);
     await extremes(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {

@@ -217,6 +217,8 @@ function figuresOver(n, a, b) {
 function showSelection() {
   const box = document.getElementById("selected");
   box.textContent = "";
+  // Within the span, whether dragged past its ends or read from an address.
+  if (selection) selection = [Math.max(selection[0], spanFrom), Math.min(selection[1], spanUntil)];
   if (!selection || !(selection[1] > selection[0])) { selection = null; placeMarks(); return; }
   const [a, b] = selection, rows = (sender ? [sender] : []).concat(shownRows).map((n) => figuresOver(n, a, b));
   const head = document.createElement("p");
