@@ -727,7 +727,8 @@ async function navigable(browser) {
 
 // Addresses a link may carry, hostile ones among them: a selection past
 // the span's ends is clamped to it (its figures the whole span's), one
-// wholly outside it dropped, a filter of 200,000 characters kept.
+// wholly outside it dropped, a filter of 200,000 characters kept; and an
+// open page shows a changed address as a page loaded with it does.
 async function addressed(browser) {
   const { json, html } = makePage("addresses",
     ["7", "1000", "10", "4", "5", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
@@ -737,6 +738,11 @@ async function addressed(browser) {
     await page.send("Page.navigate", { url: "about:blank" });
     await page.open(html + hash);
   };
+  const view = `(() => ({ window: __view.window(), selection: __view.selection(), rows: __view.shownRows(), theme: __view.theme(),
+    fields: ["filter", "which", "later"].map((id) => document.getElementById(id).value),
+    sort: Array.from(document.querySelectorAll("#figures th")).map((h) => h.getAttribute("aria-sort")).join(" "),
+    table: document.querySelectorAll("#figures tbody tr").length, selected: document.getElementById("selected").textContent,
+    address: location.hash }))()`;
 
   await load("#selection=-1e308,1e308");
   const [a, b] = await page.evaluate("__view.span()");
@@ -756,6 +762,27 @@ async function addressed(browser) {
   check(JSON.stringify(await page.evaluate("__view.shownRows()")) === JSON.stringify(keys.filter((k) => /1$/.test(k) && !doc.nodes[k].is_sender)) &&
         (await page.evaluate("document.getElementById('filter').value")) === long, "a filter of 200,000 characters from the address");
   check(page.errors.length === 0, "addresses: console errors: " + page.errors.join("; "));
+
+  // Each address, loaded, then reached by a change of an open page's.
+  const addresses = ["#window=100,200&selection=150,160&filter=on%3F&sort=node,down&theme=dark",
+                     "#selection=-1e308,1e308&which=none&sort=awake,up",
+                     "#window=50,60&filter=*1&which=later&later=3&theme=light",
+                     "#filter=" + long + "&selection=" + (b + 1) + ",1e300",
+                     "#", "#theme=dark&window=300,301"];
+  const loaded = [];
+  for (const hash of addresses) {
+    await load(hash);
+    loaded.push(await page.evaluate(view));
+  }
+  await load("#sort=node,up&filter=on2&selection=1,2&window=3,4");
+  for (const [i, hash] of addresses.entries()) {
+    await page.evaluate(`new Promise((r) => { addEventListener("hashchange", () => setTimeout(r, 0), { once: true });
+      setTimeout(r, 5000); location.hash = ${JSON.stringify(hash)}; })`);
+    const shown = await page.evaluate(view);
+    check(JSON.stringify(shown) === JSON.stringify(loaded[i]),
+          `the address changed to ${hash.slice(0, 80)}: ${JSON.stringify(shown).slice(0, 300)}, loaded ${JSON.stringify(loaded[i]).slice(0, 300)}`);
+  }
+  check(page.errors.length === 0, "addresses changed: console errors: " + page.errors.join("; "));
 }
 
 // The time axis at any magnitude: wake-ups an ulp apart at 1e20 (whose

@@ -12,7 +12,9 @@ window.__view = {
   averagedFrom: () => averagedFrom, selection: () => selection, cursor: () => cursorT, firstMeeting: (key) => nodeByKey.get(key).firstMeeting, label: LABEL, plotWidth, ticks: () => shownTicks, axisTicks, tickLabels, sixDigits,
 };
 // The view kept in the page's address as it changes, and read back from it
-// once, before the first picture.
+// before the first picture and whenever the address changes (a link
+// followed, the address edited, back or forward): what it leaves out at
+// its default, as at load.
 function keepInAddress() {
   if (restoring) return;
   /** @type {Object<string, string>} */
@@ -24,18 +26,24 @@ function keepInAddress() {
 let restoring = true;
 function restoreFromAddress() {
   const state = stateOfAddress(location.hash, columns);
-  for (const [id, v] of Object.entries(state.fields)) field(id).value = v;
-  if (state.window) [t0, t1] = clampWindow(state.window[0], state.window[1]);
-  if (state.selection) selection = state.selection;
-  if (state.sort) { sortColumn = state.sort.column; sortUp = state.sort.up; }
-  if (state.theme !== null) themeName = state.theme;
+  for (const [id, unset] of Object.entries(ADDRESS_FIELDS)) field(id).value = state.fields[id] !== undefined ? state.fields[id] : unset;
+  [t0, t1] = state.window ? clampWindow(state.window[0], state.window[1]) : [spanFrom, spanUntil];
+  selection = state.selection;
+  [sortColumn, sortUp] = state.sort ? [state.sort.column, state.sort.up] : [null, true];
+  themeName = state.theme;
 }
-restoreFromAddress();
-applyTheme();
-restoring = false;
-showLater();
-applyFilter();
-if (selection) showSelection();
+function showAddress() {
+  restoring = true;
+  restoreFromAddress();
+  applyTheme();
+  restoring = false;
+  tip.style.display = "none";
+  showLater();
+  applyFilter();
+  showSelection();
+}
+showAddress();
+window.addEventListener("hashchange", showAddress);
 window.addEventListener("resize", () => { layout(); draw(); });
 // A change of pixel density alone (a window moved to another screen, or the
 // browser's zoom) need not resize the window: watch the density itself.
