@@ -501,6 +501,12 @@ const std::vector<SweepCommandEntry>& sweep_command_entries() {
       {{"summary", "", "[--out DIR | DIR...]", kSummaryOptions,
         [](std::vector<std::string>* words, SweepCommand* command,
            std::string* err) {
+          const StudyCommand& summary =
+              std::get<StudyCommand>(command->request);
+          if (summary.has_by_time && !summary.grouped) {
+            *err = "--by-time needs --group-by";
+            return false;
+          }
           return take_folders("summary", words, command, err);
         }},
        start_study<StudyKind::kSummary>},

@@ -296,8 +296,9 @@ std::string value_for(const OptionInfo& info) {
 }
 
 // Each option of each table, given alone (plot's lines or --cdf beside
-// it), is read into its own command's request: a table that named another
-// command's setter throws, or leaves the line another command's.
+// it, summary's --group-by beside --by-time), is read into its own command's
+// request: a table that named another command's setter throws, or leaves the
+// line another command's.
 TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
   for (const Command<SweepCommand>& command : sweep_commands()) {
     for (const OptionInfo& info : command.infos()) {
@@ -315,6 +316,9 @@ TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
         if (option != "--x" && option != "--y" && option != "--cdf") {
           words.insert(words.end(), {"--cdf", "f"});
         }
+      }
+      if (words[0] == "summary" && info.name == std::string("--by-time")) {
+        words.push_back("--group-by");
       }
       std::vector<const char*> args;
       for (const std::string& word : words) args.push_back(word.c_str());
@@ -490,6 +494,11 @@ TEST(ParseSweepCommand, Refusals) {
       {{"receivers", "--out=b", "a"},
        "receivers takes its folders as --out or operands",
        "receivers"},
+      // summary's share by a time is of groups.
+      {{"summary", "--by-time", "10"}, "--by-time needs --group-by", "summary"},
+      {{"summary", "--by-time=10", "--format", "csv", "d"},
+       "--by-time needs --group-by",
+       "summary"},
       // plot's lines or distribution.
       {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
       {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},

@@ -220,7 +220,9 @@ check({g["first_meeting_km_median"] == "" for g in groups} == {True, False},
       "the Kaplan-Meier medians: %r" % [g["first_meeting_km_median"] for g in groups])
 
 lone = subprocess.run([SWEEP, "summary", "--by-time", "5", "study"], capture_output=True, text=True)
-check(lone.returncode == 2 and "--by-time needs --group-by" in lone.stderr,
+# A bad command line: status 1, the message, then summary's usage.
+check(lone.returncode == 1 and lone.stderr.startswith("scenario-sweep: --by-time needs --group-by\n"
+                                                       "Usage: scenario-sweep summary "),
       "--by-time without groups: %d %r" % (lone.returncode, lone.stderr))
 
 # JSON and the table say what CSV says.
