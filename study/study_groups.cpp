@@ -10,16 +10,29 @@
 #include "common/text_escape.h"
 #include "generator/scenario_parameters.h"
 
-double t_quantile_975(size_t df) {
-  static const double kTable[] = {
-      12.7062047, 4.30265273, 3.18244631, 2.77644511, 2.57058184, 2.44691185,
-      2.36462425, 2.30600414, 2.26215716, 2.22813885, 2.20098516, 2.17881283,
-      2.16036866, 2.14478669, 2.13144955, 2.11990530, 2.10981558, 2.10092204,
-      2.09302405, 2.08596345, 2.07961384, 2.07387307, 2.06865761, 2.06389856,
-      2.05953855, 2.05552944, 2.05183052, 2.04840714, 2.04522964, 2.04227246};
-  if (df >= 1 && df <= 30) return kTable[df - 1];
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// P(|T| <= t) of Student's t with `df` >= 3 degrees of freedom, at theta =
+// atan(t / sqrt(df)), by its finite sum of powers of cos(theta) (Abramowitz
+// and Stegun, 26.7.3 and 26.7.4): every term positive, nothing cancels.
+double central_share(double theta, size_t df) {
+  const double c = std::cos(theta), c2 = c * c;
+  double term = df % 2 == 1 ? c : 1;
+  double total = term;
+  for (size_t k = df % 2 == 1 ? 3 : 2; k + 1 < df; k += 2) {
+    term *= c2 * static_cast<double>(k - 1) / static_cast<double>(k);
+    total += term;
+  }
+  const double s = std::sin(theta);
+  return df % 2 == 1 ? 2 / kPi * (theta + s * total) : s * total;
+}
+
+// Cornish and Fisher's expansion of the quantile in 1 / df to the fourth
+// order: within 2e-16 of it from 1000 degrees of freedom on.
+double cornish_fisher_975(double v) {
   const double z = 1.959963984540054;
-  const double v = static_cast<double>(df);
   const double z2 = z * z, z3 = z2 * z, z5 = z3 * z2, z7 = z5 * z2,
                z9 = z7 * z2;
   const double g1 = (z3 + z) / 4;
@@ -28,6 +41,30 @@ double t_quantile_975(size_t df) {
   const double g4 =
       (79 * z9 + 776 * z7 + 1482 * z5 - 1920 * z3 - 945 * z) / 92160;
   return z + g1 / v + g2 / (v * v) + g3 / (v * v * v) + g4 / (v * v * v * v);
+}
+
+}  // namespace
+
+double t_quantile_975(size_t df) {
+  const double tail = 0.025;  // above the quantile; as much below -t
+  if (df == 1) return 1 / std::tan(kPi * tail);  // tan(pi (0.975 - 1/2))
+  if (df == 2) return (1 - 2 * tail) / std::sqrt(2 * tail * (1 - tail));
+  const double v = static_cast<double>(df);
+  if (df >= 1000) return cornish_fisher_975(v);
+  // Newton's method on P(|T| <= t) = 0.95 in theta, whose derivative is
+  // 2 Gamma((v + 1) / 2) / (sqrt(pi) Gamma(v / 2)) cos(theta)^(v - 1);
+  // from the expansion's start it settles within a few steps.
+  const double scale = 2 *
+                       std::exp(std::lgamma((v + 1) / 2) - std::lgamma(v / 2)) /
+                       std::sqrt(kPi);
+  double theta = std::atan(cornish_fisher_975(v) / std::sqrt(v));
+  for (int step = 0; step < 50; ++step) {
+    const double change = (central_share(theta, df) - (1 - 2 * tail)) /
+                          (scale * std::pow(std::cos(theta), v - 1));
+    theta -= change;
+    if (std::fabs(change) <= 1e-17 * theta) break;
+  }
+  return std::sqrt(v) * std::tan(theta);
 }
 
 namespace {
@@ -41,6 +78,23 @@ double largest_magnitude(const std::vector<double>& values, double offset,
   }
   return largest;
 }
+
+// A sum kept with the rounding error of each addition beside it
+// (Neumaier's compensated summation): within a rounding or two of the
+// exact sum, however many terms.
+class CompensatedSum {
+ public:
+  void add(double x) {
+    const double t = sum_ + x;
+    error_ += std::fabs(sum_) >= std::fabs(x) ? (sum_ - t) + x : (x - t) + sum_;
+    sum_ = t;
+  }
+  double value() const { return sum_ + error_; }
+
+ private:
+  double sum_ = 0;
+  double error_ = 0;
+};
 
 }  // namespace
 
@@ -62,19 +116,25 @@ FigureStats figure_stats(const std::vector<double>& values) {
   // would have, every figure is as without the scaling, bit for bit.
   const double largest = largest_magnitude(values, 0, 0);
   const int e = largest > 0 ? std::ilogb(largest) : 0;
-  double sum = 0;
-  for (double v : values) sum += std::ldexp(v, -e);
-  const double mean = sum / n;  // of the scaled values, below 2 in magnitude
+  // The mean of the scaled values (below 2 in magnitude) by a compensated
+  // sum, then set right by what is left of that sum once the mean is taken
+  // away n times: values that are all equal have that value as their mean,
+  // exactly.
+  CompensatedSum sum;
+  for (double v : values) sum.add(std::ldexp(v, -e));
+  double mean = sum.value() / n;
+  for (size_t i = 0; i < s.n; ++i) sum.add(-mean);
+  mean += sum.value() / n;
   s.mean = std::ldexp(mean, e);
   if (s.n < 2) return s;
   const double deviation = largest_magnitude(values, mean, e);
   const int d = deviation > 0 ? std::ilogb(deviation) : 0;
-  double squares = 0;
+  CompensatedSum squares;
   for (double v : values) {
     const double x = std::ldexp(std::ldexp(v, -e) - mean, -d);
-    squares += x * x;
+    squares.add(x * x);
   }
-  const double sd = std::sqrt(squares / (n - 1));
+  const double sd = std::sqrt(squares.value() / (n - 1));
   // Beyond the largest double only where the true figure is.
   s.sd = std::ldexp(sd, e + d);
   s.ci95 = std::ldexp(t_quantile_975(s.n - 1) * sd / std::sqrt(n), e + d);

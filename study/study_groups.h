@@ -21,15 +21,18 @@ struct FigureStats {
   double ci95 = 0;
 };
 
-// Returns the 0.975 quantile of Student's t with `df` degrees of freedom:
-// tabled to 9 digits up to 30, Cornish-Fisher's expansion to the fourth
-// order beyond (within 1e-6). REQUIRES: df >= 1.
+// Returns the 0.975 quantile of Student's t with `df` degrees of freedom,
+// within 6e-15 of it (relative; a few units in a double's last place): by
+// closed forms for 1 and 2, Newton's method on the distribution's finite
+// sum up to 999, Cornish-Fisher's expansion to the fourth order beyond.
+// REQUIRES: df >= 1.
 double t_quantile_975(size_t df);
 
-// Returns the figure's statistics over `values`: finite wherever the true
-// figures are (no sum or square overflows or underflows on the way); with a
-// value that is not finite, the mean of the plain sum and sd and ci95 not a
-// number.
+// Returns the figure's statistics over `values`, the sums compensated (all
+// equal values have that value as their mean and sd 0, exactly): finite
+// wherever the true figures are (no sum or square overflows or underflows on
+// the way); with a value that is not finite, the mean of the plain sum and sd
+// and ci95 not a number.
 FigureStats figure_stats(const std::vector<double>& values);
 
 struct StudyGroup {

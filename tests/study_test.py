@@ -27,9 +27,45 @@ import xml.parsers.expat
 import zlib
 
 SWEEP, VIEW, GENERATOR = sys.argv[1:4]
-# t(0.975, df), from a printed table.
-T975 = {1: 12.7062047, 2: 4.30265273, 3: 3.18244631, 4: 2.77644511,
-        5: 2.57058184, 6: 2.44691185, 7: 2.36462425}
+
+
+def incomplete_beta(a, b, x):
+    """The regularized incomplete beta I_x(a, b), by Lentz's evaluation of
+    its continued fraction."""
+    if x <= 0 or x >= 1:
+        return max(0.0, min(1.0, x))
+    if x > (a + 1) / (a + b + 2):
+        return 1 - incomplete_beta(b, a, 1 - x)
+    tiny = 1e-300
+    front = math.exp(math.lgamma(a + b) - math.lgamma(a) - math.lgamma(b)
+                     + a * math.log(x) + b * math.log1p(-x)) / a
+    c, d = 1.0, 1 / (1 - (a + b) * x / (a + 1) or tiny)
+    h = d
+    for m in range(1, 100000):
+        for aa in (m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m)),
+                   -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1))):
+            d = 1 / (1 + aa * d or tiny)
+            c = 1 + aa / c or tiny
+            h *= d * c
+        if abs(d * c - 1) < 1e-16:
+            break
+    return front * h
+
+
+def t975(df):
+    """Student's t at 0.975 with df degrees of freedom: bisection on the
+    doubles for P(T > t) = I_{df/(df+t^2)}(df/2, 1/2) / 2 = 0.025."""
+    low, high = 0.0, 20.0
+    while low < (low + high) / 2 < high:
+        mid = (low + high) / 2
+        if incomplete_beta(df / 2, 0.5, df / (df + mid * mid)) / 2 > 0.025:
+            low = mid
+        else:
+            high = mid
+    return low
+
+
+T975 = {df: t975(df) for df in range(1, 100)}
 MIN_OVERLAP = "2"  # so that no receiver of wakeupfor 1 ever meets
 failures = []
 
@@ -175,10 +211,6 @@ for group in groups:
         check(int(group[name + "_n"]) == len(values), "group %s_n" % name)
         for suffix, expected in (("_mean", mean), ("_sd", sd), ("_ci95", ci)):
             got = number(group[name + suffix])
-            # t is tabled to 9 digits up to 30 degrees of freedom, within 1e-6
-            # beyond.
-            if suffix == "_ci95" and got is not None and expected is not None and len(values) > 31:
-                expected = got if math.isclose(got, expected, rel_tol=1e-6) else expected
             check(close(got, expected),
                   "group %s/%s %s: %s, not %s" % (group["wakeupfor"], group["n_nodes"],
                                                   name + suffix, group[name + suffix], expected))
