@@ -26,7 +26,11 @@ std::string markdown_text(std::string_view text);
 
 // Returns one line of text for a LaTeX tabular cell: as escape_text() has
 // it, with & % $ # _ { } as \&..., and \ ~ ^ < > | as \textbackslash{} and
-// their kin. UTF-8 stays as it is.
+// their kin. UTF-8 stays as it is, but for the characters that pdflatex
+// cannot set and that would break the line, C1 controls (U+0080 to U+009F)
+// and U+2028 and U+2029 (line and paragraph separators): these as
+// \textbackslash{}u2028 and their kin, a backslash, u and four
+// hexadecimal digits.
 std::string latex_text(std::string_view text);
 
 #endif  // SCENARIOS_COMMON_REPORT_FORMAT_H_

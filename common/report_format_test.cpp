@@ -52,6 +52,20 @@ TEST(ReportFormat, HostileTextEscapedForMarkdownAndLatex) {
       {"newline", "a\nb", "a\\\\x0Ab", "a\\textbackslash{}x0Ab"},
       {"utf-8", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
       {"not utf-8", "\xff", "\\\\xFF", "\\textbackslash{}xFF"},
+      // What pdflatex cannot set: a line separator, a paragraph separator
+      // and a C1 control (NEL), each as its code point; U+2027 beside it
+      // stays.
+      {"separators",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9"
+       "c\xc2\x85"
+       "d\xe2\x80\xa7",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9"
+       "c\xc2\x85"
+       "d\xe2\x80\xa7",
+       "a\\textbackslash{}u2028b\\textbackslash{}u2029c"
+       "\\textbackslash{}u0085d\xe2\x80\xa7"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(markdown_text(row.text), row.markdown) << row.name;

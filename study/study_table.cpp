@@ -199,6 +199,17 @@ std::string joined_line(const std::vector<std::string>& fields,
   return out + end;
 }
 
+// Returns `cells` as a tabular's row: a first cell that begins with [ or *
+// after {}, or the \\ that ends the row before would read it as its
+// optional argument or its star.
+std::string latex_row(std::vector<std::string> cells) {
+  if (!cells.empty() && !cells[0].empty() &&
+      (cells[0][0] == '[' || cells[0][0] == '*')) {
+    cells[0].insert(0, "{}");
+  }
+  return joined_line(cells, " & ", " \\\\\n");
+}
+
 // Returns the table as a LaTeX tabular, with \hline rules (no package).
 template <typename Line>
 TableText render_latex(const StudyTable& table, Line line_of) {
@@ -207,10 +218,9 @@ TableText render_latex(const StudyTable& table, Line line_of) {
   for (bool l : left_columns(table)) out.head += l ? 'l' : 'r';
   std::vector<std::string> names;
   for (const std::string& name : table.names) names.push_back(latex_text(name));
-  out.head +=
-      "}\n\\hline\n" + joined_line(names, " & ", " \\\\\n") + "\\hline\n";
+  out.head += "}\n\\hline\n" + latex_row(std::move(names)) + "\\hline\n";
   for (size_t r = 0; r < table.rows.size(); ++r) {
-    out.rows += joined_line(line_of(r), " & ", " \\\\\n");
+    out.rows += latex_row(line_of(r));
   }
   out.foot = "\\hline\n\\end{tabular}\n";
   return out;

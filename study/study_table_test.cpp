@@ -163,6 +163,34 @@ StudyTable hostile_table() {
 
 }  // namespace
 
+TEST(StudyTable, LatexRowsThatBeginWithABracketOrAStar) {
+  // "\\ [x]" would read [x] as the row's skip, "\\ *k" take * as its
+  // star: such a first cell after {}. A bracket or star further in, or in
+  // a later cell, is left as it is.
+  StudyTable table;
+  table.names = {"study", "receiver"};
+  for (const char* first : {"[x]", "*k", "a[b]", "", "[", "x"}) {
+    table.rows.push_back(
+        {{StudyCell::kText, first, 0}, {StudyCell::kText, "[r]", 0}});
+  }
+  table.rows.push_back({{}, {StudyCell::kText, "*s", 0}});
+  std::vector<std::string> notes;
+  EXPECT_EQ(render_study_table(table, ReportFormat::kLatex, &notes),
+            "\\begin{tabular}{ll}\n"
+            "\\hline\n"
+            "study & receiver \\\\\n"
+            "\\hline\n"
+            "{}[x] & [r] \\\\\n"
+            "{}*k & [r] \\\\\n"
+            "a[b] & [r] \\\\\n"
+            " & [r] \\\\\n"
+            "{}[ & [r] \\\\\n"
+            "x & [r] \\\\\n"
+            "- & *s \\\\\n"
+            "\\hline\n"
+            "\\end{tabular}\n");
+}
+
 TEST(StudyTable, MarkdownAndLatexEscapeEachFormatsSpecials) {
   std::vector<std::string> notes;
   const StudyTable table = hostile_table();
