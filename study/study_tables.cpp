@@ -179,10 +179,16 @@ bool make_receivers(const StudyRequest& command,
                     const std::vector<StudyFolder>& folders,
                     const StudyProvenance& provenance, std::string* text,
                     std::vector<std::string>* notes, std::string* err) {
-  std::vector<size_t> params;  // those that vary in any folder
+  // The parameters that vary: within any folder, or from one folder to
+  // another (each with a single value, as written, that is not the same).
+  std::vector<size_t> params;
   for (size_t p = param::kSeed + 1; p < kParameterCount; ++p) {
+    const std::vector<ParameterValue>* one = nullptr;
     for (const StudyFolder& folder : folders) {
-      if (folder.grid.values[p].size() > 1) {
+      const std::vector<ParameterValue>& values = folder.grid.values[p];
+      if (one == nullptr) one = &values;
+      if (values.size() > 1 || (!values.empty() && !one->empty() &&
+                                values[0].text != (*one)[0].text)) {
         params.push_back(p);
         break;
       }

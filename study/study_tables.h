@@ -24,7 +24,8 @@ bool make_summary(const StudyRequest& command,
                   std::vector<std::string>* notes, std::string* err);
 
 // Fills *text with the receivers' table of `folders` (receiver_table(),
-// with the parameters that vary in any of them) as make_summary() does.
+// with the parameters that vary within any of them or from one to
+// another) as make_summary() does.
 // REQUIRES: the results were read with per_receiver.
 bool make_receivers(const StudyRequest& command,
                     const std::vector<StudyFolder>& folders,

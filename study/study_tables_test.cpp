@@ -99,6 +99,40 @@ TEST(StudyTables, RowsWrittenAChunkAtATimeAreTheWholeTable) {
   EXPECT_TRUE(notes.empty());
 }
 
+TEST(StudyTables, ReceiversShowWhatDiffersBetweenTheFolders) {
+  // Each folder's grid has one value of wakeupevery, 10 in one and 4 in
+  // the other; n_nodes is 5 in both, and wakeupfor varies in neither.
+  std::vector<StudyFolder> folders(2);
+  fill_folder("ten", {"seed=1", "wakeupevery=10", "wakeupfor=1", "n_nodes=5"},
+              4, &folders[0]);
+  fill_folder("four", {"seed=1", "wakeupevery=4", "wakeupfor=1", "n_nodes=5"},
+              5, &folders[1]);
+  const StudyProvenance provenance = study_provenance(
+      0, {{"ten", "crc32:00000001"}, {"four", "crc32:00000002"}});
+  for (const ReportFormat format : {ReportFormat::kCsv, ReportFormat::kJson}) {
+    StudyRequest command;
+    command.format = format;
+    command.columns = "study,wakeupevery,receiver,awake";
+    std::string text, err;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(
+        make_receivers(command, folders, provenance, &text, &notes, &err))
+        << err;
+    if (format == ReportFormat::kCsv) {
+      EXPECT_EQ(text,
+                "study,wakeupevery,receiver,awake\nten,10,r,4\nfour,4,r,5\n");
+    } else {
+      EXPECT_NE(text.find("\"wakeupevery\": 10, \"receiver\""),
+                std::string::npos)
+          << text;
+    }
+    // What is the same in both stays out.
+    command.columns = "n_nodes";
+    EXPECT_FALSE(
+        make_receivers(command, folders, provenance, &text, &notes, &err));
+  }
+}
+
 TEST(StudyTables, OneFoldersTableHasNoStudyColumn) {
   std::vector<StudyFolder> folders(1);
   fill_folder("one", {"seed=1,2", "wakeupfor=1,2"}, 4, &folders[0]);
