@@ -12,17 +12,38 @@
 #include "run/grid_tasks.h"
 #include "run/sweep_plan.h"
 
-TEST(StudyGroups, StudentsQuantileFromTheTableAndBeyond) {
-  // Reference values of t(0.975, df).
+TEST(StudyGroups, StudentsQuantileToTheLastDigits) {
+  // Closed forms: t(p, 1) = tan(pi (p - 1/2)) = 1 / tan(pi (1 - p)), and
+  // t(p, 2) = (2p - 1) / sqrt(2 p (1 - p)).
+  const double pi = std::acos(-1.0);
+  EXPECT_EQ(1 / std::tan(pi * 0.025), 12.706204736174707);
+  EXPECT_NEAR(t_quantile_975(1), 12.706204736174707, 2e-15 * 12.7);
+  EXPECT_NEAR(t_quantile_975(2), 0.95 / std::sqrt(2 * 0.975 * 0.025),
+              2e-15 * 4.3);
+  // The rest by bisection on P(T > t) = I(v / (v + t^2); v / 2, 1 / 2) / 2,
+  // the regularized incomplete beta by its continued fraction (python's
+  // math.lgamma; good to 7e-15 here), not as the program sums it.
   const struct {
     size_t df;
     double t;
-  } kRows[] = {{1, 12.7062047},     {9, 2.26215716},  {30, 2.04227246},
-               {31, 2.03951345},    {60, 2.00029782}, {199, 1.97195654},
-               {100000, 1.95998771}};
+  } kRows[] = {
+      {3, 3.18244630528371},     {4, 2.7764451051977943},
+      {5, 2.5705818356363155},   {9, 2.2621571627982036},
+      {10, 2.2281388519862757},  {29, 2.0452296421327016},
+      {30, 2.0422724563012364},  {31, 2.039513446396408},
+      {32, 2.036933343460105},   {33, 2.034515297449337},
+      {34, 2.0322445093177173},  {35, 2.030107928250346},
+      {60, 2.0002978220142644},  {100, 1.9839715185235387},
+      {199, 1.9719565442517428},
+  };
   for (const auto& row : kRows) {
-    EXPECT_NEAR(t_quantile_975(row.df), row.t, 1e-6) << row.df;
+    EXPECT_NEAR(t_quantile_975(row.df), row.t, 1.5e-14 * row.t) << row.df;
   }
+  // Python's figures far out are good to some 5e-14; the published tables'
+  // 9 digits beyond.
+  EXPECT_NEAR(t_quantile_975(999), 1.9623414611335392, 6e-14 * 1.96);
+  EXPECT_NEAR(t_quantile_975(1000), 1.9623390808264358, 6e-14 * 1.96);
+  EXPECT_NEAR(t_quantile_975(100000), 1.95998771, 1e-8);
 }
 
 TEST(StudyGroups, FigureStatsByHand) {
@@ -39,10 +60,35 @@ TEST(StudyGroups, FigureStatsByHand) {
   EXPECT_EQ(figure_stats({}).n, 0u);
 }
 
+TEST(StudyGroups, FigureStatsWithoutRoundingDrift) {
+  // The mean and sd of the doubles themselves, worked out in exact
+  // fractions and rounded once (python's fractions and decimal).
+  const struct {
+    const char* tag;
+    std::vector<double> values;
+    double mean, sd;
+  } kRows[] = {
+      {"1000 equal", std::vector<double>(1000, 6.027), 6.027, 0},
+      {"100000 equal", std::vector<double>(100000, 0.1), 0.1, 0},
+      {"tenths", {0.1, 0.2, 0.3}, 0.2, 0.09999999999999999},
+      {"cancelling", {1e16, 1, -1e16, 3}, 1, 8164965809277260},
+  };
+  for (const auto& row : kRows) {
+    const FigureStats s = figure_stats(row.values);
+    EXPECT_EQ(s.mean, row.mean) << row.tag;
+    EXPECT_NEAR(s.sd, row.sd, 2e-16 * row.sd) << row.tag;
+    if (row.sd == 0) {
+      EXPECT_EQ(s.ci95, 0) << row.tag;
+    }
+  }
+}
+
 TEST(StudyGroups, FigureStatsNearTheLimitsOfADouble) {
   // Figures worked out by hand: mean (a + b) / 2 and, for two values, sd
-  // |a - b| / sqrt(2), ci95 = t(1) * sd / sqrt(2) = t(1) * |a - b| / 2.
-  const double t1 = 12.7062047;
+  // |a - b| / sqrt(2), ci95 = t(1) * sd / sqrt(2) = t(1) * |a - b| / 2
+  // (the quantiles as the program has them, tested above: here the
+  // scaling is).
+  const double t1 = 1 / std::tan(std::acos(-1.0) * 0.025);
   constexpr double kLeast = 0x1p-1074;  // the least subnormal double
   const struct {
     std::vector<double> values;
@@ -50,7 +96,10 @@ TEST(StudyGroups, FigureStatsNearTheLimitsOfADouble) {
   } kRows[] = {
       // Squares of the deviations beyond the largest double.
       {{0.5e200, 1.5e200}, 1e200, 1e200 / std::sqrt(2.0), t1 * 0.5e200},
-      {{1e200, 1e200, 1e200, 4e200}, 1.75e200, 1.5e200, 3.18244631 * 0.75e200},
+      {{1e200, 1e200, 1e200, 4e200},
+       1.75e200,
+       1.5e200,
+       t_quantile_975(3) * 0.75e200},
       // A sum beyond it.
       {{DBL_MAX, DBL_MAX}, DBL_MAX, 0, 0},
       {{-DBL_MAX, -0.9 * DBL_MAX},
