@@ -283,6 +283,50 @@ try:
 except ValueError as e:
     check(False, "huge: not JSON: %s: %r" % (e, huge.stdout[:200]))
 
+# The edges of a group's statistics: a group of one document has no spread
+# (_sd and _ci95 empty, null in JSON, not 0); a group whose documents have
+# no receiver has none of the figures over receivers (_n 0, the rest empty)
+# and its sums over receivers are 0, with sd and ci95 0 over its three
+# documents: the spread of values that are all 0.
+subprocess.run([SWEEP, "run", "--out", "edges", "--grid", "grid.txt", "seed=1..3", "n_nodes=1,3",
+                "wakeupfor=1,2"], check=True, capture_output=True)
+subprocess.run([SWEEP, "run", "--out", "lone", "--grid", "grid.txt", "seed=1", "n_nodes=3"],
+               check=True, capture_output=True)
+edge_csv = {(g["n_nodes"], g["wakeupfor"]): g for g in csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "summary", "--group-by=n_nodes,wakeupfor", "--format", "csv", "edges"],
+    capture_output=True, text=True, check=True).stdout))}
+edge_json = {(str(g["n_nodes"]), str(g["wakeupfor"])): g for g in json.loads(subprocess.run(
+    [SWEEP, "summary", "--group-by=n_nodes,wakeupfor", "--format", "json", "edges"],
+    capture_output=True, text=True, check=True).stdout)["rows"]}
+lone_csv = list(csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "summary", "--group-by", "--format", "csv", "lone"], capture_output=True, text=True,
+    check=True).stdout)))
+lone_json = json.loads(subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "lone"],
+                                      capture_output=True, text=True, check=True).stdout)["rows"]
+check(len(lone_csv) == 1 and len(lone_json) == 1, "lone: %d groups" % len(lone_csv))
+for name in [c[:-3] for c in lone_csv[0] if c.endswith("_sd")]:
+    check(lone_csv[0][name + "_n"] in ("0", "1") and lone_csv[0][name + "_sd"] == ""
+          and lone_csv[0][name + "_ci95"] == "" and lone_json[0][name + "_sd"] is None
+          and lone_json[0][name + "_ci95"] is None,
+          "one document, %s: n %s sd %r ci95 %r" % (name, lone_csv[0][name + "_n"],
+                                                    lone_csv[0][name + "_sd"], lone_csv[0][name + "_ci95"]))
+for wakeupfor in ("1", "2"):
+    bare, bare_json = edge_csv[("1", wakeupfor)], edge_json[("1", wakeupfor)]
+    check(bare["documents"] == "3" and bare["receivers"] == "0" and bare["pooled_n"] == "0",
+          "no receivers: %r" % bare)
+    for name in ("first_meeting_mean", "longest_wait_max", "mean_energy", "mean_power",
+                 "mean_energy_to_first_meeting"):
+        check(bare[name + "_n"] == "0" and bare_json[name + "_n"] == 0
+              and all(bare[name + part] == "" and bare_json[name + part] is None
+                      for part in ("_mean", "_sd", "_ci95")),
+              "no receivers, %s: %r" % (name, [bare[name + part] for part in ("_n", "_mean", "_sd", "_ci95")]))
+    for name in ("receivers", "shared_with_sender", "meetings", "receivers_met"):
+        check([bare[name + part] for part in ("_n", "_mean", "_sd", "_ci95")] == ["3", "0", "0", "0"],
+              "no receivers, the sum %s: %r" % (name, [bare[name + part] for part in ("_n", "_mean", "_sd", "_ci95")]))
+    for name in ("discovered_share", "discovered_low95", "discovered_high95", "first_meeting_km_median",
+                 "first_meeting_rmst", "first_meeting_pooled_median"):
+        check(bare[name] == "" and bare_json[name] is None, "no receivers, %s: %r" % (name, bare[name]))
+
 # The parameters as the generator got them (as the manifest has them), in
 # every format; in JSON, booleans and numbers typed.
 subprocess.run([SWEEP, "run", "--out", "forms", "--grid", "grid.txt", "seed=1,2", "ptx=1.5e-7",
