@@ -65,7 +65,7 @@ def t975(df):
     return low
 
 
-T975 = {df: t975(df) for df in range(1, 100)}
+T975 = {df: t975(df) for df in range(1, 200)}
 MIN_OVERLAP = "2"  # so that no receiver of wakeupfor 1 ever meets
 failures = []
 
@@ -143,7 +143,6 @@ if LARGE:
     SEEDS = 200
     grid = ["--grid", "grid.txt", "simtime=100000", "wakeupevery=100", "seed=1..200",
             "wakeupfor=1,2,5,10,20", "n_nodes=10,20,50"]
-    T975[199] = 1.97195654
 run = subprocess.run([SWEEP, "run", "--out", "study"] + grid,
                      capture_output=True, text=True)
 check(run.returncode == (0 if LARGE else 2), "one task should fail: %r" % run.stderr)
