@@ -426,8 +426,12 @@ both = subprocess.run([SWEEP, "receivers", "--format", "csv", "other", "study"],
                       capture_output=True, text=True)
 both_rows = list(csv.DictReader(io.StringIO(both.stdout)))
 header = both.stdout.split("\n")[0].split(",")
-check(header[:7] == ["study", "file", "grid_seed", "seed", "wakeupfor", "n_nodes", "poff"],
-      "several folders: the header %r" % header[:7])
+# The large study's simtime and wakeupevery are not other's: they vary
+# between the two folders, each with one value.
+between = ["simtime", "wakeupevery"] if LARGE else []
+check(header[:7 + len(between)] == ["study", "file", "grid_seed", "seed"] + between
+      + ["wakeupfor", "n_nodes", "poff"],
+      "several folders: the header %r" % header[:7 + len(between)])
 studies = [r["study"] for r in both_rows]
 check(studies == sorted(studies) and set(studies) == {"other", "study"},
       "several folders: their order %r" % sorted(set(studies)))
