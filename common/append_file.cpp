@@ -17,13 +17,11 @@ AppendFile::~AppendFile() {
 bool AppendFile::open(const std::string& path, size_t most, std::string* text,
                       std::string* err) {
   name_ = quote_text(path);
-  fd_ = ::open(path.c_str(),
-               O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    *err = "cannot open " + name_ + ": " + std::strerror(errno);
-    return false;
-  }
-  return read_file_text(path, most, text, err);
+  fd_ = open_regular_file(path, O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW, 0666,
+                          err);
+  // Read through the descriptor it adds to, not the path again, which may
+  // have been swapped for something else since.
+  return fd_ >= 0 && read_open_file(fd_, path, most, text, err);
 }
 
 bool AppendFile::cut(size_t bytes, std::string* err) {

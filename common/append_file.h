@@ -18,7 +18,8 @@ class AppendFile {
   // Opens the file at `path` for adding, making it when absent (never
   // through a link), and fills *text with what it holds, at most `most`
   // bytes. Returns false and fills *err ("cannot open 'PATH': ...") when
-  // it cannot be opened or read.
+  // it cannot be opened or read, or is not a regular file (never waiting on
+  // a FIFO there).
   bool open(const std::string& path, size_t most, std::string* text,
             std::string* err);
   // Cuts the file to its first `bytes`. Returns false and fills *err

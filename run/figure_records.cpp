@@ -303,11 +303,8 @@ bool FigureRecordsReader::open(const std::string& path,
                                std::string* err) {
   name_ = quote_text(path);
   source_ = source;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    *err = "cannot open " + name_ + ": " + std::strerror(errno);
-    return false;
-  }
+  fd_ = open_regular_file(path, O_RDONLY, 0, err);
+  if (fd_ < 0) return false;
   if (!fill(kHeaderBytes, err)) return false;
   const std::string_view header =
       std::string_view(held_).substr(0, kHeaderBytes);

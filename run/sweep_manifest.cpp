@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_text.h"
 #include "common/stable_hash.h"
 #include "common/text_escape.h"
 
@@ -301,11 +302,8 @@ std::string manifest_text(
 
 bool checksum_file(const std::string& path, uint64_t* bytes, uint32_t* crc32,
                    std::string* err) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = "cannot open " + quote_text(path) + ": " + std::strerror(errno);
-    return false;
-  }
+  const int fd = open_regular_file(path, O_RDONLY, 0, err);
+  if (fd < 0) return false;
   static thread_local std::vector<unsigned char> buffer(1 << 20);
   uLong crc = ::crc32(0, nullptr, 0);
   uint64_t total = 0;

@@ -63,7 +63,8 @@ std::string manifest_text(
     const std::unordered_map<std::string, ManifestRow>& records);
 
 // Fills *bytes and *crc32 with the size and CRC-32 of the file at `path`.
-// Returns false (filling *err) when it cannot be read.
+// Returns false (filling *err) when it cannot be read or is not a regular
+// file.
 bool checksum_file(const std::string& path, uint64_t* bytes, uint32_t* crc32,
                    std::string* err);
 

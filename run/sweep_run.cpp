@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "common/digit_groups.h"
+#include "common/file_text.h"
 #include "common/text_escape.h"
 #include "run/figure_records.h"
 #include "run/folder_lock.h"
@@ -359,12 +360,12 @@ ExitOutcome run_sweep(const SweepGrid& grid,
       !figures.open(figure_records_path(dir, slice.index, slice.count),
                     kRecordedMinOverlap, &err)) {
     console->message(err);
-    return kOutputError;
+    return is_not_regular_file_error(err) ? kRefused : kOutputError;
   }
   // Read once the slice's own torn record is cut.
   if (!load_figures(dir, kRecordedMinOverlap, &records.figures, &err)) {
     console->message(err);
-    return kOutputError;
+    return is_not_regular_file_error(err) ? kRefused : kOutputError;
   }
   const SliceFiles files = {&journal, &figures};
   RunCounts counts;
@@ -414,7 +415,7 @@ ExitOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
   std::vector<ManifestRow> rows;
   if (!merge_records(dir, grid, tasks, true, &rows, &err)) {
     console->message(err);
-    return kOutputError;
+    return is_not_regular_file_error(err) ? kRefused : kOutputError;
   }
   TaskList failed("failed", dir), missing("missing", dir);
   uint64_t ok = 0;

@@ -1,5 +1,6 @@
 #include "study/study_results.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,16 +56,25 @@ void read_one_safely(const std::string& dir, const SweepGrid& grid,
 void read_one(const std::string& dir, const SweepGrid& grid, double min_overlap,
               bool per_receiver, TaskResult* result) {
   const std::string path = dir + "/" + result->task->file;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
+  // A FIFO or a device planted in a document's place is refused, not
+  // waited on or read without end.
+  std::string err;
+  const int fd = open_regular_file(path, O_RDONLY, 0, &err);
+  std::FILE* in = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (in == nullptr) {
+    if (fd >= 0) {
+      err = std::strerror(errno);
+      ::close(fd);
+    } else {
+      err.erase(0, err.rfind(": ") + 2);
+    }
     result->status = "unreadable";
-    result->message = result->task->file + ": " + std::strerror(errno);
+    result->message = result->task->file + ": " + err;
     return;
   }
   const double span =
       grid.values[param::kSimtime][result->task->choice[param::kSimtime]]
           .number;
-  std::string err;
   const bool done = read_task_figures(in, min_overlap, span, result, &err);
   std::fclose(in);
   if (!done) {

@@ -465,5 +465,64 @@ to_closed_pipe --both "$sweep" slurm --out pipe-slurm "${small[@]}"
 cmp -s <(sed 's/pipe-slurm/FOLDER/g' pipe-slurm/sweep.sbatch) <(sed 's/slurm-straight/FOLDER/g' slurm-straight/sweep.sbatch) ||
   fail "slurm into a closed pipe: another script"
 
+# What is planted at one of the folder's own files and is no regular file
+# (a FIFO no one writes to, a link to /dev/zero) is refused by name, status
+# 2, where a command reads that file, rather than waited on or read without
+# end; a command that does not read it goes on (status 0).
+while IFS='|' read -r file plant command expected; do
+  rm -rf planted && cp -r whole planted && mkdir -p planted/journal
+  rm -f "planted/$file"
+  case $plant in
+    fifo) mkfifo "planted/$file" ;;
+    zero) ln -s /dev/zero "planted/$file" ;;
+  esac
+  case $command in
+    run) words=(run --out planted "${small[@]}") ;;
+    *) words=("$command" planted) ;;
+  esac
+  timeout 10 "$sweep" "${words[@]}" >/dev/null 2>err.txt
+  status=$?
+  row="$plant at $file, $command"
+  [ "$status" = "$expected" ] || fail "$row: status $status"
+  if [ "$expected" = 2 ]; then
+    [ "$(cat err.txt)" = "scenario-sweep: cannot open 'planted/$file': not a regular file" ] ||
+      fail "$row: '$(head -1 err.txt)'"
+  fi
+done <<'PLANTED'
+figures.rec|fifo|run|2
+figures.rec|fifo|merge|2
+figures.rec|fifo|status|0
+figures.rec|fifo|summary|2
+figures.rec|zero|run|2
+figures.rec|zero|merge|2
+figures.rec|zero|summary|2
+manifest.csv|fifo|run|2
+manifest.csv|fifo|merge|2
+manifest.csv|fifo|status|2
+journal/1-of-1.csv|fifo|run|2
+journal/1-of-1.csv|fifo|merge|2
+journal/1-of-1.csv|fifo|status|2
+journal/1-of-1.csv|fifo|summary|0
+journal/1-of-1.rec|fifo|run|2
+journal/1-of-1.rec|fifo|merge|2
+journal/1-of-1.rec|fifo|status|0
+journal/1-of-1.rec|fifo|summary|0
+PLANTED
+# summary's own line for the manifest says what makes it; a document
+# planted as a FIFO is one task unreadable, not a summary that waits.
+rm -rf planted && cp -r whole planted && rm planted/manifest.csv && mkfifo planted/manifest.csv
+timeout 10 "$sweep" summary planted >/dev/null 2>err.txt
+status=$?
+[ "$status" = 2 ] || fail "fifo at manifest.csv, summary: status $status"
+grep -qx "scenario-sweep: cannot open 'planted/manifest.csv': not a regular file (scenario-sweep merge makes it)" err.txt ||
+  fail "fifo at manifest.csv, summary: '$(head -1 err.txt)'"
+rm -rf planted && cp -r whole planted
+rm planted/seed-1_wakeupfor-1_n_nodes-3.json.zst && mkfifo planted/seed-1_wakeupfor-1_n_nodes-3.json.zst
+timeout 10 "$sweep" summary --from-documents planted >out.txt 2>err.txt
+status=$?
+[ "$status" != 124 ] || fail "fifo at a document, summary --from-documents: status 124"
+grep -q "seed-1_wakeupfor-1_n_nodes-3.json.zst: not a regular file" out.txt err.txt ||
+  fail "fifo at a document, summary --from-documents: not unreadable: '$(head -3 err.txt)'"
+
 [ "$failures" = 0 ] && echo "all sweep checks passed"
 exit "$((failures > 0))"
