@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <sstream>
 
 #include "common/digit_groups.h"
 #include "common/option_values.h"
@@ -137,26 +141,77 @@ bool read_job_states(std::string_view text, const std::string& job,
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Seconds from now to `when`, 0 at least.
+double seconds_until(Clock::time_point when) {
+  return std::max(0.0,
+                  std::chrono::duration<double>(when - Clock::now()).count());
+}
+
+// Whether the child `pid` has ended, *status filled when it has, waiting up
+// to `seconds` for it.
+bool reaped(pid_t pid, double seconds, int* status) {
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(seconds));
+  while (true) {
+    const pid_t got = ::waitpid(pid, status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) return true;
+    if (Clock::now() >= until) return false;
+    ::usleep(10000);
+  }
+}
+
+// Ends the process group `pid` leads: SIGTERM, SIGKILL after
+// kSlurmToolGraceSeconds when its leader has not ended by then, and
+// SIGKILL anyway for what is left of the group. Reaps the leader into
+// *status unless `done` says it was reaped before.
+void kill_group(pid_t pid, bool done, int* status) {
+  if (!done) {
+    ::kill(-pid, SIGTERM);
+    if (!reaped(pid, kSlurmToolGraceSeconds, status)) {
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  ::kill(-pid, SIGKILL);
+}
+
+// How reading a tool's output ended.
+enum class Cut { kNone, kTime, kStop };
+
 // Reads `fds` (standard output and error) to their ends, keeping up to
-// `most` bytes of each.
-void read_both(const int fds[2], size_t most, std::string* texts[2]) {
-  struct pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+// `most` bytes of each, until the child `pid` has ended too (*status
+// filled, *done set), `until` passes, or a stop signal is pending
+// (`signals` readable; it is left pending).
+Cut read_both(const int fds[2], size_t most, std::string* texts[2], pid_t pid,
+              Clock::time_point until, int signals, int* status, bool* done) {
+  struct pollfd polled[3] = {
+      {fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {signals, POLLIN, 0}};
   int open = 2;
   char buffer[65536];
-  while (open > 0) {
-    if (::poll(polled, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+  while (true) {
+    if (!*done) *done = reaped(pid, 0, status);
+    if (*done && open == 0) return Cut::kNone;
+    const double left = seconds_until(until);
+    if (left <= 0) return Cut::kTime;
+    // The child's end is no event: looked for every 20 ms.
+    const double tick = std::min(left, *done ? 1.0 : 0.02);
+    const int got = ::poll(polled, 3, static_cast<int>(tick * 1000) + 1);
+    if (got < 0 && errno != EINTR) return Cut::kTime;
+    if (got <= 0) continue;
+    if (polled[2].revents != 0) return Cut::kStop;
     for (int i = 0; i < 2; ++i) {
       if (polled[i].fd < 0 || polled[i].revents == 0) continue;
-      const ssize_t got = ::read(polled[i].fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
+      const ssize_t read = ::read(polled[i].fd, buffer, sizeof buffer);
+      if (read < 0 && errno == EINTR) continue;
+      if (read <= 0) {
         polled[i].fd = -1;
         --open;
       } else if (texts[i]->size() < most) {
-        texts[i]->append(buffer, std::min(static_cast<size_t>(got),
+        texts[i]->append(buffer, std::min(static_cast<size_t>(read),
                                           most - texts[i]->size()));
       }
     }
@@ -176,20 +231,38 @@ std::string first_line(const std::string& text) {
   return "";
 }
 
+// `seconds` as a whole number when it is one: "60", "0.5".
+std::string seconds_text(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+
 }  // namespace
 
-bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
-                    std::string* err) {
+bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
+                    std::string* out, std::string* err) {
   const std::string& name = argv[0];
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(seconds));
+  sigset_t none, stops;
+  sigemptyset(&none);
+  sigemptyset(&stops);
+  for (int stop : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, stop);
+  // Readable while a stop signal is pending: one that StopSignals holds.
+  const int signals = ::signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
   int pipes[2][2];
-  if (::pipe2(pipes[0], O_CLOEXEC) != 0) {
+  if (signals < 0 || ::pipe2(pipes[0], O_CLOEXEC) != 0) {
     *err = "cannot run " + name + ": " + std::strerror(errno);
+    if (signals >= 0) ::close(signals);
     return false;
   }
   if (::pipe2(pipes[1], O_CLOEXEC) != 0) {
     *err = "cannot run " + name + ": " + std::strerror(errno);
     ::close(pipes[0][0]);
     ::close(pipes[0][1]);
+    ::close(signals);
     return false;
   }
   posix_spawn_file_actions_t actions;
@@ -199,14 +272,14 @@ bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
   posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none, stops;
-  sigemptyset(&none);
-  sigemptyset(&stops);
-  for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, stop);
+  sigaddset(&stops, SIGPIPE);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &stops);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that all it starts can be killed with it.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK |
+                                            POSIX_SPAWN_SETSIGDEF |
+                                            POSIX_SPAWN_SETPGROUP);
   std::vector<char*> args;
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -219,20 +292,31 @@ bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
   ::close(pipes[0][1]);
   ::close(pipes[1][1]);
   std::string errors;
+  int status = 0;
+  Cut cut = Cut::kNone;
   if (rc == 0) {
     const int fds[2] = {pipes[0][0], pipes[1][0]};
     std::string* texts[2] = {out, &errors};
     out->clear();
-    read_both(fds, size_t{16} << 20, texts);
+    bool done = false;
+    cut = read_both(fds, size_t{16} << 20, texts, pid, until, signals, &status,
+                    &done);
+    if (cut != Cut::kNone) kill_group(pid, done, &status);
   }
   ::close(pipes[0][0]);
   ::close(pipes[1][0]);
+  ::close(signals);
   if (rc != 0) {
     *err = "cannot run " + name + ": " + std::strerror(rc);
     return false;
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (cut == Cut::kTime) {
+    *err = name + " did not answer in " + seconds_text(seconds) + " s";
+    return false;
+  }
+  if (cut == Cut::kStop) {
+    *err = name + " was stopped by a stop signal";
+    return false;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   const std::string said = first_line(errors);
@@ -245,14 +329,14 @@ bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
   return false;
 }
 
-bool ask_slurm(const std::string& job, const std::string& name,
+bool ask_slurm(const std::string& job, const std::string& name, double seconds,
                ArrayState* state, std::string* err) {
   *state = ArrayState();
   std::string out;
   if (!run_slurm_tool({"squeue", "--noheader", "--array", "--states=all",
                        "--name=" + name + "," + name + "-merge-" + job,
                        "--format=%i|%T|%j"},
-                      &out, err) ||
+                      seconds, &out, err) ||
       !read_job_states(out, job, name + "-merge-" + job, state, err)) {
     return false;
   }
@@ -264,7 +348,7 @@ bool ask_slurm(const std::string& job, const std::string& name,
   std::string why;
   if (run_slurm_tool({"sacct", "--noheader", "--allocations", "--parsable2",
                       "--jobs=" + job, "--format=JobID,State,JobName"},
-                     &out, &why) &&
+                     seconds, &out, &why) &&
       read_job_states(out, job, "", state, &why) &&
       state->pending + state->running + state->completed + state->failed > 0) {
     state->source = JobSource::kAccounting;

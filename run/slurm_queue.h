@@ -40,20 +40,31 @@ bool read_job_states(std::string_view text, const std::string& job,
                      const std::string& merge_name, ArrayState* state,
                      std::string* err);
 
-// Runs `argv` (argv[0] found on PATH) without a shell, its standard input
-// /dev/null and the stop signals at their defaults, and waits for it,
-// keeping up to 16 MiB of its standard output in *out. Returns false and
-// fills *err ("squeue: " and its first line of standard error, or why it
-// could not run) when it cannot run or does not exit 0.
-bool run_slurm_tool(const std::vector<std::string>& argv, std::string* out,
-                    std::string* err);
+// How long a call of a Slurm tool (squeue, sacct, sbatch) may take, in
+// seconds, before it is killed; and how long a killed one has to end on
+// SIGTERM before SIGKILL.
+constexpr double kSlurmToolSeconds = 60;
+constexpr double kSlurmToolGraceSeconds = 2;
+
+// Runs `argv` (argv[0] found on PATH) without a shell, in a process group
+// of its own, its standard input /dev/null and the stop signals at their
+// defaults, and waits for it up to `seconds`, keeping up to 16 MiB of its
+// standard output in *out. Kills its whole group (SIGTERM, then SIGKILL)
+// when it runs longer, or at once when SIGINT, SIGTERM or SIGHUP is pending
+// (held by StopSignals: left pending for its taker). Returns false and
+// fills *err ("squeue: " and its first line of standard error, "squeue did
+// not answer in 60 s", or why it could not run) when it cannot run, is
+// killed or does not exit 0.
+bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
+                    std::string* out, std::string* err);
 
 // Asks squeue about array job `job` named `name` and its merge, named
 // `name`-merge-`job` (slurm_script), and sacct about the array when squeue no
-// longer lists it; fills *state. Returns false and fills *err when squeue
-// cannot be asked or answers what read_job_states refuses; sacct's failure
-// (accounting off) leaves kGone with its note.
-bool ask_slurm(const std::string& job, const std::string& name,
+// longer lists it, each given `seconds` (run_slurm_tool); fills *state.
+// Returns false and fills *err when squeue cannot be asked, is killed, or
+// answers what read_job_states refuses; sacct's failure (accounting off)
+// leaves kGone with its note.
+bool ask_slurm(const std::string& job, const std::string& name, double seconds,
                ArrayState* state, std::string* err);
 
 // Returns the state in one line: "4 pending, 1 running, 3 completed, 0

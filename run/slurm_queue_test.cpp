@@ -1,7 +1,11 @@
 #include "run/slurm_queue.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "common/file_text.h"
 #include "tests/sweep_fixture.h"
@@ -13,6 +17,28 @@ std::string figures(const ArrayState& s) {
   return std::to_string(s.pending) + "/" + std::to_string(s.running) + "/" +
          std::to_string(s.completed) + "/" + std::to_string(s.failed) + "/" +
          std::to_string(s.merges);
+}
+
+// Seconds since `start`.
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Whether the process whose id the file at `path` holds has ended (gone, or
+// a zombie no one reaped yet), waiting up to 10 s for it.
+bool ended(const std::string& path) {
+  const std::string pid = read_file(path).substr(0, read_file(path).find('\n'));
+  for (int i = 0; i < 1000; ++i) {
+    const std::string stat = read_file("/proc/" + pid + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos &&
+                         stat.compare(paren + 1, 3, " Z ") == 0)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 }  // namespace
@@ -89,7 +115,8 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
       "printf '%s\\n' \"$@\" >" + temp.path +
           "/asked\n"
           "echo '5_0|RUNNING|sweep-a'; echo '6|PENDING|sweep-a-merge-5'\n");
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+      << err;
   EXPECT_EQ(state.source, JobSource::kQueue);
   EXPECT_EQ(figures(state), "0/1/0/0/1");
   EXPECT_EQ(array_state_text(state),
@@ -106,20 +133,23 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
   put_script(temp.path, "squeue", "exit 0\n");
   put_script(temp.path, "sacct",
              "echo '5_0|COMPLETED|sweep-a'; echo '5_1|NODE_FAIL|sweep-a'\n");
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+      << err;
   EXPECT_EQ(state.source, JobSource::kAccounting);
   EXPECT_EQ(array_state_text(state),
             "0 pending, 0 running, 1 completed, 1 failed by the accounting");
   put_script(temp.path, "sacct",
              "echo 'sacct: error: Slurm accounting storage is disabled' >&2\n"
              "exit 1\n");
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+      << err;
   EXPECT_EQ(state.source, JobSource::kGone);
   EXPECT_EQ(array_state_text(state),
             "no longer in the queue; sacct: error: Slurm accounting storage "
             "is disabled (exit status 1)");
   put_script(temp.path, "sacct", "exit 0\n");  // a job it never knew
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", &state, &err)) << err;
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+      << err;
   EXPECT_EQ(array_state_text(state), "no longer in the queue");
 
   // Slurm out of reach, squeue killed, an answer of another form, none.
@@ -137,10 +167,38 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
   };
   for (const auto& f : kFailures) {
     put_script(temp.path, "squeue", f.squeue);
-    EXPECT_FALSE(ask_slurm("5", "sweep-a", &state, &err)) << f.squeue;
+    EXPECT_FALSE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+        << f.squeue;
     EXPECT_EQ(err, f.message);
   }
   ::unlink((temp.path + "/squeue").c_str());
-  EXPECT_FALSE(ask_slurm("5", "sweep-a", &state, &err));
+  EXPECT_FALSE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err));
   EXPECT_EQ(err, "cannot run squeue: No such file or directory");
+}
+
+TEST(SlurmQueue, CutsAToolPastItsTimeWithAllItStarted) {
+  TempFolder temp;
+  PathSetting path(temp.path);
+  const std::string started = temp.path + "/started";
+  const struct {
+    const char* squeue;  // each starts a sleep far past the limit
+  } kSlow[] = {
+      {"exec /bin/sleep 60 & echo $! >started; wait\n"},  // 0
+      // 1: ends at once, and what it started keeps its standard output.
+      {"/bin/sleep 60 & echo $! >started; echo '5_0|RUNNING|sweep-a'\n"},
+      // 2: deaf to SIGTERM, so SIGKILL ends it.
+      {"trap '' TERM; /bin/sleep 60 & echo $! >started; wait; wait\n"},
+  };
+  for (size_t row = 0; row < sizeof kSlow / sizeof kSlow[0]; ++row) {
+    put_script(temp.path, "squeue",
+               "cd " + temp.path + " || exit 9\n" + kSlow[row].squeue);
+    ArrayState state;
+    std::string err;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ask_slurm("5", "sweep-a", 1, &state, &err)) << "row " << row;
+    EXPECT_LT(since(start), 20) << "row " << row;
+    EXPECT_EQ(err, "squeue did not answer in 1 s") << "row " << row;
+    EXPECT_TRUE(ended(started)) << "row " << row;
+    ::unlink(started.c_str());
+  }
 }

@@ -39,7 +39,10 @@ int wait_for_job(const std::string& id, const WaitPace& pace,
     if (const int sig = stops.poll()) return sig;
     ArrayState state;
     std::string why;
-    if (ask(&state, &why)) {
+    const bool answered = ask(&state, &why);
+    // A stop that came while Slurm was asked cut its tool short.
+    if (const int sig = stops.poll()) return sig;
+    if (answered) {
       last_error.clear();
       const bool changed = !said || !same(state, last);
       if (changed)

@@ -20,16 +20,18 @@ struct WaitPace {
   double give_up = 600;  // seconds in a row without an answer
 };
 
-// Asks Slurm for the job's state (ask_slurm in the program). Returns false
-// and fills *err when it cannot.
+// Asks Slurm for the job's state (ask_slurm in the program), cut short by
+// a stop signal that comes meanwhile (left pending). Returns false and
+// fills *err when it cannot.
 using AskSlurm = std::function<bool(ArrayState* state, std::string* err)>;
 
 // Waits for job `id` until array_active is false (a job never listed yet
 // is asked three times before it counts as ended), saying "job ID: " and
 // each new state on `console`, and each new error once. Returns 0 when it
 // ended; the signal, when SIGINT, SIGTERM or SIGHUP came (taken: the
-// caller ends by it); -1 with *err filled when Slurm gave no answer for
-// pace.give_up seconds. REQUIRES: no other thread takes the stop signals.
+// caller ends by it), at once when it comes while Slurm is asked; -1 with *err
+// filled when Slurm gave no answer for pace.give_up seconds. REQUIRES: no other
+// thread takes the stop signals.
 int wait_for_job(const std::string& id, const WaitPace& pace,
                  const AskSlurm& ask, SweepConsole* console, std::string* err);
 

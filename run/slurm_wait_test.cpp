@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <vector>
 
 #include "tests/sweep_fixture.h"
@@ -111,4 +112,28 @@ TEST(SlurmWait, GivesUpOnASlurmOutOfReachAndStopsAtASignal) {
     EXPECT_EQ(wait_for_job("7", kQuick, ask, console.get(), &err), sig);
     EXPECT_EQ(asked, 2u) << sig;
   }
+}
+
+TEST(SlurmWait, AStopWhileSqueueIsSlowEndsTheWaitAtOnce) {
+  TempFolder temp;
+  PathSetting path(temp.path);
+  // It stops the wait itself, then keeps Slurm's answer for a minute.
+  put_script(temp.path, "squeue",
+             "echo $$ >" + temp.path +
+                 "/started\nkill -TERM $PPID\nexec /bin/sleep 60\n");
+  const AskSlurm ask = [](ArrayState* state, std::string* why) {
+    return ask_slurm("7", "sweep-a", kSlurmToolSeconds, state, why);
+  };
+  CapturedConsole console;
+  std::string err;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(wait_for_job("7", kQuick, ask, console.get(), &err), SIGTERM);
+  EXPECT_LT(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count(),
+      20);
+  EXPECT_EQ(console.text(), "");
+  // squeue was killed and reaped: no process of its id is left.
+  const std::string pid = read_file(temp.path + "/started");
+  EXPECT_NE(::kill(std::stoi(pid), 0), 0);
 }

@@ -50,7 +50,7 @@ ExitOutcome handle(const MergeRequest& request, int, SweepConsole* console) {
 
 ExitOutcome handle(const StatusRequest& request, int out,
                    SweepConsole* console) {
-  return sweep_status(request, out, console);
+  return sweep_status(request, kSlurmToolSeconds, out, console);
 }
 
 ExitOutcome handle(const StudyCommand& request, int out,

@@ -122,7 +122,8 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
                       const std::string& name, SubmittedJob* job,
                       std::string* err) {
   std::string answer;
-  if (!run_slurm_tool({"sbatch", "--parsable", script}, &answer, err) ||
+  if (!run_slurm_tool({"sbatch", "--parsable", script}, kSlurmToolSeconds,
+                      &answer, err) ||
       !read_sbatch_answer(answer, &job->id, err)) {
     return false;
   }
@@ -255,7 +256,7 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
   console->message("submitted job " + job.id + "; " + follow);
   if (!command.wait) return kDone;
   const AskSlurm ask = [&job](ArrayState* state, std::string* why) {
-    return ask_slurm(job.id, job.name, state, why);
+    return ask_slurm(job.id, job.name, kSlurmToolSeconds, state, why);
   };
   const int ended = wait_for_job(job.id, WaitPace(), ask, console, &err);
   if (ended != 0) {

@@ -60,9 +60,10 @@ bool read_sbatch_answer(const std::string& text, std::string* id,
 bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
                         std::string* err);
 
-// Runs "sbatch --parsable SCRIPT", sbatch found on PATH, and records the
-// job's id and `name` in OUT/slurm-job.txt, *job filled. Returns false and
-// fills *err when sbatch cannot run, does not exit 0 or prints no job id,
+// Runs "sbatch --parsable SCRIPT", sbatch found on PATH and given
+// kSlurmToolSeconds, and records the job's id and `name` in
+// OUT/slurm-job.txt, *job filled. Returns false and fills *err when sbatch
+// cannot run, does not answer in time, does not exit 0 or prints no job id,
 // or the record cannot be written (*err then names the job submitted).
 bool submit_slurm_job(const std::string& script, const std::string& out_dir,
                       const std::string& name, SubmittedJob* job,

@@ -8,6 +8,7 @@
 #include "common/memory_limit.h"
 #include "common/text_escape.h"
 #include "common/write_all.h"
+#include "run/stop_signals.h"
 #include "run/sweep_folder.h"
 #include "run/sweep_plan.h"
 
@@ -184,8 +185,8 @@ ExitOutcome status_exit(const TaskCounts& counts) {
   return counts.done == counts.tasks ? kDone : kTasksToCome;
 }
 
-ExitOutcome sweep_status(const StatusRequest& command, int out,
-                         SweepConsole* console) {
+ExitOutcome sweep_status(const StatusRequest& command, double tool_seconds,
+                         int out, SweepConsole* console) {
   const std::string& dir = command.out_dir;
   SweepGrid grid;
   std::vector<SweepTask> tasks;
@@ -202,7 +203,11 @@ ExitOutcome sweep_status(const StatusRequest& command, int out,
   }
   const TaskCounts counts = count_tasks(dir, grid, tasks, records);
   if (submitted) {
-    job.asked = ask_slurm(job.job.id, job.job.name, &job.state, &job.error);
+    // Held while Slurm is asked, so that a stop kills its tool as well.
+    StopSignals stops;
+    job.asked = ask_slurm(job.job.id, job.job.name, tool_seconds, &job.state,
+                          &job.error);
+    if (const int sig = stops.poll()) return stopped_by(sig);
     if (!job.asked) console->message("cannot ask Slurm: " + job.error);
   }
   const std::string text =

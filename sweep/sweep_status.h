@@ -57,10 +57,14 @@ std::string status_report(const TaskCounts& counts, const JobStatus* job,
 ExitOutcome status_exit(const TaskCounts& counts);
 
 // The status action on command.out_dir, its report written to `out` in
-// command.format. kRefused when the folder is not a sweep's or cannot be
-// read, kOutputError when `out` cannot be written, else status_exit; Slurm that
-// cannot be asked is said on `console` and in the report.
-ExitOutcome sweep_status(const StatusRequest& command, int out,
-                         SweepConsole* console);
+// command.format, each Slurm tool given `tool_seconds` (kSlurmToolSeconds
+// in the program). kRefused when the folder is not a sweep's or cannot be
+// read, kOutputError when `out` cannot be written, stopped_by when a stop
+// signal comes while Slurm is asked (its tool killed, nothing written),
+// else status_exit; Slurm that cannot be asked or does not answer in time
+// is said on `console` in one line and in the report, and leaves the exit
+// status to the tasks.
+ExitOutcome sweep_status(const StatusRequest& command, double tool_seconds,
+                         int out, SweepConsole* console);
 
 #endif  // SCENARIOS_SWEEP_SWEEP_STATUS_H_

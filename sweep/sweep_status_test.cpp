@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "run/folder_lock.h"
 #include "run/sweep_folder.h"
@@ -41,10 +44,11 @@ struct StatusFolder {
   std::vector<SweepTask> tasks;
 };
 
-// Runs the status action on `dir`; returns its exit status, and what it
-// wrote in *out.
-int run_status(const std::string& dir, ReportFormat format, std::string* out,
-               std::string* said) {
+// Runs the status action on `dir`, each Slurm tool given `tool_seconds`;
+// returns its outcome, and what it wrote in *out.
+ExitOutcome status_outcome(const std::string& dir, ReportFormat format,
+                           double tool_seconds, std::string* out,
+                           std::string* said) {
   StatusRequest command;
   command.out_dir = dir;
   command.format = format;
@@ -52,11 +56,19 @@ int run_status(const std::string& dir, ReportFormat format, std::string* out,
   const std::string path = where.path + "/out";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
   CapturedConsole console;
-  const ExitOutcome outcome = sweep_status(command, fd, console.get());
+  const ExitOutcome outcome =
+      sweep_status(command, tool_seconds, fd, console.get());
   ::close(fd);
   *out = read_file(path);
   *said = console.text();
-  return outcome.status;
+  return outcome;
+}
+
+// Runs the status action on `dir`; returns its exit status, and what it
+// wrote in *out.
+int run_status(const std::string& dir, ReportFormat format, std::string* out,
+               std::string* said) {
+  return status_outcome(dir, format, kSlurmToolSeconds, out, said).status;
 }
 
 }  // namespace
@@ -170,5 +182,46 @@ TEST(SweepStatus, ExitStatusSaysWhetherEveryTaskIsDone) {
     counts.missing = c.missing;
     counts.tasks = c.done + c.failed + c.running + c.missing;
     EXPECT_EQ(status_exit(counts).status, c.status) << "row " << row;
+  }
+}
+
+TEST(SweepStatus, ASqueueThatDoesNotAnswerIsCutShort) {
+  StatusFolder folder;
+  put_file(folder.dir + "/" + kJobFile, "5 sweep-a\n");
+  TempFolder bin;
+  PathSetting path(bin.path);
+  const struct {
+    const char* squeue;
+    double seconds;
+    ExitOutcome outcome;
+    const char* said;
+    const char* report;  // its second line
+  } kCases[] = {
+      // Said in one line; the tasks give the exit status (one failed).
+      {"exec /bin/sleep 60\n", 1, kRefused,
+       "scenario-sweep: cannot ask Slurm: squeue did not answer in 1 s\n",
+       "slurm job 5 (sweep-a): cannot ask Slurm: squeue did not answer in 1 "
+       "s\n"},  // 0
+      // A stop while it waits ends the status by it, writing nothing.
+      {"kill -TERM $PPID\nexec /bin/sleep 60\n", kSlurmToolSeconds,
+       stopped_by(SIGTERM), "", ""},  // 1
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    put_script(bin.path, "squeue", kCases[row].squeue);
+    std::string out, said;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(status_outcome(folder.dir, ReportFormat::kTable,
+                             kCases[row].seconds, &out, &said),
+              kCases[row].outcome)
+        << "row " << row;
+    EXPECT_LT(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count(),
+        20)
+        << "row " << row;
+    EXPECT_EQ(said, kCases[row].said) << "row " << row;
+    const size_t second = out.find('\n') + 1;
+    EXPECT_EQ(out.substr(second == 0 ? out.size() : second), kCases[row].report)
+        << "row " << row;
   }
 }
