@@ -163,20 +163,21 @@ bool reaped(pid_t pid, double seconds, int* status) {
   }
 }
 
-// Ends the process group `pid` leads: SIGTERM, SIGKILL after
-// kSlurmToolGraceSeconds when its leader has not ended by then, and
-// SIGKILL anyway for what is left of the group. Reaps the leader into
-// *status unless `done` says it was reaped before.
-void kill_group(pid_t pid, bool done, int* status) {
+// Ends the tool `pid`, with the process group it leads when `own_group`:
+// SIGTERM, SIGKILL after kSlurmToolGraceSeconds when it has not ended by
+// then, and SIGKILL anyway for what is left of its group. Reaps the tool
+// into *status unless `done` says it was reaped before.
+void kill_group(pid_t pid, bool own_group, bool done, int* status) {
+  const pid_t target = own_group ? -pid : pid;
   if (!done) {
-    ::kill(-pid, SIGTERM);
+    ::kill(target, SIGTERM);
     if (!reaped(pid, kSlurmToolGraceSeconds, status)) {
-      ::kill(-pid, SIGKILL);
+      ::kill(target, SIGKILL);
       while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
       }
     }
   }
-  ::kill(-pid, SIGKILL);
+  if (own_group) ::kill(-pid, SIGKILL);
 }
 
 // How reading a tool's output ended.
@@ -241,7 +242,7 @@ std::string seconds_text(double seconds) {
 }  // namespace
 
 bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
-                    std::string* out, std::string* err) {
+                    std::string* out, std::string* err, bool own_group) {
   const std::string& name = argv[0];
   const Clock::time_point until =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -277,9 +278,9 @@ bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
   posix_spawnattr_setsigdefault(&attributes, &stops);
   // A group of its own, so that all it starts can be killed with it.
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETSIGDEF |
-                                            POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                               (own_group ? POSIX_SPAWN_SETPGROUP : 0));
   std::vector<char*> args;
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -301,7 +302,7 @@ bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
     bool done = false;
     cut = read_both(fds, size_t{16} << 20, texts, pid, until, signals, &status,
                     &done);
-    if (cut != Cut::kNone) kill_group(pid, done, &status);
+    if (cut != Cut::kNone) kill_group(pid, own_group, done, &status);
   }
   ::close(pipes[0][0]);
   ::close(pipes[1][0]);

@@ -54,9 +54,11 @@ constexpr double kSlurmToolGraceSeconds = 2;
 // (held by StopSignals: left pending for its taker). Returns false and
 // fills *err ("squeue: " and its first line of standard error, "squeue did
 // not answer in 60 s", or why it could not run) when it cannot run, is
-// killed or does not exit 0.
+// killed or does not exit 0. Without `own_group` the tool stays in this
+// process's group, where a stop from the terminal reaches it too, and only
+// the tool itself is killed.
 bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
-                    std::string* out, std::string* err);
+                    std::string* out, std::string* err, bool own_group = true);
 
 // Asks squeue about array job `job` named `name` and its merge, named
 // `name`-merge-`job` (slurm_script), and sacct about the array when squeue no

@@ -122,8 +122,11 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
                       const std::string& name, SubmittedJob* job,
                       std::string* err) {
   std::string answer;
+  // sbatch in this process's group: a stop from the terminal reaches it as
+  // it reaches this process, so that it is not left submitting a job that
+  // slurm-job.txt would never name.
   if (!run_slurm_tool({"sbatch", "--parsable", script}, kSlurmToolSeconds,
-                      &answer, err) ||
+                      &answer, err, /*own_group=*/false) ||
       !read_sbatch_answer(answer, &job->id, err)) {
     return false;
   }
