@@ -202,11 +202,19 @@ enum class Frame {
   kDamaged,  // a record whose checksum or length is wrong
 };
 
+// Whether every byte of `text` is zero.
+bool all_zeros(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == 0; });
+}
+
 // Reads the record at the start of `rest`, its length, CRC-32 and payload,
-// into *record when it is whole.
+// into *record when it is whole. Zeros to the end are a torn tail too: a
+// crash leaves them where the file grew but its blocks were never written
+// (no record is of length 0).
 Frame read_frame(std::string_view rest, RecordFrame* record) {
   if (rest.size() < kFrameBytes) return Frame::kCut;
   const uint64_t length = get_bytes(rest.data(), 4);
+  if (length == 0 && all_zeros(rest)) return Frame::kCut;
   if (rest.size() - kFrameBytes < length) return Frame::kCut;
   const char* payload = rest.data() + kFrameBytes;
   if (length < kKeyBytes ||
@@ -340,12 +348,39 @@ bool FigureRecordsReader::fill(size_t need, std::string* err) {
   return true;
 }
 
+bool FigureRecordsReader::zeros_to_end(bool* zeros, std::string* err) {
+  *zeros = all_zeros(std::string_view(held_).substr(begin_));
+  std::string block(size_t{1} << 20, '\0');
+  while (*zeros && !ended_) {
+    const ssize_t got = ::read(fd_, &block[0], block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *err = "cannot read " + name_ + ": " + std::strerror(errno);
+      return false;
+    }
+    ended_ = got == 0;
+    *zeros =
+        all_zeros(std::string_view(block).substr(0, static_cast<size_t>(got)));
+  }
+  return true;
+}
+
 bool FigureRecordsReader::next(RecordFrame* record, bool* end,
                                std::string* err) {
   *end = true;
   if (empty_) return true;
   if (!fill(kFrameBytes, err)) return false;
-  if (held_.size() - begin_ >= kFrameBytes &&
+  const size_t left = held_.size() - begin_;
+  if (left >= kFrameBytes && get_bytes(held_.data() + begin_, 4) == 0) {
+    // Zeros to the end of the file are a torn tail; anything else after
+    // them, damage.
+    bool zeros = false;
+    if (!zeros_to_end(&zeros, err)) return false;
+    if (zeros) return true;
+    *err = damaged_record(source_, offset_ + begin_);
+    return false;
+  }
+  if (left >= kFrameBytes &&
       !fill(kFrameBytes + get_bytes(held_.data() + begin_, 4), err)) {
     return false;
   }

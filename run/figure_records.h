@@ -3,7 +3,8 @@
 // it ended, with the length and CRC-32 of what follows, the task's index and
 // the hash of its parameters, and every figure its TaskResult holds, all
 // fixed little-endian, doubles bit for bit; a slice's file appended to as
-// tasks end, its torn last record cut when it is opened again.
+// tasks end, its torn last record (or a tail of zeros) cut when it is
+// opened again.
 #ifndef SCENARIOS_RUN_FIGURE_RECORDS_H_
 #define SCENARIOS_RUN_FIGURE_RECORDS_H_
 
@@ -44,8 +45,9 @@ struct RecordFrame {
 
 // Reads a records file's `text`: fills *min_overlap from its header, adds
 // its records in order to *records and sets *whole to the bytes of the
-// header and the whole records (a last record cut short by a crash, or a
-// header, is left out; an empty text has none). Returns false and fills
+// header and the whole records (a last record cut short by a crash, zeros
+// after the last whole record, or a header cut short, are left out; an
+// empty text has none). Returns false and fills
 // *err ("figures.rec: byte 24: ...") when the header is not a records
 // file's of this version or a whole record's checksum or length is wrong.
 bool read_figure_records(std::string_view text, const std::string& source,
@@ -67,7 +69,8 @@ class FigureRecordsReader {
   bool open(const std::string& path, const std::string& source,
             double* min_overlap, std::string* err);
   // Fills *record with the next whole record, its bytes a view valid until
-  // the next call, or sets *end at the end (a torn last record left out).
+  // the next call, or sets *end at the end (a torn last record, or zeros
+  // to the file's end, left out).
   // Returns false and fills *err when a record is damaged (as
   // read_figure_records says) or the file cannot be read.
   // REQUIRES: open() succeeded.
@@ -76,6 +79,10 @@ class FigureRecordsReader {
  private:
   // Reads on until `need` bytes past begin_ are held or the file ends.
   bool fill(size_t need, std::string* err);
+  // Sets *zeros to whether every byte from begin_ to the file's end is
+  // zero, reading on past what is held. Returns false and fills *err when
+  // the file cannot be read.
+  bool zeros_to_end(bool* zeros, std::string* err);
 
   std::string name_, source_, held_;
   size_t begin_ = 0;     // of what is not yet taken, in held_
@@ -97,7 +104,8 @@ bool decode_figure_record(const RecordFrame& record, TaskResult* result,
 class FigureRecordsFile {
  public:
   // Opens the records at `path`, making them with the header of
-  // `min_overlap` when absent or empty, and cuts off a torn last record.
+  // `min_overlap` when absent or empty, and cuts off a torn last record or
+  // a tail of zeros after the last whole one.
   // Returns false and fills *err when it cannot be opened or mended, holds
   // a damaged record, or holds figures of another --min-overlap.
   bool open(const std::string& path, double min_overlap, std::string* err);

@@ -383,6 +383,60 @@ TEST(FigureRecords, TheReaderFindsWhatTheWholeTextHolds) {
                "many records, the last damaged");
 }
 
+// What a power loss leaves on ext4 or XFS: the file grown, its last blocks
+// never written, zeros after the last whole record. A zero tail is cut as
+// a torn one is, by the whole text's reading, the reader and a slice's file
+// opened again; zeros before a record, or before anything not zero, are
+// damage.
+TEST(FigureRecords, ATailOfZerosIsCutAndZerosElsewhereRefused) {
+  TempFolder temp;
+  const std::string header = figure_records_header(0);
+  std::string one;
+  encode_figure_record(7, 77, result_of(1, 2, 1, 0), &one);
+  const size_t kTails[] = {1, 7, 8, 4096, (size_t{3} << 20) + 3};
+  for (const size_t tail : kTails) {
+    const std::string row = "a tail of " + std::to_string(tail) + " zeros";
+    const std::string text = header + one + std::string(tail, '\0');
+    const Found whole = read_whole(text);
+    EXPECT_TRUE(whole.ok) << row << ": " << whole.err;
+    EXPECT_EQ(whole.records.size(), 1u) << row;
+    expect_found(whole, read_streamed(temp.path, text), row + ", streamed");
+    const std::string path = temp.path + "/1-of-1.rec";
+    put_file(path, text);
+    FigureRecordsFile file;
+    std::string err;
+    ASSERT_TRUE(file.open(path, 0, &err)) << row << ": " << err;
+    EXPECT_EQ(read_file(path), header + one) << row;
+    ASSERT_TRUE(file.append(one, &err)) << row << ": " << err;
+    EXPECT_EQ(read_file(path), header + one + one) << row;
+  }
+  const std::string damaged = "f: byte " + std::to_string(24 + one.size()) +
+                              ": a damaged record (its checksum or length is "
+                              "wrong)";
+  const struct {
+    const char* row;
+    std::string text;
+  } kDamage[] = {
+      {"zeros, then a record", header + one + std::string(8, '\0') + one},
+      {"zeros, then one byte", header + one + std::string(4096, '\0') + "x"},
+      {"zeros past a block, then one byte",
+       header + one + std::string((size_t{2} << 20) + 9, '\0') + "x"},
+  };
+  for (const auto& d : kDamage) {
+    const Found whole = read_whole(d.text);
+    EXPECT_FALSE(whole.ok) << d.row;
+    EXPECT_EQ(whole.err, damaged) << d.row;
+    expect_found(whole, read_streamed(temp.path, d.text),
+                 std::string(d.row) + ", streamed");
+    const std::string path = temp.path + "/1-of-1.rec";
+    put_file(path, d.text);
+    FigureRecordsFile file;
+    std::string err;
+    EXPECT_FALSE(file.open(path, 0, &err)) << d.row;
+    EXPECT_EQ(read_file(path), d.text) << d.row << ": left as it was";
+  }
+}
+
 namespace {
 
 // Two results made by hand, every field of a value of its own so that two

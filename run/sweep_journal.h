@@ -1,6 +1,7 @@
 // A slice's journal, journal/K-of-M.csv: the manifest's rows of the tasks
 // that ended, written as they end (a worker's tiny tasks' rows together),
-// a row cut short by a crash cut off when the journal is opened again.
+// a row cut short by a crash (or the zeros a power loss leaves after the
+// last row) cut off when the journal is opened again.
 #ifndef SCENARIOS_RUN_SWEEP_JOURNAL_H_
 #define SCENARIOS_RUN_SWEEP_JOURNAL_H_
 
@@ -18,7 +19,8 @@ std::string journal_path(const std::string& dir, uint32_t index,
 class Journal {
  public:
   // Opens the journal at `path`, making it with the manifest's header when
-  // absent or empty, and cuts off a last line without its line end.
+  // absent or empty, and cuts off a last line without its line end (zeros
+  // after the last row among them).
   // Returns false and fills *err when it cannot be opened or mended.
   bool open(const std::string& path, std::string* err);
   // Adds `row` (line end included; or several rows) in one write. Returns false

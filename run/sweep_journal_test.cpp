@@ -29,6 +29,13 @@ TEST(SweepJournal, OpensWithItsHeaderAndCutsATornRow) {
       {"whole", true, header + row, header + row},
       {"torn row", true, header + row + "b.json,o", header + row},
       {"torn header", true, header.substr(0, 9), header},
+      // Zeros after the last whole row: what a power loss leaves.
+      {"1 zero", true, header + row + std::string(1, '\0'), header + row},
+      {"7 zeros", true, header + row + std::string(7, '\0'), header + row},
+      {"8 zeros", true, header + row + std::string(8, '\0'), header + row},
+      {"4096 zeros", true, header + row + std::string(4096, '\0'),
+       header + row},
+      {"only zeros", true, std::string(4096, '\0'), header},
   };
   for (const auto& c : kCases) {
     TempFolder temp;

@@ -73,6 +73,15 @@ TEST(SweepManifest, RowsReadBackAndLaterOnesWin) {
   ASSERT_TRUE(
       read_manifest(journal.substr(0, journal.size() - 5), "j", &cut, &err));
   EXPECT_EQ(cut[tasks[0].file].status, "failed");
+  // So are zeros after the last whole row, what a power loss leaves.
+  for (const size_t zeros : {1, 7, 8, 4096}) {
+    std::unordered_map<std::string, ManifestRow> zeroed;
+    ASSERT_TRUE(
+        read_manifest(journal + std::string(zeros, '\0'), "j", &zeroed, &err))
+        << zeros << " zeros: " << err;
+    EXPECT_EQ(zeroed.size(), 2u) << zeros << " zeros";
+    EXPECT_EQ(zeroed[tasks[0].file].status, "ok") << zeros << " zeros";
+  }
 
   // The merged manifest holds every task in order, missing ones too.
   records.erase(tasks[1].file);
@@ -93,6 +102,9 @@ TEST(SweepManifest, RefusesWhatIsNoManifest) {
       {manifest_header() +
            "a,done,1,2,,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,\n",
        "m:2: a status other than ok, failed, missing"},
+      // Zeros with a row after them are damage, not a torn tail.
+      {manifest_header() + std::string(8, '\0') + "\na,ok,1\n",
+       "m:2: not a manifest row"},
   };
   for (const auto& row : kRows) {
     std::unordered_map<std::string, ManifestRow> records;

@@ -211,6 +211,18 @@ for f in manifest.csv figures.rec; do
   cmp -s "whole/$f" "torn/$f" || fail "torn: $f is not the whole run's"
 done
 diff -r whole torn >/dev/null || fail "torn: not as the whole run"
+# Zeros after a slice's last record and last row (a power loss on ext4 or
+# XFS: the files grown, their last blocks never written) are a torn tail:
+# cut when the slice runs again, the merged folder the whole run's.
+for k in 1 2; do "$sweep" run --out zeroed --slice "$k/2" "${small[@]}" 2>/dev/null; done
+for f in zeroed/journal/1-of-2.rec zeroed/journal/1-of-2.csv; do
+  head -c 4096 /dev/zero >>"$f"
+done
+"$sweep" run --out zeroed --slice 1/2 "${small[@]}" 2>err.txt || fail "zeroed: the slice again: status $?: $(cat err.txt)"
+"$sweep" merge zeroed >/dev/null 2>err.txt || fail "zeroed: merge: status $?: $(cat err.txt)"
+for f in manifest.csv figures.rec; do
+  cmp -s "whole/$f" "zeroed/$f" || fail "zeroed: $f is not the whole run's"
+done
 # Rows that cannot be written whole (the file-size limit reached in the
 # middle of a row, a thousand bytes of bitrate in each): the run ends with
 # status 3 naming the journal; run again without the limit, the folder is
