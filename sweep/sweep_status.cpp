@@ -133,7 +133,8 @@ std::string json_report(const TaskCounts& c, const JobStatus* job) {
 
 TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
                        const std::vector<SweepTask>& tasks,
-                       const TaskRecords& records) {
+                       const TaskRecords& records,
+                       const FolderFigures& figures) {
   const std::unordered_set<std::string> partial = partial_files(dir);
   TaskCounts counts;
   counts.tasks = tasks.size();
@@ -141,8 +142,12 @@ TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
     const auto found = records.find(task.file);
     const bool ours =
         found != records.end() && record_of_task(grid, task, found->second);
+    // As merge has it: an ok row holds while its document is there, of
+    // its size, or, where documents are not kept, while its figures are.
     if (ours && found->second.status == "ok" &&
-        size_of(dir + "/" + task.file) == found->second.bytes) {
+        (grid.keep_documents
+             ? size_of(dir + "/" + task.file) == found->second.bytes
+             : has_figures(grid, task, figures))) {
       ++counts.done;
     } else if (ours && found->second.status == "failed") {
       ++counts.failed;
@@ -155,12 +160,18 @@ TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
   return counts;
 }
 
-bool read_records_now(const std::string& dir, TaskRecords* records,
+bool read_records_now(const std::string& dir, const SweepGrid& grid,
+                      TaskRecords* records, FolderFigures* figures,
                       std::string* err) {
   for (int attempt = 1;; ++attempt) {
     records->clear();
+    *figures = FolderFigures();
     std::vector<std::string> journals;
-    if (load_records(dir, records, &journals, err)) return true;
+    if (load_records(dir, records, &journals, err) &&
+        (grid.keep_documents ||
+         load_figures(dir, kRecordedMinOverlap, figures, err))) {
+      return true;
+    }
     if (attempt == 3) return false;
   }
 }
@@ -191,17 +202,18 @@ ExitOutcome sweep_status(const StatusRequest& command, double tool_seconds,
   SweepGrid grid;
   std::vector<SweepTask> tasks;
   TaskRecords records;
+  FolderFigures figures;
   JobStatus job;
   bool submitted = false;
   std::string err;
   if (!read_sweep_folder(dir, &grid, &err) ||
       !plan_sweep(grid, memory_limit(), &tasks, &err) ||
-      !read_records_now(dir, &records, &err) ||
+      !read_records_now(dir, grid, &records, &figures, &err) ||
       !read_submitted_job(dir, &job.job, &submitted, &err)) {
     console->message(err);
     return kRefused;
   }
-  const TaskCounts counts = count_tasks(dir, grid, tasks, records);
+  const TaskCounts counts = count_tasks(dir, grid, tasks, records, figures);
   if (submitted) {
     // Held while Slurm is asked, so that a stop kills its tool as well.
     StopSignals stops;

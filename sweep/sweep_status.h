@@ -20,22 +20,27 @@
 struct TaskCounts {
   uint64_t tasks = 0;
   uint64_t done = 0;     // an ok row of the task, its file of that size
+                         // (its figure record where no documents are kept)
   uint64_t failed = 0;   // a failed row of the task
   uint64_t running = 0;  // neither, and a partial file of it is there
   uint64_t missing = 0;  // none of those
 };
 
-// Counts `tasks` of `grid` in `dir` by `records` (load_records) and the
+// Counts `tasks` of `grid` in `dir` by `records` (load_records), `figures`
+// (load_figures; read only where the grid keeps no documents) and the
 // folder's partial files (".FILE.part-PID").
 TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
                        const std::vector<SweepTask>& tasks,
-                       const TaskRecords& records);
+                       const TaskRecords& records,
+                       const FolderFigures& figures);
 
-// Loads `dir`'s records as load_records does, taking no lock: a running
-// slice adds rows while it reads (a row cut short is left out), and when a
-// journal goes while it reads (a merge), it reads again, three times at
-// most. Returns false and fills *err as load_records.
-bool read_records_now(const std::string& dir, TaskRecords* records,
+// Loads `dir`'s records as load_records does and, when `grid` keeps no
+// documents, its figure records as load_figures does, taking no lock: a
+// running slice adds rows and records while it reads (one cut short is
+// left out), and when a journal goes while it reads (a merge), it reads
+// again, three times at most. Returns false and fills *err as those do.
+bool read_records_now(const std::string& dir, const SweepGrid& grid,
+                      TaskRecords* records, FolderFigures* figures,
                       std::string* err);
 
 // What Slurm said of the folder's job, when one was submitted.

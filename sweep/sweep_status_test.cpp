@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "run/figure_records.h"
 #include "run/folder_lock.h"
 #include "run/sweep_folder.h"
 #include "tests/sweep_fixture.h"
@@ -76,10 +77,13 @@ int run_status(const std::string& dir, ReportFormat format, std::string* out,
 TEST(SweepStatus, CountsDoneFailedRunningAndMissingTasks) {
   StatusFolder folder;
   TaskRecords records;
+  FolderFigures figures;
   std::string err;
-  ASSERT_TRUE(read_records_now(folder.dir, &records, &err)) << err;
+  ASSERT_TRUE(
+      read_records_now(folder.dir, folder.grid, &records, &figures, &err))
+      << err;
   const TaskCounts counts =
-      count_tasks(folder.dir, folder.grid, folder.tasks, records);
+      count_tasks(folder.dir, folder.grid, folder.tasks, records, figures);
   EXPECT_EQ(counts.tasks, 5u);
   EXPECT_EQ(counts.done, 1u);
   EXPECT_EQ(counts.failed, 1u);
@@ -102,6 +106,85 @@ TEST(SweepStatus, CountsDoneFailedRunningAndMissingTasks) {
   put_file(folder.dir + "/" + kJournalFolder + "/2-of-2.csv", "what,ever\n");
   EXPECT_EQ(run_status(folder.dir, ReportFormat::kJson, &out, &said), 2);
   EXPECT_EQ(out, "");
+}
+
+// A task is done as merge has it, with documents kept or not: its ok row
+// holds while its document is there, of its size, or, without documents,
+// while a record of its figures is (figures.rec's or a slice's). Tasks 0
+// and 1 done (rows in manifest.csv and in a journal), 2 without its
+// document or figures, 3 with a document of another size or figures of
+// other parameters, 4 failed.
+TEST(SweepStatus, CountsATaskDoneByItsRowAndWhatItKeeps) {
+  for (const bool keep : {true, false}) {
+    const char* row = keep ? "documents kept" : "documents = none";
+    TempFolder temp;
+    const std::string& dir = temp.path;
+    SweepGrid grid;
+    std::vector<SweepTask> tasks;
+    std::vector<std::string> settings = {"seed=1..5"};
+    if (!keep) settings.push_back("documents=none");
+    plan_grid(settings, &grid, &tasks);
+    ASSERT_EQ(grid.keep_documents, keep) << row;
+    const std::string journal = dir + "/" + kJournalFolder;
+    ::mkdir(journal.c_str(), 0777);
+    put_file(dir + "/" + kIdentityFile, grid_text(grid));
+    const ManifestRow ok = {"ok", 4, 7, "crc32:00000001", ""};
+    const ManifestRow failed = {"failed", 0, 0, "crc32:00000001", "no"};
+    put_file(dir + "/" + kManifestFile,
+             manifest_header() + manifest_row(grid, tasks[0], ok) +
+                 manifest_row(grid, tasks[4], failed));
+    put_file(journal + "/1-of-2.csv", manifest_header() +
+                                          manifest_row(grid, tasks[1], ok) +
+                                          manifest_row(grid, tasks[2], ok) +
+                                          manifest_row(grid, tasks[3], ok));
+    if (keep) {
+      put_file(dir + "/" + tasks[0].file, "1234");
+      put_file(dir + "/" + tasks[1].file, "1234");
+      put_file(dir + "/" + tasks[3].file, "12345");
+    } else {
+      const TaskResult figures;
+      std::string merged = figure_records_header(kRecordedMinOverlap);
+      encode_figure_record(tasks[0].index, task_parameters(grid, tasks[0]),
+                           figures, &merged);
+      put_file(dir + "/" + kFigureRecordsFile, merged);
+      std::string slice = figure_records_header(kRecordedMinOverlap);
+      encode_figure_record(tasks[1].index, task_parameters(grid, tasks[1]),
+                           figures, &slice);
+      encode_figure_record(tasks[3].index, task_parameters(grid, tasks[3]) + 1,
+                           figures, &slice);
+      put_file(journal + "/1-of-2.rec", slice);
+    }
+    std::string out, said;
+    EXPECT_EQ(run_status(dir, ReportFormat::kTable, &out, &said), 2) << row;
+    EXPECT_EQ(out, "tasks: 5 in all, 2 done, 1 failed, 0 running, 2 missing\n")
+        << row;
+    EXPECT_EQ(said, "") << row;
+
+    // The rest made and the failed task's row made ok: every task done.
+    put_file(journal + "/2-of-2.csv", manifest_header() +
+                                          manifest_row(grid, tasks[2], ok) +
+                                          manifest_row(grid, tasks[3], ok) +
+                                          manifest_row(grid, tasks[4], ok));
+    if (keep) {
+      for (const size_t i : {2, 3, 4})
+        put_file(dir + "/" + tasks[i].file, "abcd");
+    } else {
+      std::string slice = figure_records_header(kRecordedMinOverlap);
+      for (const size_t i : {2, 3, 4}) {
+        encode_figure_record(tasks[i].index, task_parameters(grid, tasks[i]),
+                             TaskResult(), &slice);
+      }
+      put_file(journal + "/2-of-2.rec", slice);
+    }
+    EXPECT_EQ(run_status(dir, ReportFormat::kTable, &out, &said), 0) << row;
+    EXPECT_EQ(out, "tasks: 5 in all, 5 done, 0 failed, 0 running, 0 missing\n")
+        << row;
+    // A slice's damaged figure records are refused, as merge refuses them;
+    // with documents kept, they are not read.
+    put_file(journal + "/3-of-3.rec", "not records");
+    EXPECT_EQ(run_status(dir, ReportFormat::kTable, &out, &said), keep ? 0 : 2)
+        << row;
+  }
 }
 
 TEST(SweepStatus, ReportsAsTextCsvAndJson) {

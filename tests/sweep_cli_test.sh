@@ -223,6 +223,28 @@ done
 for f in manifest.csv figures.rec; do
   cmp -s "whole/$f" "zeroed/$f" || fail "zeroed: $f is not the whole run's"
 done
+# status counts a task done by its row and its document or, without
+# documents, its figure record, as merge does: the slices' alone, and
+# merged.
+for keep in "" --no-documents; do
+  for k in 1 2; do
+    # shellcheck disable=SC2086 # --no-documents, or nothing
+    "$sweep" run --out "counted$keep" --slice "$k/2" $keep "${small[@]}" 2>/dev/null
+    out=$("$sweep" status "counted$keep")
+    status=$?
+    done_now=$((k * 8)) expected=4
+    [ "$k" = 2 ] && expected=0
+    if [ "$status" != "$expected" ] ||
+      [ "$out" != "tasks: 16 in all, $done_now done, 0 failed, 0 running, $((16 - done_now)) missing" ]; then
+      fail "status$keep after slice $k/2: status $status, '$out'"
+    fi
+  done
+  "$sweep" merge "counted$keep" >/dev/null 2>&1 || fail "merge$keep"
+  out=$("$sweep" status "counted$keep") ||
+    fail "status$keep once merged: status $?"
+  [ "$out" = "tasks: 16 in all, 16 done, 0 failed, 0 running, 0 missing" ] ||
+    fail "status$keep once merged: '$out'"
+done
 # Rows that cannot be written whole (the file-size limit reached in the
 # middle of a row, a thousand bytes of bitrate in each): the run ends with
 # status 3 naming the journal; run again without the limit, the folder is
