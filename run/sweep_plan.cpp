@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
@@ -16,9 +19,55 @@
 
 namespace {
 
+// The value of `values` largest in magnitude. REQUIRES: values not empty.
+const ParameterValue& widest_value(const std::vector<ParameterValue>& values) {
+  const ParameterValue* widest = &values.front();
+  for (const ParameterValue& value : values) {
+    if (std::fabs(value.number) > std::fabs(widest->number)) widest = &value;
+  }
+  return *widest;
+}
+
+// Returns false and fills *err when a task's energy can overflow a double.
+// scenario-view's energy of a node is power times time, awake and asleep,
+// over [0, simtime], and until its first meeting, which may fall in a
+// wake-up that starts before simtime and so ends by simtime + wakeupfor;
+// the figures add it up over the nodes. The grid is every combination of
+// its values, so its largest power, simtime, wakeupfor and n_nodes are one
+// task's; twice their product, a margin for rounding, must be finite.
+bool check_energy(const SweepGrid& grid, std::string* err) {
+  constexpr size_t kPowers[] = {param::kPoff, param::kPon, param::kPrx,
+                                param::kPtx};
+  size_t widest = kPowers[0];
+  for (size_t p : kPowers) {
+    if (std::fabs(widest_value(grid.values[p]).number) >
+        std::fabs(widest_value(grid.values[widest]).number)) {
+      widest = p;
+    }
+  }
+  const ParameterValue& power = widest_value(grid.values[widest]);
+  const ParameterValue& simtime = widest_value(grid.values[param::kSimtime]);
+  const double nodes = widest_value(grid.values[param::kNodes]).number;
+  const double time = std::fabs(simtime.number) +
+                      widest_value(grid.values[param::kWakeupFor]).number;
+  if (nodes == 0 || std::isfinite(2 * nodes * time * std::fabs(power.number))) {
+    return true;
+  }
+  char most[32];
+  std::snprintf(most, sizeof most, "%.3g", DBL_MAX / (2 * nodes * time));
+  *err = std::string(kParameters[widest].name) + "=" + power.text +
+         ": the energy of n_nodes=" +
+         std::to_string(static_cast<uint64_t>(nodes)) +
+         " over simtime=" + simtime.text +
+         " overflows a double (power times time, summed over the "
+         "nodes); keep every power's magnitude below " +
+         most;
+  return false;
+}
+
 // Fills *count with the grid's tasks, checking what needs no task: every
 // parameter given, wakeupfor at most wakeupevery, seeds 0 and 1 not both
-// used alike, at most kMostTasks.
+// used alike, no energy beyond a double (check_energy), at most kMostTasks.
 bool check_grid(const SweepGrid& grid, uint64_t* tasks, std::string* err) {
   for (size_t p = 0; p < kParameterCount; ++p) {
     if (!grid.given[p]) {
@@ -38,6 +87,7 @@ bool check_grid(const SweepGrid& grid, uint64_t* tasks, std::string* err) {
       }
     }
   }
+  if (!check_energy(grid, err)) return false;
   if (grid.seeds == SeedMode::kSame) {
     bool zero = false, one = false;
     for (const ParameterValue& seed : grid.values[param::kSeed]) {

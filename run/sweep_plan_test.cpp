@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <unordered_set>
 
 #include "generator/scenario_admission.h"
 #include "generator/scenario_parameters.h"
+#include "run/generator_in_process.h"
 #include "run/grid_file.h"
 #include "run/seed_derivation.h"
+#include "run/task_figures.h"
 #include "run/task_names.h"
 
 namespace {
@@ -127,18 +130,64 @@ TEST(PlanSweep, RefusesAGridThatCannotRunWhole) {
       {{"n_nodes=1,100000", "simtime=1e9"},
        "n_nodes=100000: the scenario does not fit in memory: 100000 nodes x "
        "100000000 periods = 10000000000000 wake-ups need"},
+      // A node's energy is power times time: the two nodes over simtime +
+      // wakeupfor = 1000004, twice for a margin, pass DBL_MAX at a power
+      // of 1.7977e308 / 4000016 = 4.494e301.
+      {{"pon=1e307", "simtime=1000000", "wakeupevery=1000000"},
+       "pon=1e307: the energy of n_nodes=2 over simtime=1000000 overflows a "
+       "double (power times time, summed over the nodes); keep every "
+       "power's magnitude below 4.49e+301"},
+      {{"poff=1e307", "simtime=1000000", "wakeupevery=1000000"},
+       "poff=1e307: the energy of n_nodes=2 over simtime=1000000 overflows"},
+      {{"prx=-1e307", "simtime=1000000", "wakeupevery=1000000"},
+       "prx=-1e307: the energy of n_nodes=2 over simtime=1000000 overflows"},
+      {{"ptx=1e307", "simtime=1000000", "wakeupevery=1000000"},
+       "ptx=1e307: the energy of n_nodes=2 over simtime=1000000 overflows"},
+      {{"pon=1,4.5e301", "simtime=1000,1000000", "wakeupevery=1000000"},
+       "pon=4.5e301: the energy of n_nodes=2 over simtime=1000000 overflows"},
   };
   for (const auto& row : kRows) {
     std::vector<SweepTask> tasks;
     std::string err;
     EXPECT_FALSE(plan_sweep(grid_with(row.settings), kPlenty, &tasks, &err));
-    EXPECT_EQ(err.substr(0, std::string(row.message).size()), row.message);
+    EXPECT_EQ(err.substr(0, std::string(row.message).size()), row.message)
+        << row.settings.front();
   }
   SweepGrid missing;
   std::vector<SweepTask> tasks;
   std::string err;
   EXPECT_FALSE(plan_sweep(missing, kPlenty, &tasks, &err));
   EXPECT_EQ(err.substr(0, 15), "seed: not given");
+}
+
+// Just below the energy's bound (4.494e301 for two nodes over 1000004, see
+// above) a power of either sign is planned, and its tasks run to finite
+// figures.
+TEST(PlanSweep, RunsPowersJustBelowTheEnergysBound) {
+  const char* const kRows[] = {"poff=4.4e301", "pon=4.4e301", "prx=-4.4e301",
+                               "ptx=4.4e301"};
+  for (const char* row : kRows) {
+    const SweepGrid grid =
+        grid_with({row, "seed=1,2", "simtime=1000000", "wakeupevery=1000000"});
+    std::vector<SweepTask> tasks;
+    std::string err;
+    ASSERT_TRUE(plan_sweep(grid, kPlenty, &tasks, &err)) << row << ": " << err;
+    GeneratorInProcess generator(kPlenty);
+    for (const SweepTask& task : tasks) {
+      std::string text;
+      const GeneratorRun run =
+          generator.run(generator_arguments(grid, task),
+                        [&text](const char* data, size_t size) {
+                          text.append(data, size);
+                          return true;
+                        });
+      ASSERT_EQ(run.code, 0) << row << ": " << run.messages;
+      TaskResult result;
+      ASSERT_TRUE(text_task_figures(text, 0, 1000000, &result, &err))
+          << row << ": " << err;
+      EXPECT_TRUE(std::isfinite(result.summary.mean_energy)) << row;
+    }
+  }
 }
 
 TEST(PlanSweep, NamesSeedsAndArgumentsOfEveryTask) {
