@@ -7,43 +7,42 @@
 
 namespace {
 
-// A whole run that left tasks undone: those that failed, those not run.
-std::string undone_report(const RunCounts& counts, bool documents) {
-  const uint64_t bad = counts.failed + counts.output_errors;
-  const uint64_t not_run = counts.tasks - counts.finished;
-  std::string text;
-  if (bad > 0) {
-    text = group_digits(bad) + " of " + group_digits(counts.tasks) +
-           " tasks failed and left no " +
-           (documents ? "document; " : "figures; ");
+// "D of T tasks done, F failed, U not recorded (why), N not started", with
+// " (S already)" after "done" when `already`.
+std::string task_counts(const RunCounts& counts, bool already) {
+  const uint64_t not_started = counts.tasks - counts.finished;
+  std::string text = group_digits(counts.done + counts.skipped) + " of " +
+                     group_digits(counts.tasks) + " tasks done";
+  if (already) text += " (" + group_digits(counts.skipped) + " already)";
+  text += ", " + group_digits(counts.failed) + " failed, " +
+          group_digits(counts.unrecorded) + " not recorded";
+  if (counts.unrecorded > 0 && !counts.output_error.empty()) {
+    text += " (" + counts.output_error + ")";
   }
-  if (not_run > 0) {
-    text += group_digits(not_run) + " of " + group_digits(counts.tasks) +
-            " tasks were not run; ";
+  text += ", " + group_digits(not_started) + " not started";
+  if (counts.unrecorded == 0 && !counts.output_error.empty()) {
+    text += "; " + counts.output_error;
   }
-  return text + "run the same command again to make them";
+  return text;
 }
 
 }  // namespace
 
 std::string run_report(const RunCounts& counts, const Slice& slice,
                        const std::string& dir, bool documents, bool terminal) {
-  const uint64_t made = counts.done + counts.skipped;
-  const uint64_t bad = counts.failed + counts.output_errors;
   if (counts.signal != 0) {
     return std::string("stopped by SIG") + sigabbrev_np(counts.signal) + ": " +
-           group_digits(made) + " of " + group_digits(counts.tasks) +
-           " tasks done; run the same command again to go on";
+           task_counts(counts, false) + "; run the same command again to go on";
   }
   if (slice.count > 1) {
     return "slice " + std::to_string(slice.index) + "/" +
-           std::to_string(slice.count) + ": " + group_digits(made) + " of " +
-           group_digits(counts.tasks) + " tasks done (" +
-           group_digits(counts.skipped) + " already), " + group_digits(bad) +
-           " failed";
+           std::to_string(slice.count) + ": " + task_counts(counts, true);
   }
-  if (bad > 0 || counts.worker_errors > 0) {
-    return undone_report(counts, documents);
+  if (counts.done + counts.skipped < counts.tasks ||
+      counts.output_errors + counts.worker_errors > 0) {
+    const bool undone = counts.done + counts.skipped < counts.tasks;
+    return task_counts(counts, false) + "; run the same command again" +
+           (undone ? " to make them" : "");
   }
   if (!terminal) return "";
   return group_digits(counts.tasks) +
@@ -54,5 +53,5 @@ std::string run_report(const RunCounts& counts, const Slice& slice,
 
 int run_status(const RunCounts& counts) {
   if (counts.output_errors + counts.worker_errors > 0) return 3;
-  return counts.failed + counts.output_errors > 0 ? 2 : 0;
+  return counts.failed > 0 ? 2 : 0;
 }

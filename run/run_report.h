@@ -7,22 +7,29 @@
 
 #include "run/task_scheduler.h"
 
-// What became of a run's tasks.
+// What became of a run's tasks. A task is done, failed, not recorded or not
+// started, as the folder's journal and manifest, and so `status`, hold it:
+// done and failed tasks have their rows; the others are missing there.
 struct RunCounts {
-  uint64_t tasks = 0;          // of the slice
-  uint64_t done = 0;           // made by this run
-  uint64_t skipped = 0;        // done already
-  uint64_t failed = 0;         // the generator failed
+  uint64_t tasks = 0;       // of the slice
+  uint64_t done = 0;        // made and recorded by this run
+  uint64_t skipped = 0;     // done already
+  uint64_t failed = 0;      // recorded as failed: the generator or its document
+  uint64_t unrecorded = 0;  // ended, but its row could not be written
   uint64_t output_errors = 0;  // a task's file, the journal or the manifest
   uint64_t worker_errors = 0;  // a worker out of memory, or none started
-  uint64_t finished = 0;       // done, skipped, failed or not written
+  uint64_t finished = 0;       // done, skipped, failed or not recorded; the
+                               // rest were not started, or were stopped
+  std::string output_error;    // the first output error that left a task
+                               // not recorded, or the manifest's
   int signal = 0;              // the signal that stopped it; 0: none
 };
 
 // Returns the line (without "scenario-sweep: ") that ends a run of `slice`
 // into `dir`, whose tasks keep `documents` or their figures alone, or ""
 // when there is nothing to say: a whole run with every task done, off a
-// terminal.
+// terminal. Unless every task is done it counts them all: done, failed,
+// not recorded (with the output error) and not started.
 std::string run_report(const RunCounts& counts, const Slice& slice,
                        const std::string& dir, bool documents, bool terminal);
 

@@ -5,12 +5,30 @@
 #include <csignal>
 
 TEST(RunReport, SaysHowTheRunWentAndEndsWithItsStatus) {
+  // Counts without a task left not recorded.
   auto counts = [](uint64_t tasks, uint64_t done, uint64_t skipped,
                    uint64_t failed, uint64_t output, uint64_t worker,
                    uint64_t finished, int signal) {
-    return RunCounts{tasks,  done,   skipped,  failed,
-                     output, worker, finished, signal};
+    RunCounts c;
+    c.tasks = tasks;
+    c.done = done;
+    c.skipped = skipped;
+    c.failed = failed;
+    c.output_errors = output;
+    c.worker_errors = worker;
+    c.finished = finished;
+    c.signal = signal;
+    return c;
   };
+  // Counts of a run whose rows could not all be written, for `why`.
+  auto unwritten = [](RunCounts c, uint64_t unrecorded,
+                      const std::string& why) {
+    c.unrecorded = unrecorded;
+    c.output_error = why;
+    return c;
+  };
+  const std::string too_large =
+      "cannot write 'out/journal/1-of-1.csv': File too large";
   const struct {
     const char* name;
     RunCounts counts;
@@ -39,31 +57,75 @@ TEST(RunReport, SaysHowTheRunWentAndEndsWithItsStatus) {
        {1, 1},
        true,
        false,
-       "stopped by SIGTERM: 5 of 10 tasks done; run the same command again "
-       "to go on",
+       "stopped by SIGTERM: 5 of 10 tasks done, 1 failed, 0 not recorded, 4 "
+       "not started; run the same command again to go on",
        2},
       {"a slice",
        counts(4, 2, 1, 1, 0, 0, 4, 0),
        {2, 3},
        true,
        false,
-       "slice 2/3: 3 of 4 tasks done (1 already), 1 failed",
+       "slice 2/3: 3 of 4 tasks done (1 already), 1 failed, 0 not recorded, "
+       "0 not started",
        2},
-      {"failed and not written",
-       counts(10, 7, 0, 2, 1, 0, 10, 0),
+      // A full disk: the first task's documents made, its row not written,
+      // the rest never started.
+      {"a slice on a full disk",
+       unwritten(counts(2190, 0, 0, 0, 1, 0, 1, 0), 1,
+                 "cannot write 'out/journal/1-of-2.csv': No space left on "
+                 "device"),
+       {1, 2},
+       true,
+       false,
+       "slice 1/2: 0 of 2,190 tasks done (0 already), 0 failed, 1 not "
+       "recorded (cannot write 'out/journal/1-of-2.csv': No space left on "
+       "device), 2,189 not started",
+       3},
+      // Under a file-size limit: documents made whose rows were not
+      // written are not failed tasks.
+      {"not recorded",
+       unwritten(counts(8, 5, 0, 0, 1, 0, 8, 0), 3, too_large),
+       {1, 1},
+       true,
+       false,
+       "5 of 8 tasks done, 0 failed, 3 not recorded (cannot write "
+       "'out/journal/1-of-1.csv': File too large), 0 not started; run the "
+       "same command again to make them",
+       3},
+      {"not recorded, then stopped",
+       unwritten(counts(8, 2, 1, 1, 1, 0, 6, SIGINT), 2, too_large),
+       {1, 1},
+       true,
+       false,
+       "stopped by SIGINT: 3 of 8 tasks done, 1 failed, 2 not recorded "
+       "(cannot write 'out/journal/1-of-1.csv': File too large), 2 not "
+       "started; run the same command again to go on",
+       3},
+      {"every task done, the manifest not written",
+       unwritten(counts(3, 3, 0, 0, 1, 0, 3, 0), 0,
+                 "cannot write 'out/manifest.csv': File too large"),
        {1, 1},
        true,
        true,
-       "3 of 10 tasks failed and left no document; run the same command "
-       "again to make them",
+       "3 of 3 tasks done, 0 failed, 0 not recorded, 0 not started; cannot "
+       "write 'out/manifest.csv': File too large; run the same command again",
+       3},
+      // One of the failed tasks' documents could not be written.
+      {"failed and not written",
+       counts(10, 7, 0, 3, 1, 0, 10, 0),
+       {1, 1},
+       true,
+       true,
+       "7 of 10 tasks done, 3 failed, 0 not recorded, 0 not started; run the "
+       "same command again to make them",
        3},
       {"failed and not run",
        counts(10, 5, 0, 1, 0, 0, 6, 0),
        {1, 1},
        true,
        false,
-       "1 of 10 tasks failed and left no document; 4 of 10 tasks were not "
-       "run; run the same command again to make them",
+       "5 of 10 tasks done, 1 failed, 0 not recorded, 4 not started; run the "
+       "same command again to make them",
        2},
       {"all done, no documents",
        counts(1234, 1200, 34, 0, 0, 0, 1234, 0),
@@ -77,15 +139,16 @@ TEST(RunReport, SaysHowTheRunWentAndEndsWithItsStatus) {
        {1, 1},
        false,
        false,
-       "1 of 10 tasks failed and left no figures; run the same command "
-       "again to make them",
+       "9 of 10 tasks done, 1 failed, 0 not recorded, 0 not started; run the "
+       "same command again to make them",
        2},
       {"no worker",
        counts(10, 0, 0, 0, 0, 1, 0, 0),
        {1, 1},
        true,
        false,
-       "10 of 10 tasks were not run; run the same command again to make them",
+       "0 of 10 tasks done, 0 failed, 0 not recorded, 10 not started; run the "
+       "same command again to make them",
        3},
   };
   for (const auto& c : kCases) {

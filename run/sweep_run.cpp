@@ -36,7 +36,7 @@ struct FolderRecords {
 struct PendingRecords {
   std::mutex mutex;
   std::string figures, rows;
-  uint64_t done = 0, ended = 0;
+  uint64_t done = 0, failed = 0, ended = 0;
 };
 
 // A worker writes what it holds once it holds this many bytes of figures.
@@ -100,8 +100,10 @@ class SweepEngine {
   SweepConsole* console_;
   std::mutex slots_mutex_;
   std::deque<PendingRecords> pending_;  // one a worker
-  std::atomic<uint64_t> done_{0}, skipped_{0}, failed_{0}, output_errors_{0},
-      worker_errors_{0}, finished_{0};
+  std::atomic<uint64_t> done_{0}, skipped_{0}, failed_{0}, unrecorded_{0},
+      output_errors_{0}, worker_errors_{0}, finished_{0};
+  mutable std::mutex error_mutex_;
+  std::string output_error_;  // the first write of rows that failed
 };
 
 void SweepEngine::work() {
@@ -119,22 +121,29 @@ void SweepEngine::write_pending(PendingRecords* pending) {
   if (pending->ended == 0) return;
   std::string why;
   // The figures first: a row that says ok always has them.
-  bool written = pending->figures.empty() ||
-                 files_.figures->append(pending->figures, &why);
+  // Their tasks count as done or failed once their rows are written; else
+  // they are not recorded, though their documents may be there.
+  const bool written =
+      (pending->figures.empty() ||
+       files_.figures->append(pending->figures, &why)) &&
+      (pending->rows.empty() || files_.journal->append(pending->rows, &why));
   if (written) {
     done_ += pending->done;
-    written =
-        pending->rows.empty() || files_.journal->append(pending->rows, &why);
-  }
-  if (!written) {
+    failed_ += pending->failed;
+  } else {
     console_->message(why);
+    unrecorded_ += pending->ended;
     ++output_errors_;
+    {
+      std::lock_guard<std::mutex> lock(error_mutex_);
+      if (output_error_.empty()) output_error_ = why;
+    }
     scheduler_->stop();
   }
   finished_ += pending->ended;
   pending->figures.clear();
   pending->rows.clear();
-  pending->done = pending->ended = 0;
+  pending->done = pending->failed = pending->ended = 0;
 }
 
 void SweepEngine::write_all_pending() {
@@ -184,7 +193,8 @@ void SweepEngine::record(const SweepTask& task, const TaskEnd& result,
   } else {
     record.status = "failed";
     record.message = result.message;
-    ++(result.kind == TaskEnd::kOutputError ? output_errors_ : failed_);
+    ++pending->failed;
+    if (result.kind == TaskEnd::kOutputError) ++output_errors_;
     console_->message("failed: " + describe_task(grid_, task) + ": " +
                       result.message);
   }
@@ -227,7 +237,12 @@ RunCounts SweepEngine::counts(uint64_t tasks) const {
   counts.done = done_;
   counts.skipped = skipped_;
   counts.failed = failed_;
+  counts.unrecorded = unrecorded_;
   counts.output_errors = output_errors_;
+  {
+    std::lock_guard<std::mutex> lock(error_mutex_);
+    counts.output_error = output_error_;
+  }
   counts.worker_errors = worker_errors_;
   counts.finished = finished_;
   return counts;
@@ -384,6 +399,7 @@ ExitOutcome run_sweep(const SweepGrid& grid,
         !merge_records(dir, grid, tasks, false, &rows, &err)) {
       console->message(err);
       ++counts.output_errors;
+      if (counts.output_error.empty()) counts.output_error = err;
     }
     // A signal that came while the manifest was written stops the run too.
     const int late = signals.poll();

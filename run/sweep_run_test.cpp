@@ -167,8 +167,9 @@ TEST(SweepRun, AFailedTaskIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(sweep.console.text(),
             "scenario-sweep: failed: " +
                 describe_task(sweep.grid, sweep.tasks[1]) + ": " + why +
-                "\nscenario-sweep: 1 of 3 tasks failed and left no document; "
-                "run the same command again to make them\n");
+                "\nscenario-sweep: 2 of 3 tasks done, 1 failed, 0 not "
+                "recorded, 0 not started; run the same command again to make "
+                "them\n");
   EXPECT_EQ(read_file(sweep.path(kManifestFile)),
             sweep.manifest({0, 2}, {{1, why}}));
   EXPECT_FALSE(exists(sweep.path(sweep.tasks[1].file)));
@@ -198,8 +199,9 @@ TEST(SweepRun, ASignalStopsTheRunAndTheSameCommandGoesOn) {
   const ExitOutcome outcome = sweep.run(&stopped, 2);
   EXPECT_EQ(outcome.signal, SIGINT);
   EXPECT_EQ(sweep.console.text(),
-            "scenario-sweep: stopped by SIGINT: 2 of 6 tasks done; run the "
-            "same command again to go on\n");
+            "scenario-sweep: stopped by SIGINT: 2 of 6 tasks done, 0 failed, 0 "
+            "not recorded, 4 not started; run the same command again to go "
+            "on\n");
   EXPECT_EQ(sweep.temporaries(), std::vector<std::string>{});
   EXPECT_FALSE(exists(sweep.path(sweep.tasks[2].file)));
   EXPECT_EQ(read_file(sweep.path(kManifestFile)), sweep.manifest({0, 1}));
@@ -286,9 +288,18 @@ TEST(SweepRun, SlicesTakeTheirOwnTasksAndMergeIntoTheWhole) {
     std::vector<size_t> tasks;
     const char* report;
   } kSlices[] = {
-      {3, {2}, "slice 3/3: 1 of 1 tasks done (0 already), 0 failed"},
-      {1, {0, 3}, "slice 1/3: 2 of 2 tasks done (0 already), 0 failed"},
-      {2, {1, 4}, "slice 2/3: 2 of 2 tasks done (0 already), 0 failed"},
+      {3,
+       {2},
+       "slice 3/3: 1 of 1 tasks done (0 already), 0 failed, 0 not recorded, 0 "
+       "not started"},
+      {1,
+       {0, 3},
+       "slice 1/3: 2 of 2 tasks done (0 already), 0 failed, 0 not recorded, 0 "
+       "not started"},
+      {2,
+       {1, 4},
+       "slice 2/3: 2 of 2 tasks done (0 already), 0 failed, 0 not recorded, 0 "
+       "not started"},
   };
   std::string said;
   for (const auto& slice : kSlices) {
@@ -468,10 +479,9 @@ TEST(SweepRun, HalfADocumentThatExited0FailsItsTask) {
     EXPECT_EQ(
         sweep.console.text(),
         "scenario-sweep: failed: " + describe_task(sweep.grid, sweep.tasks[1]) +
-            ": " + why + "\nscenario-sweep: 1 of 3 tasks failed and left no " +
-            (std::string(documents) == "documents=keep" ? "document"
-                                                        : "figures") +
-            "; run the same command again to make them\n")
+            ": " + why +
+            "\nscenario-sweep: 2 of 3 tasks done, 1 failed, 0 not recorded, 0 "
+            "not started; run the same command again to make them\n")
         << documents;
     EXPECT_FALSE(exists(sweep.path(sweep.tasks[1].file))) << documents;
     EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)).size(),

@@ -116,7 +116,7 @@ touch fail-now
 out=$("$sweep" run --out flaky --generator ./flaky.sh -j 2 "${small[@]}" n_nodes=5,3 seed=1 wakeupfor=4 2>&1)
 [ $? = 2 ] || fail "a failing task: status"
 [ "$out" = "scenario-sweep: failed: n_nodes=5, generator seed $(grep '^n_nodes-5' flaky/manifest.csv | cut -d, -f7): scenarios: made to fail (exit status 2)
-scenario-sweep: 1 of 2 tasks failed and left no document; run the same command again to make them" ] ||
+scenario-sweep: 1 of 2 tasks done, 1 failed, 0 not recorded, 0 not started; run the same command again to make them" ] ||
   fail "a failing task: '$out'"
 ls -a flaky | grep -q 'n_nodes-5' && fail "a failed task left a file"
 grep -q '^n_nodes-5.json.zst,failed,,,crc32:' flaky/manifest.csv || fail "the failed row"
@@ -257,6 +257,18 @@ status=$?
 [ "$status" = 3 ] || fail "limited: status $status"
 grep -qx "scenario-sweep: cannot write 'limited/journal/1-of-1.csv': File too large" err.txt ||
   fail "limited: '$(head -1 err.txt)'"
+# Its last line counts the tasks as status does: a document made whose row
+# could not be written is not recorded, not failed; both are missing there,
+# as the tasks not started are; every document made is in the folder.
+last=$(tail -1 err.txt)
+counts='^scenario-sweep: \([0-9]*\) of 8 tasks done, \([0-9]*\) failed, \([0-9]*\) not recorded'
+counts+=" (cannot write 'limited/journal/1-of-1.csv': File too large), \\([0-9]*\\) not started;"
+counts+=' run the same command again to make them$'
+read -r made failed unrecorded unstarted <<<"$(echo "$last" | sed -n "s|$counts|\1 \2 \3 \4|p")"
+[ -n "${unstarted:-}" ] && [ "$unrecorded" -gt 0 ] || fail "limited: the last line: '$last'"
+[ "$("$sweep" status limited)" = "tasks: 8 in all, $made done, $failed failed, 0 running, $((unrecorded + unstarted)) missing" ] ||
+  fail "limited: '$last', but status says '$("$sweep" status limited)'"
+[ "$(ls limited/*.json.zst | wc -l)" = $((made + unrecorded)) ] || fail "limited: '$last', but $(ls limited/*.json.zst | wc -l) documents"
 "$sweep" run --out limited "${wide[@]}" 2>/dev/null || fail "limited again: status $?"
 for f in manifest.csv figures.rec; do
   cmp -s "unlimited/$f" "limited/$f" || fail "limited: $f is not the unlimited run's"
