@@ -36,8 +36,8 @@ const ParameterValue& widest_value(const std::vector<ParameterValue>& values) {
 // its values, so its largest power, simtime, wakeupfor and n_nodes are one
 // task's; twice their product, a margin for rounding, must be finite.
 bool check_energy(const SweepGrid& grid, std::string* err) {
-  constexpr size_t kPowers[] = {param::kPoff, param::kPon, param::kPrx,
-                                param::kPtx};
+  // The powers the energy is made of: prx and ptx are not in it.
+  constexpr size_t kPowers[] = {param::kPoff, param::kPon};
   size_t widest = kPowers[0];
   for (size_t p : kPowers) {
     if (std::fabs(widest_value(grid.values[p]).number) >
@@ -60,7 +60,7 @@ bool check_energy(const SweepGrid& grid, std::string* err) {
          std::to_string(static_cast<uint64_t>(nodes)) +
          " over simtime=" + simtime.text +
          " overflows a double (power times time, summed over the "
-         "nodes); keep every power's magnitude below " +
+         "nodes); keep poff's and pon's magnitudes below " +
          most;
   return false;
 }

@@ -135,14 +135,10 @@ TEST(PlanSweep, RefusesAGridThatCannotRunWhole) {
       // of 1.7977e308 / 4000016 = 4.494e301.
       {{"pon=1e307", "simtime=1000000", "wakeupevery=1000000"},
        "pon=1e307: the energy of n_nodes=2 over simtime=1000000 overflows a "
-       "double (power times time, summed over the nodes); keep every "
-       "power's magnitude below 4.49e+301"},
+       "double (power times time, summed over the nodes); keep poff's and "
+       "pon's magnitudes below 4.49e+301"},
       {{"poff=1e307", "simtime=1000000", "wakeupevery=1000000"},
        "poff=1e307: the energy of n_nodes=2 over simtime=1000000 overflows"},
-      {{"prx=-1e307", "simtime=1000000", "wakeupevery=1000000"},
-       "prx=-1e307: the energy of n_nodes=2 over simtime=1000000 overflows"},
-      {{"ptx=1e307", "simtime=1000000", "wakeupevery=1000000"},
-       "ptx=1e307: the energy of n_nodes=2 over simtime=1000000 overflows"},
       {{"pon=1,4.5e301", "simtime=1000,1000000", "wakeupevery=1000000"},
        "pon=4.5e301: the energy of n_nodes=2 over simtime=1000000 overflows"},
   };
@@ -164,8 +160,9 @@ TEST(PlanSweep, RefusesAGridThatCannotRunWhole) {
 // above) a power of either sign is planned, and its tasks run to finite
 // figures.
 TEST(PlanSweep, RunsPowersJustBelowTheEnergysBound) {
-  const char* const kRows[] = {"poff=4.4e301", "pon=4.4e301", "prx=-4.4e301",
-                               "ptx=4.4e301"};
+  // prx and ptx, which the energy is not made of, at any size.
+  const char* const kRows[] = {"poff=4.4e301", "pon=4.4e301", "prx=-1e307",
+                               "ptx=1e307"};
   for (const char* row : kRows) {
     const SweepGrid grid =
         grid_with({row, "seed=1,2", "simtime=1000000", "wakeupevery=1000000"});

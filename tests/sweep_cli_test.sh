@@ -37,7 +37,7 @@ extended=True|extended: neither true nor false: 'True'
 pon=20uW|pon: not a decimal number: '20uW'
 wakeupfor=20|wakeupfor=20 is longer than wakeupevery=10
 seeds=same seed=0,1|seed: 0 and 1 seed the C library's generator alike and give the same schedules; keep one of them
-pon=1e307 simtime=1000000 wakeupevery=1000000|pon=1e307: the energy of n_nodes=5 over simtime=1000000 overflows a double (power times time, summed over the nodes); keep every power's magnitude below 1.8e+301
+pon=1e307 simtime=1000000 wakeupevery=1000000|pon=1e307: the energy of n_nodes=5 over simtime=1000000 overflows a double (power times time, summed over the nodes); keep poff's and pon's magnitudes below 1.8e+301
 SLIPS
 # Each slip of the command line: status 1, the message, then the usage on
 # standard error; nothing made.
