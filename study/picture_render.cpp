@@ -59,13 +59,21 @@ bool render_with_cairo(const std::string& svg, bool pdf, unsigned dpi,
     width = height = 0;
   }
   const double scale = pdf ? 1 : dpi / 72.0;
-  const int pixels_w = static_cast<int>(std::ceil(width * scale));
-  const int pixels_h = static_cast<int>(std::ceil(height * scale));
-  if (!(width > 0 && height > 0) || pixels_w > 32767 || pixels_h > 32767) {
+  // Measured as doubles, so that a size past an int's range is refused too;
+  // the message names the dimension that is out of range.
+  const auto in_range = [scale](double length) {
+    return length > 0 && std::ceil(length * scale) <= 32767;
+  };
+  if (!in_range(width) || !in_range(height)) {
     g_object_unref(handle);
-    *err = "cannot draw the picture: its size is not 1 to 32767 pixels across";
+    *err = std::string(
+               "cannot draw the picture: its size is not 1 to 32767 "
+               "pixels ") +
+           (in_range(width) ? "high" : "across");
     return false;
   }
+  const int pixels_w = static_cast<int>(std::ceil(width * scale));
+  const int pixels_h = static_cast<int>(std::ceil(height * scale));
   out->clear();
   cairo_surface_t* surface =
       pdf ? cairo_pdf_surface_create_for_stream(append_bytes, out, width,

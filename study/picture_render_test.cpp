@@ -84,6 +84,51 @@ TEST(PictureRender, PdfAndPngAreWholeAndAlike) {
   EXPECT_TRUE(png.empty());
 }
 
+TEST(PictureRender, RefusesASizeOutOfRangeByItsDimension) {
+  std::string err;
+  if (!renders_format("png", &err)) GTEST_SKIP() << err;
+  const char kAcross[] =
+      "cannot draw the picture: its size is not 1 to 32767 pixels across";
+  const char kHigh[] =
+      "cannot draw the picture: its size is not 1 to 32767 pixels high";
+  const struct {
+    const char* width;
+    const char* height;
+    const char* format;
+    unsigned dpi;
+    const char* err;  // empty: drawn
+  } kRows[] = {
+      {"100", "40000", "png", 72, kHigh},      // 0: too tall
+      {"100", "40000", "pdf", 72, kHigh},      // 1
+      {"40000", "100", "png", 72, kAcross},    // 2: too wide
+      {"40000", "100", "pdf", 72, kAcross},    // 3
+      {"40000", "40000", "png", 72, kAcross},  // 4: both, the width first
+      {"100", "8000", "png", 300, kHigh},      // 5: 33334 pixels at 300 dpi
+      {"100", "1e12", "png", 72, kHigh},       // 6: past an int's range
+      {"1e12", "100", "pdf", 72, kAcross},     // 7
+      {"100", "0", "png", 72, kHigh},          // 8: nothing high
+      {"0", "100", "png", 72, kAcross},        // 9
+      {"10", "32767", "png", 72, ""},          // 10: the tallest drawn
+      {"10", "7864", "png", 300, ""},          // 11: 32767 pixels at 300 dpi
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    const std::string svg = std::string(
+                                "<svg xmlns=\"http://www.w3.org/2000/"
+                                "svg\" width=\"") +
+                            kRows[r].width + "\" height=\"" + kRows[r].height +
+                            "\"/>";
+    std::string out;
+    err.clear();
+    const bool drawn =
+        render_picture(svg, kRows[r].format, kRows[r].dpi, &out, &err);
+    EXPECT_EQ(drawn, *kRows[r].err == '\0') << "row " << r << ": " << err;
+    EXPECT_EQ(err, kRows[r].err) << "row " << r;
+    if (!drawn) {
+      EXPECT_TRUE(out.empty()) << "row " << r;
+    }
+  }
+}
+
 #ifdef SCENARIOS_HAVE_RSVG
 TEST(PictureRender, EveryTextStaysWithinTheCanvas) {
   // What librsvg draws, with the fonts' own widths, stays on the canvas for
