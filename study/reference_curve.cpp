@@ -25,12 +25,22 @@ std::vector<std::string> fields_of(const std::string& line) {
   }
 }
 
-bool finite_number(const std::string& text, double* value) {
-  if (text.empty()) return false;
+// Reads a finite number into *value, or fills *why. A number too small for
+// a double (a subnormal, or one that reads as 0) is refused as the
+// generator's strict reals refuse it, as underflowing.
+bool finite_number(const std::string& text, double* value, std::string* why) {
   char* end = nullptr;
   errno = 0;
-  *value = std::strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(*value) && errno != ERANGE;
+  *value = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(*value)) {
+    *why = "is not a finite number";
+    return false;
+  }
+  if (errno == ERANGE) {
+    *why = "underflows the range of a double";
+    return false;
+  }
+  return true;
 }
 
 // Adds the point of `fields` to the curve of its name.
@@ -44,9 +54,10 @@ bool add_row(const std::vector<std::string>& fields, const std::string& where,
   }
   PlotPoint p;
   for (int i = 0; i < 2; ++i) {
-    if (!finite_number(fields[i], i == 0 ? &p.x : &p.y)) {
-      *err = where + ": " + (i == 0 ? "x" : "y") +
-             " is not a finite number: " + quote_text(fields[i]);
+    std::string why;
+    if (!finite_number(fields[i], i == 0 ? &p.x : &p.y, &why)) {
+      *err = where + ": " + (i == 0 ? "x" : "y") + " " + why + ": " +
+             quote_text(fields[i]);
       return false;
     }
   }

@@ -35,6 +35,16 @@ TEST(ReferenceCurve, RefusesABadRowByItsLine) {
       {"1e999,1\n", "m.csv:1: x is not a finite number: '1e999'"},      // 6
       {"1,2\nx,y\n", "m.csv:2: x is not a finite number: 'x'"},         // 7
       {"1,\n", "m.csv:1: y is not a finite number: ''"},                // 8
+      // Too small for a double: refused as the generator refuses it.
+      {"1e-320,1\n",  // 9
+       "m.csv:1: x underflows the range of a double: '1e-320'"},
+      {"1,4.9e-324\n",  // 10
+       "m.csv:1: y underflows the range of a double: '4.9e-324'"},
+      {"1e-400,1\n",  // 11
+       "m.csv:1: x underflows the range of a double: '1e-400'"},
+      {"1,-1e-320\n",  // 12
+       "m.csv:1: y underflows the range of a double: '-1e-320'"},
+      {"1e400,1\n", "m.csv:1: x is not a finite number: '1e400'"},  // 13
   };
   for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
     std::vector<PlotSeries> curves;
