@@ -100,6 +100,12 @@ bool read_real(std::string_view item, double* value, std::string* why) {
   const std::string text(item);
   errno = 0;
   const double parsed = std::strtod(text.c_str(), nullptr);
+  // As the generator's strict reals: a number too small for a double (a
+  // subnormal, or one that reads as 0) underflows; one too large is outside.
+  if (errno == ERANGE && std::isfinite(parsed) && std::fabs(parsed) < 1) {
+    *why = "underflows the range of a double";
+    return false;
+  }
   if (errno == ERANGE || !std::isfinite(parsed)) {
     *why = "outside the range of a double";
     return false;

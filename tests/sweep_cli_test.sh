@@ -35,6 +35,8 @@ wakeupevery=-3|wakeupevery: not a whole decimal number: '-3'
 n_nodes=0x10|n_nodes: not a whole decimal number: '0x10'
 extended=True|extended: neither true nor false: 'True'
 pon=20uW|pon: not a decimal number: '20uW'
+pon=4.9e-324|pon: underflows the range of a double: '4.9e-324'
+pon=1e400|pon: outside the range of a double: '1e400'
 wakeupfor=20|wakeupfor=20 is longer than wakeupevery=10
 seeds=same seed=0,1|seed: 0 and 1 seed the C library's generator alike and give the same schedules; keep one of them
 pon=1e307 simtime=1000000 wakeupevery=1000000|pon=1e307: the energy of n_nodes=5 over simtime=1000000 overflows a double (power times time, summed over the nodes); keep poff's and pon's magnitudes below 1.8e+301
