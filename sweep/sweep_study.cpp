@@ -24,13 +24,36 @@ std::string study_usage(const std::string& topic) {
 
 namespace {
 
+// The line that says how many ok tasks of `dir` have no document at its
+// name, their figures read from the records all the same; empty when none.
+std::string gone_documents(const std::string& dir,
+                           const std::vector<TaskResult>& results) {
+  size_t gone = 0;
+  for (const TaskResult& result : results) {
+    struct stat about;
+    if (result.status == "ok" &&
+        stat((dir + "/" + result.task->file).c_str(), &about) != 0 &&
+        errno == ENOENT) {
+      ++gone;
+    }
+  }
+  if (gone == 0) return "";
+  const bool one = gone == 1;
+  return quote_text(dir) + ": " + std::to_string(gone) +
+         (one ? " task's document is gone; its figures are"
+              : " tasks' documents are gone; their figures are") +
+         " the recorded ones (status counts " + (one ? "it" : "them") +
+         " missing, and run makes " + (one ? "it" : "them") + " again)";
+}
+
 // Fills *results with the figures of `tasks` from the folder's figure
-// records when they hold what `command` asks, else from its documents.
-// Returns false and fills *err when neither can be read.
+// records when they hold what `command` asks, else from its documents,
+// and adds to *notes the line of gone_documents() when the records were
+// read. Returns false and fills *err when neither can be read.
 bool read_figures(const StudyCommand& command, const std::string& dir,
                   const SweepGrid& grid, const std::vector<SweepTask>& tasks,
                   size_t jobs, std::vector<TaskResult>* results,
-                  std::string* err) {
+                  std::vector<std::string>* notes, std::string* err) {
   const bool per_receiver = command.kind == StudyKind::kReceivers;
   if (!grid.keep_documents && command.from_documents) {
     *err = quote_text(dir) + " keeps no documents (documents = none)";
@@ -42,7 +65,13 @@ bool read_figures(const StudyCommand& command, const std::string& dir,
                              &held, err, per_receiver)) {
     return false;
   }
-  if (held) return true;
+  if (held) {
+    if (grid.keep_documents) {
+      std::string note = gone_documents(dir, *results);
+      if (!note.empty()) notes->push_back(std::move(note));
+    }
+    return true;
+  }
   if (!grid.keep_documents) {
     *err = quote_text(dir) + " keeps no documents, and " + *err;
     return false;
@@ -73,10 +102,12 @@ bool distinct_folders(const std::vector<std::string>& dirs, std::string* err) {
   return true;
 }
 
-// Reads the folders of `command` into *folders and their provenance.
+// Reads the folders of `command` into *folders and their provenance, with
+// what is to be said of them in *notes.
 bool read_folders(const StudyCommand& command, size_t jobs,
                   std::vector<StudyFolder>* folders,
-                  StudyProvenance* provenance, std::string* err) {
+                  StudyProvenance* provenance, std::vector<std::string>* notes,
+                  std::string* err) {
   if (!distinct_folders(command.dirs, err)) return false;
   std::vector<StudySource> sources;
   folders->resize(command.dirs.size());
@@ -89,7 +120,7 @@ bool read_folders(const StudyCommand& command, size_t jobs,
         !grid_checksum(dir, &source.grid_crc32, err) ||
         !plan_sweep(folder.grid, memory_limit(), &folder.tasks, err) ||
         !read_figures(command, dir, folder.grid, folder.tasks, jobs,
-                      &folder.results, err)) {
+                      &folder.results, notes, err)) {
       return false;
     }
     sources.push_back(std::move(source));
@@ -141,8 +172,9 @@ ExitOutcome study_sweep(const StudyCommand& command, int out,
   std::vector<StudyFolder> folders;
   StudyProvenance provenance;
   std::string err, text;
-  std::vector<std::string> notes;  // numbers that JSON has as null
-  if (!read_folders(command, jobs, &folders, &provenance, &err) ||
+  // Documents gone, and numbers that JSON has as null.
+  std::vector<std::string> notes;
+  if (!read_folders(command, jobs, &folders, &provenance, &notes, &err) ||
       !make_view(command, folders, provenance, &text, &notes, &err)) {
     console->message(err);
     return kRefused;

@@ -282,6 +282,34 @@ out=$("$sweep" merge gone 2>&1)
 [ $? = 2 ] || fail "merge of a folder with a file gone: status"
 grep -q "^seed-1_wakeupfor-1_n_nodes-3.json.zst,missing," gone/manifest.csv || fail "the gone file is not missing"
 [ "$(echo "$out" | tail -1)" = "scenario-sweep: 15 of 16 tasks done, 0 failed, 1 missing: 'gone/manifest.csv'" ] || fail "merge: $out"
+# A document gone from a folder that keeps them: from the records its task
+# is ok with its recorded figures, and summary says the document is gone;
+# from the documents it is unreadable; status counts it missing, and run
+# makes it again, to the same bytes.
+cp -r whole gonedoc && rm gonedoc/seed-1_wakeupfor-1_n_nodes-3.json.zst
+while IFS='|' read -r words expected line; do
+  # shellcheck disable=SC2086 # a row holds several words
+  out=$("$sweep" $words gonedoc 2>&1)
+  status=$?
+  [ "$status" = "$expected" ] || fail "gone document, $words: status $status"
+  # A line that holds the text, or (after !) none that does.
+  case "$line" in
+    '!'*) echo "$out" | grep -qF "${line#!}" && fail "gone document, $words: '$out'" ;;
+    *) echo "$out" | grep -qF "$line" || fail "gone document, $words: '$out'" ;;
+  esac
+done <<'GONE'
+summary --format csv|0|scenario-sweep: 'gonedoc': 1 task's document is gone; its figures are the recorded ones (status counts it missing, and run makes it again)
+summary --format csv|0|seed-1_wakeupfor-1_n_nodes-3.json.zst,ok,1,
+summary --format csv|0|!no figures
+summary --from-documents --format csv|2|seed-1_wakeupfor-1_n_nodes-3.json.zst,unreadable,1,
+summary --from-documents --format csv|2|,seed-1_wakeupfor-1_n_nodes-3.json.zst: No such file or directory,
+summary --from-documents --format csv|2|scenario-sweep: 1 of 16 tasks have no figures
+summary --from-documents --format csv|2|!is gone
+status|4|tasks: 16 in all, 15 done, 0 failed, 0 running, 1 missing
+GONE
+"$sweep" run --out gonedoc "${small[@]}" 2>/dev/null || fail "gone document, run: status $?"
+diff -r whole gonedoc >/dev/null || fail "gone document, run: not as the whole run"
+[ -z "$("$sweep" summary gonedoc 2>&1 >/dev/null)" ] || fail "gone document, made again: summary still says it"
 
 # A value that makes a name too long for a file: the name keeps the parts
 # that fit and a digest of the rest; the manifest has the value; run again,
