@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/digit_groups.h"
 #include "common/file_text.h"
 #include "common/memory_limit.h"
 #include "common/option_values.h"
@@ -21,7 +22,9 @@
 bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
-                    SlurmSettings* settings, std::string* err) {
+                    SlurmSettings* settings, std::string* note,
+                    std::string* err) {
+  note->clear();
   settings->sweep = self;
   settings->generator = generator;
   settings->out_dir = absolute_path(command.out_dir);
@@ -46,6 +49,13 @@ bool plan_slurm_job(const SlurmRequest& command,
     return false;
   }
   size_requests(tasks, settings);
+  if (command.slices > settings->slices) {
+    *note = "--slices " + std::to_string(command.slices) + ": the grid has " +
+            group_digits(tasks.size()) +
+            (tasks.size() == 1 ? " task; " : " tasks; ") +
+            group_digits(settings->slices) +
+            (settings->slices == 1 ? " slice" : " slices");
+  }
   return true;
 }
 
@@ -218,11 +228,11 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
                            const std::string& generator,
                            SweepConsole* console) {
   // Everything is checked before anything is written.
-  std::string err;
+  std::string err, note;
   SlurmSettings settings;
   const std::string identity = grid_text(grid);
   if (!plan_slurm_job(command, tasks, this_program(), generator, &settings,
-                      &err) ||
+                      &note, &err) ||
       !check_sweep_folder(command.out_dir, identity, &err)) {
     console->message(err);
     return kRefused;
@@ -243,6 +253,7 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
     return busy || another ? kRefused : kOutputError;
   }
   lock.release_gate();
+  if (!note.empty()) console->message(note);
   console->message(slurm_job_summary(settings, tasks.size(), script));
   if (!command.submit) {
     console->message("submit it with: sbatch " + shell_word(script));

@@ -17,13 +17,16 @@
 // `generator` as they are, the output folder absolute, the job named
 // "sweep-" and the folder's last name ("sweep-root" for /; a comma as
 // '-'), the requests
-// sized by size_requests. Returns false and fills *err when a path or the
-// partition may not stand in a script. An empty `generator` is the
-// built-in one.
+// sized by size_requests. *note is "" or, when --slices asks for more
+// slices than the grid has tasks, the line that says it was cut:
+// "--slices 12: the grid has 7 tasks; 7 slices". Returns false and fills
+// *err when a path or the partition may not stand in a script. An empty
+// `generator` is the built-in one.
 bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
-                    SlurmSettings* settings, std::string* err);
+                    SlurmSettings* settings, std::string* note,
+                    std::string* err);
 
 // Returns where the script goes: --script, else OUT/sweep.sbatch.
 std::string slurm_job_script(const SlurmRequest& command,

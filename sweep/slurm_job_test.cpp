@@ -43,11 +43,12 @@ TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
     command.partition = c.partition;
     command.slices = 3;
     SlurmSettings settings;
-    std::string err;
-    EXPECT_EQ(
-        plan_slurm_job(command, tasks, "/sweep", c.generator, &settings, &err),
-        c.planned)
+    std::string err, note;
+    EXPECT_EQ(plan_slurm_job(command, tasks, "/sweep", c.generator, &settings,
+                             &note, &err),
+              c.planned)
         << c.name;
+    EXPECT_EQ(note, "") << c.name;
     EXPECT_EQ(c.planned ? settings.job_name : err, c.job_or_message) << c.name;
     if (!c.planned) continue;
     EXPECT_EQ(settings.sweep, "/sweep") << c.name;
@@ -55,6 +56,42 @@ TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
     EXPECT_EQ(slurm_job_script(command, settings),
               settings.out_dir + "/sweep.sbatch")
         << c.name;
+  }
+}
+
+TEST(SlurmJob, SaysWhenItCutsTheSlicesToTheTasks) {
+  TempFolder temp;
+  const struct {
+    const char* grid;
+    uint32_t slices;  // --slices; 0: none given
+    uint32_t planned;
+    const char* note;
+  } kSlices[] = {
+      {"seed=1..7", 0, 7, ""},                                            // 0
+      {"seed=1..7", 3, 3, ""},                                            // 1
+      {"seed=1..7", 7, 7, ""},                                            // 2
+      {"seed=1..7", 8, 7, "--slices 8: the grid has 7 tasks; 7 slices"},  // 3
+      {"seed=1", 2, 1, "--slices 2: the grid has 1 task; 1 slice"},       // 4
+      {"seed=1..10000", 10001, 10000,
+       "--slices 10001: the grid has 10,000 tasks; 10,000 slices"},  // 5
+      {"seed=1..10000", 100000, 10000,
+       "--slices 100000: the grid has 10,000 tasks; 10,000 slices"},  // 6
+  };
+  for (size_t row = 0; row < sizeof kSlices / sizeof kSlices[0]; ++row) {
+    const auto& r = kSlices[row];
+    SweepGrid grid;
+    std::vector<SweepTask> tasks;
+    plan_grid({r.grid}, &grid, &tasks);
+    SlurmRequest command;
+    command.out_dir = temp.path;
+    command.slices = r.slices;
+    SlurmSettings settings;
+    std::string err, note = "left over";
+    ASSERT_TRUE(
+        plan_slurm_job(command, tasks, "/sweep", "", &settings, &note, &err))
+        << "row " << row << ": " << err;
+    EXPECT_EQ(settings.slices, r.planned) << "row " << row;
+    EXPECT_EQ(note, r.note) << "row " << row;
   }
 }
 
@@ -68,9 +105,9 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   command.script = temp.path + "/job.sh";
   command.cpus_per_task = 2;
   SlurmSettings settings;
-  std::string err;
+  std::string err, note;
   ASSERT_TRUE(
-      plan_slurm_job(command, tasks, "/sweep", "/gen", &settings, &err));
+      plan_slurm_job(command, tasks, "/sweep", "/gen", &settings, &note, &err));
   const std::string script = slurm_job_script(command, settings);
   EXPECT_EQ(script, temp.path + "/job.sh");
   ASSERT_TRUE(write_slurm_job(settings, script, &err)) << err;
