@@ -128,6 +128,31 @@ bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
   return true;
 }
 
+bool recorded_job_ended(const std::string& dir, double seconds,
+                        std::string* err) {
+  SubmittedJob job;
+  bool found = false;
+  if (!read_submitted_job(dir, &job, &found, err)) return false;
+  if (!found) return true;
+  ArrayState state;
+  std::string why;
+  if (!ask_slurm(job.id, job.name, seconds, &state, &why)) {
+    *err = "cannot ask Slurm whether job " + job.id +
+           " of this folder is still queued or running: " + why;
+    return false;
+  }
+  // Only squeue's word counts: a job it no longer lists has left the
+  // queue, whatever the accounting kept of it.
+  if (state.merges > 0 || (state.source == JobSource::kQueue &&
+                           state.pending + state.running > 0)) {
+    *err = "job " + job.id +
+           " of this folder is still queued or running: wait for it, or "
+           "scancel it";
+    return false;
+  }
+  return true;
+}
+
 bool submit_slurm_job(const std::string& script, const std::string& out_dir,
                       const std::string& name, SubmittedJob* job,
                       std::string* err) {
@@ -241,6 +266,13 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
   if (!can_write_slurm_job(settings, script, &err)) {
     console->message(err);
     return kOutputError;
+  }
+  // A second array beside a live one would find its slices busy, and the
+  // record would name only the second.
+  if (command.submit &&
+      !recorded_job_ended(command.out_dir, kSlurmToolSeconds, &err)) {
+    console->message(err);
+    return kRefused;
   }
   bool another = false, busy = false;
   FolderLock

@@ -63,6 +63,15 @@ bool read_sbatch_answer(const std::string& text, std::string* id,
 bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
                         std::string* err);
 
+// Whether `dir` may have another job submitted: its kJobFile names none,
+// or squeue lists neither array tasks of that job pending or running nor
+// its merge yet to run (a job it no longer lists, or lists as ended, does
+// not count), squeue and sacct given `seconds`. Returns false and fills
+// *err ("job 12 of this folder is still queued or running: ...") when the
+// job is live, Slurm cannot be asked, or the record cannot be read.
+bool recorded_job_ended(const std::string& dir, double seconds,
+                        std::string* err);
+
 // Runs "sbatch --parsable SCRIPT", sbatch found on PATH and given
 // kSlurmToolSeconds, and records the job's id and `name` in
 // OUT/slurm-job.txt, *job filled. Returns false and fills *err when sbatch
@@ -74,12 +83,13 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
 
 // The slurm action: records the grid in the output folder, writes the job
 // for this program and `generator`, reports what it asks for on `console`,
-// and submits it when command.submit; with command.wait, waits for it to
+// and submits it when command.submit (refused while the job the folder
+// records is live: recorded_job_ended); with command.wait, waits for it to
 // end (wait_for_job) and merges as merge_sweep does, or stops waiting at a
 // stop signal (stopped_by), leaving the job alone. kRefused for a folder
-// of another sweep or a path a script cannot hold, kOutputError for an
-// output error or a Slurm out of reach while waiting; merge_sweep's after
-// the wait.
+// of another sweep, a path a script cannot hold or a live job,
+// kOutputError for an output error or a Slurm out of reach while waiting;
+// merge_sweep's after the wait.
 ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
                            const std::vector<SweepTask>& tasks,
                            const std::string& generator, SweepConsole* console);

@@ -164,6 +164,79 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   EXPECT_EQ(job.id + " " + job.name, "4242 " + settings.job_name);
 }
 
+TEST(SlurmJob, RefusesASubmissionWhileTheFoldersJobIsLive) {
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  plan_grid({"seed=1..3"}, &grid, &tasks);
+  const struct {
+    const char* record;  // slurm-job.txt before; null: none
+    const char* squeue;  // the fake squeue's script
+    bool submitted;
+    const char* message;  // when refused, after "scenario-sweep: "
+  } kCases[] = {
+      {nullptr, "exit 7\n", true, ""},  // 0
+      {"812 sweep-f\n", "echo '812_0|RUNNING|sweep-f'\n", false,
+       "job 812 of this folder is still queued or running: wait for it, or "
+       "scancel it"},  // 1
+      {"812 sweep-f\n", "echo '812_[1-3]|PENDING|sweep-f'\n", false,
+       "job 812 of this folder is still queued or running: wait for it, or "
+       "scancel it"},  // 2
+      {"812 sweep-f\n",
+       "echo '812_0|COMPLETED|sweep-f'; echo '813|PENDING|sweep-f-merge-812'\n",
+       false,
+       "job 812 of this folder is still queued or running: wait for it, or "
+       "scancel it"},  // 3: its merge waits
+      {"812 sweep-f\n",
+       "echo '812_0|COMPLETED|sweep-f'; echo '812_1|FAILED|sweep-f'\n", true,
+       ""},                                     // 4: ended, still listed
+      {"812 sweep-f\n", "exit 0\n", true, ""},  // 5: no longer listed
+      {"812 sweep-f\n", "echo '900_0|RUNNING|sweep-f'\n", true,
+       ""},  // 6: another job of the name
+      {"812 sweep-f\n",
+       "echo 'squeue: error: Unable to contact slurm controller' >&2\n"
+       "exit 1\n",
+       false,
+       "cannot ask Slurm whether job 812 of this folder is still queued or "
+       "running: squeue: error: Unable to contact slurm controller (exit "
+       "status 1)"},  // 7
+      {"812 sweep f\n", "exit 0\n", false,
+       "'%/f/slurm-job.txt' does not name a job: '812 sweep f\\x0A'"},  // 8
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    const auto& c = kCases[row];
+    TempFolder temp;
+    const std::string bin = temp.path + "/bin", out = temp.path + "/f";
+    ::mkdir(bin.c_str(), 0777);
+    ::mkdir(out.c_str(), 0777);
+    put_script(bin, "squeue", c.squeue);
+    put_script(bin, "sacct", "exit 0\n");
+    put_script(bin, "sbatch", "echo x >>" + bin + "/took\necho 4243\n");
+    if (c.record != nullptr) put_file(out + "/" + kJobFile, c.record);
+    PathSetting path(bin);
+    SlurmRequest command;
+    command.out_dir = out;
+    command.submit = true;
+    CapturedConsole console;
+    EXPECT_EQ(
+        make_slurm_job(command, grid, tasks, "/gen", console.get()).status,
+        c.submitted ? 0 : 2)
+        << "row " << row << ": " << console.text();
+    EXPECT_EQ(exists(bin + "/took"), c.submitted) << "row " << row;
+    EXPECT_EQ(read_file(out + "/" + kJobFile),
+              c.submitted ? std::string("4243 sweep-f\n") : c.record)
+        << "row " << row;
+    if (c.submitted) continue;
+    std::string message = c.message;
+    if (message.find('%') != std::string::npos) {
+      message.replace(message.find('%'), 1, temp.path);
+    }
+    EXPECT_EQ(console.text(), "scenario-sweep: " + message + "\n")
+        << "row " << row;
+    // Refused before anything is written.
+    EXPECT_FALSE(exists(out + "/sweep.sbatch")) << "row " << row;
+  }
+}
+
 TEST(SlurmJob, ReadsOnlyARecordOfAJobsIdAndName) {
   const struct {
     const char* text;  // of slurm-job.txt; null: none there
