@@ -18,6 +18,19 @@ namespace {
 constexpr int64_t kGate = 0;
 constexpr int64_t kSliceBytes = int64_t{1} << 21;  // past the most slices
 
+// The lock of another open file description that a write lock of `length`
+// bytes from `start` of `fd` meets: its type (F_UNLCK for none) and first
+// byte. Asking takes nothing; a read-only `fd` may ask.
+struct flock lock_met(int fd, int64_t start, int64_t length) {
+  struct flock request {};
+  request.l_type = F_WRLCK;
+  request.l_whence = SEEK_SET;
+  request.l_start = start;
+  request.l_len = length;
+  if (fcntl(fd, F_OFD_GETLK, &request) != 0) request.l_type = F_UNLCK;
+  return request;
+}
+
 // The gate's wait: tries every 10 ms, for 10 seconds at most.
 constexpr int kGateTries = 1000;
 
@@ -47,6 +60,29 @@ bool FolderLock::held_by_another(int64_t start, int64_t length) {
   request.l_len = length;
   if (fcntl(fd_, F_OFD_GETLK, &request) != 0) return true;
   return request.l_type != F_UNLCK;
+}
+
+FolderLockProbe::~FolderLockProbe() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderLockProbe::open(const std::string& dir, std::string* err) {
+  const std::string path = dir + "/" + kLockFile;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ < 0) {
+    if (errno == ENOENT) return true;
+    *err = "cannot open " + quote_text(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  // Runs of M slices hold byte M shared; a merge holds every byte alone.
+  const struct flock met = lock_met(fd_, 1, kSliceBytes - 1);
+  if (met.l_type == F_RDLCK) count_ = static_cast<uint32_t>(met.l_start);
+  return true;
+}
+
+bool FolderLockProbe::slice_held(uint32_t index) const {
+  return count_ != 0 && index >= 1 && index <= count_ &&
+         lock_met(fd_, kSliceBytes + index, 1).l_type != F_UNLCK;
 }
 
 std::string FolderLock::busy_message() const {

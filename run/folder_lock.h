@@ -52,4 +52,28 @@ class FolderLock {
   bool whole_ = false;
 };
 
+// A look at a folder's lock that takes nothing and writes nothing, for
+// status: which slices runs hold now.
+class FolderLockProbe {
+ public:
+  FolderLockProbe() = default;
+  FolderLockProbe(const FolderLockProbe&) = delete;
+  FolderLockProbe& operator=(const FolderLockProbe&) = delete;
+  ~FolderLockProbe();
+
+  // Opens `dir`'s lock file to read, never through a link, and asks which
+  // count of slices runs hold. A folder without one is held by none.
+  // Returns false and fills *err when it cannot be opened otherwise.
+  bool open(const std::string& dir, std::string* err);
+  // The count of the slices that runs hold, 0 when no run holds the
+  // folder (none does, or a merge).
+  uint32_t slice_count() const { return count_; }
+  // Whether a run holds slice `index` (from 1) of slice_count().
+  bool slice_held(uint32_t index) const;
+
+ private:
+  int fd_ = -1;
+  uint32_t count_ = 0;
+};
+
 #endif  // SCENARIOS_RUN_FOLDER_LOCK_H_

@@ -8,6 +8,7 @@
 #include "common/memory_limit.h"
 #include "common/text_escape.h"
 #include "common/write_all.h"
+#include "run/folder_lock.h"
 #include "run/stop_signals.h"
 #include "run/sweep_folder.h"
 #include "run/sweep_plan.h"
@@ -136,6 +137,18 @@ TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
                        const TaskRecords& records,
                        const FolderFigures& figures) {
   const std::unordered_set<std::string> partial = partial_files(dir);
+  // A partial file counts as running while a run holds its task's slice: a
+  // run killed outright leaves its partial files, but not its lock. A lock
+  // file that cannot be read leaves the partial files to say it.
+  FolderLockProbe probe;
+  std::string why;
+  const bool probed = probe.open(dir, &why);
+  const auto held = [&probe, probed](const SweepTask& task) {
+    const uint32_t count = probe.slice_count();
+    return !probed ||
+           (count != 0 &&
+            probe.slice_held(static_cast<uint32_t>(task.index % count) + 1));
+  };
   TaskCounts counts;
   counts.tasks = tasks.size();
   for (const SweepTask& task : tasks) {
@@ -151,7 +164,7 @@ TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
       ++counts.done;
     } else if (ours && found->second.status == "failed") {
       ++counts.failed;
-    } else if (partial.count(task.file) != 0) {
+    } else if (partial.count(task.file) != 0 && held(task)) {
       ++counts.running;
     } else {
       ++counts.missing;

@@ -22,13 +22,16 @@ struct TaskCounts {
   uint64_t done = 0;     // an ok row of the task, its file of that size
                          // (its figure record where no documents are kept)
   uint64_t failed = 0;   // a failed row of the task
-  uint64_t running = 0;  // neither, and a partial file of it is there
+  uint64_t running = 0;  // neither, a partial file of it there, its slice
+                         // held by a run
   uint64_t missing = 0;  // none of those
 };
 
 // Counts `tasks` of `grid` in `dir` by `records` (load_records), `figures`
-// (load_figures; read only where the grid keeps no documents) and the
-// folder's partial files (".FILE.part-PID").
+// (load_figures; read only where the grid keeps no documents), the
+// folder's partial files (".FILE.part-PID") and its lock, probed
+// (FolderLockProbe): a partial file whose slice no run holds was left by
+// a run killed outright, and its task is missing.
 TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
                        const std::vector<SweepTask>& tasks,
                        const TaskRecords& records,

@@ -76,6 +76,14 @@ int run_status(const std::string& dir, ReportFormat format, std::string* out,
 
 TEST(SweepStatus, CountsDoneFailedRunningAndMissingTasks) {
   StatusFolder folder;
+  // Task 3's slice of 5 is held, as a run making it holds it.
+  FolderLock lock;
+  std::string why;
+  bool busy = false;
+  ASSERT_TRUE(lock.open(folder.dir, &why, &busy)) << why;
+  ASSERT_TRUE(lock.take_slice(folder.tasks[3].index % 5 + 1, 5, &why)) << why;
+  lock.release_gate();
+  const std::string held = read_file(folder.dir + "/" + kLockFile);
   TaskRecords records;
   FolderFigures figures;
   std::string err;
@@ -94,8 +102,11 @@ TEST(SweepStatus, CountsDoneFailedRunningAndMissingTasks) {
   EXPECT_EQ(run_status(folder.dir, ReportFormat::kTable, &out, &said), 2);
   EXPECT_EQ(out, "tasks: 5 in all, 1 done, 1 failed, 1 running, 2 missing\n");
   EXPECT_EQ(said, "");
-  // Nothing was written or taken: no lock file, the journal as it was.
-  EXPECT_FALSE(exists(folder.dir + "/" + kLockFile));
+  // Nothing was written or taken: the lock file, the journal as they were.
+  EXPECT_EQ(read_file(folder.dir + "/" + kLockFile), held);
+  std::string taken;
+  EXPECT_TRUE(lock.take_slice(folder.tasks[3].index % 5 + 1, 5, &taken))
+      << taken;
   EXPECT_TRUE(exists(folder.dir + "/" + kJournalFolder + "/1-of-2.csv"));
 
   // A folder of no sweep, or with a journal that is no manifest.
@@ -106,6 +117,63 @@ TEST(SweepStatus, CountsDoneFailedRunningAndMissingTasks) {
   put_file(folder.dir + "/" + kJournalFolder + "/2-of-2.csv", "what,ever\n");
   EXPECT_EQ(run_status(folder.dir, ReportFormat::kJson, &out, &said), 2);
   EXPECT_EQ(out, "");
+}
+
+// A partial file is a running task's only while a run holds its slice: a
+// run killed outright leaves the file, but not its lock.
+TEST(SweepStatus, APartialFileRunsOnlyWhileARunHoldsItsSlice) {
+  const struct {
+    const char* holder;
+    uint32_t index, count;  // the slice held; count 0: none, or a merge
+    bool merge, lock_file;
+    uint64_t running;
+  } kHolders[] = {
+      {"none: a run killed outright", 0, 0, false, false, 0},  // 0
+      {"a lock file no one holds", 0, 0, false, true, 0},      // 1
+      {"task 3's slice", 4, 5, false, true, 1},                // 2
+      {"another slice of 5", 2, 5, false, true, 0},            // 3
+      {"the whole grid's run", 1, 1, false, true, 1},          // 4
+      {"slice 2 of 2, task 3's", 2, 2, false, true, 1},        // 5
+      {"slice 1 of 2", 1, 2, false, true, 0},                  // 6
+      {"a merge", 0, 0, true, true, 0},                        // 7
+  };
+  for (size_t row = 0; row < sizeof kHolders / sizeof kHolders[0]; ++row) {
+    const auto& h = kHolders[row];
+    StatusFolder folder;
+    ASSERT_EQ(folder.tasks[3].index, 3u);
+    FolderLock lock;
+    std::string err;
+    bool busy = false;
+    if (h.lock_file) {
+      ASSERT_TRUE(lock.open(folder.dir, &err, &busy)) << "row " << row;
+      if (h.merge) {
+        ASSERT_TRUE(lock.take_whole(&err)) << "row " << row;
+      } else if (h.count != 0) {
+        ASSERT_TRUE(lock.take_slice(h.index, h.count, &err)) << "row " << row;
+      }
+      lock.release_gate();
+    }
+    TaskRecords records;
+    FolderFigures figures;
+    ASSERT_TRUE(
+        read_records_now(folder.dir, folder.grid, &records, &figures, &err))
+        << "row " << row << ": " << err;
+    const TaskCounts counts =
+        count_tasks(folder.dir, folder.grid, folder.tasks, records, figures);
+    EXPECT_EQ(counts.running, h.running) << "row " << row << ": " << h.holder;
+    EXPECT_EQ(counts.missing, 3 - h.running)
+        << "row " << row << ": " << h.holder;
+    std::string out, said;
+    EXPECT_EQ(run_status(folder.dir, ReportFormat::kTable, &out, &said), 2)
+        << "row " << row;
+    EXPECT_EQ(out, "tasks: 5 in all, 1 done, 1 failed, " +
+                       std::to_string(h.running) + " running, " +
+                       std::to_string(3 - h.running) + " missing\n")
+        << "row " << row << ": " << h.holder;
+    // Probing takes nothing and makes no lock file.
+    EXPECT_EQ(exists(folder.dir + "/" + kLockFile), h.lock_file)
+        << "row " << row;
+  }
 }
 
 // A task is done as merge has it, with documents kept or not: its ok row
