@@ -11,6 +11,7 @@
 #include "run/grid_file.h"
 #include "run/grid_tasks.h"
 #include "run/sweep_plan.h"
+#include "tests/sweep_fixture.h"
 
 namespace {
 
@@ -52,20 +53,6 @@ StudyGroup group_of(const std::vector<TaskResult>& results, double least_span) {
   group.documents = results.size();
   group.least_span = least_span;
   return group;
-}
-
-// The example grid with `settings` over it, and its tasks.
-void plan(const std::vector<const char*>& settings, SweepGrid* grid,
-          std::vector<SweepTask>* tasks) {
-  std::string err;
-  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", grid, &err));
-  SweepGrid over;
-  for (const char* setting : settings) {
-    ASSERT_TRUE(read_setting(setting, &over, &err)) << setting << ": " << err;
-  }
-  override_grid(over, grid);
-  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
-  ASSERT_TRUE(plan_sweep(*grid, plenty, tasks, &err)) << err;
 }
 
 }  // namespace
@@ -164,8 +151,8 @@ TEST(CdfSeries, DocumentsCensorAtTheirOwnSpans) {
 TEST(CdfSeries, GroupsOfOneDutyCycleAreJoined) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
-  plan({"seed=1", "simtime=30,50", "wakeupevery=10,20", "wakeupfor=1,2"}, &grid,
-       &tasks);
+  plan_grid({"seed=1", "simtime=30,50", "wakeupevery=10,20", "wakeupfor=1,2"},
+            &grid, &tasks);
   std::vector<TaskResult> results(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) {
     results[i] = document(
@@ -203,8 +190,8 @@ TEST(CdfSeries, GroupsOfOneDutyCycleAreJoined) {
 TEST(CdfSeries, LinesSplitByByOrEveryVaryingParameter) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
-  plan({"seed=1,2", "simtime=30", "wakeupfor=1,2", "n_nodes=3,4"}, &grid,
-       &tasks);
+  plan_grid({"seed=1,2", "simtime=30", "wakeupfor=1,2", "n_nodes=3,4"}, &grid,
+            &tasks);
   const struct {
     const char* tag;
     const char* cdf;
@@ -258,8 +245,8 @@ TEST(CdfSeries, LinesSplitByByOrEveryVaryingParameter) {
 TEST(CdfSeries, APictureSaysWhatEachLinePools) {
   SweepGrid grid;
   std::vector<SweepTask> tasks;
-  plan({"seed=1,2", "simtime=30", "wakeupfor=1,2", "n_nodes=3,4"}, &grid,
-       &tasks);
+  plan_grid({"seed=1,2", "simtime=30", "wakeupfor=1,2", "n_nodes=3,4"}, &grid,
+            &tasks);
   std::vector<TaskResult> results(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) {
     results[i] = document({1.0 + static_cast<double>(i)}, 1, 30);

@@ -7,28 +7,13 @@
 
 #include "generator/scenario_parameters.h"
 #include "run/grid_file.h"
-
-namespace {
-
-// The example grid with `settings` over it.
-SweepGrid grid_of(const std::vector<const char*>& settings) {
-  SweepGrid grid, over;
-  std::string err;
-  EXPECT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
-  for (const char* setting : settings) {
-    EXPECT_TRUE(read_setting(setting, &over, &err)) << setting << ": " << err;
-  }
-  override_grid(over, &grid);
-  return grid;
-}
-
-}  // namespace
+#include "tests/sweep_fixture.h"
 
 TEST(GroupLabel, EachNamingOfTheSameValues) {
   const SweepGrid grid =
-      grid_of({"wakeupevery=10,20", "wakeupfor=1,2", "n_nodes=3,5"});
+      example_grid_with({"wakeupevery=10,20", "wakeupfor=1,2", "n_nodes=3,5"});
   const SweepGrid fixed_every =
-      grid_of({"wakeupevery=20", "wakeupfor=1,2", "n_nodes=3,5"});
+      example_grid_with({"wakeupevery=20", "wakeupfor=1,2", "n_nodes=3,5"});
   const size_t every = param::kWakeupEvery, wake = param::kWakeupFor,
                nodes = param::kNodes, hint = param::kHint;
   const struct {

@@ -8,20 +8,9 @@
 #include "generator/scenario_parameters.h"
 #include "run/grid_file.h"
 #include "study/study_axes.h"
+#include "tests/sweep_fixture.h"
 
 namespace {
-
-// The example grid with `settings` over it.
-SweepGrid grid_of(const std::vector<const char*>& settings) {
-  SweepGrid grid, over;
-  std::string err;
-  EXPECT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
-  for (const char* setting : settings) {
-    EXPECT_TRUE(read_setting(setting, &over, &err)) << setting << ": " << err;
-  }
-  override_grid(over, &grid);
-  return grid;
-}
 
 // A group of `values` whose discovered share is `discovered` in 4, or
 // without that figure for a negative `discovered`; its pooled first
@@ -67,7 +56,7 @@ TEST(LineSeries, TitlesSayWhatAgainstWhatAndBy) {
 }
 
 TEST(LineSeries, ParametersOfXThenBy) {
-  const SweepGrid grid = grid_of({"wakeupfor=1,2", "n_nodes=3,5"});
+  const SweepGrid grid = example_grid_with({"wakeupfor=1,2", "n_nodes=3,5"});
   const struct {
     const char* tag;
     const char* x;
@@ -136,7 +125,7 @@ TEST(LineSeries, ALinePerByValueInIncreasingX) {
   // wakeupfor's values 1, 2, 3 on x; a line for each of n_nodes' 3, 5, in
   // the order their first groups come; a group without the figure adds no
   // point.
-  const SweepGrid grid = grid_of({"wakeupfor=1,2,3", "n_nodes=3,5"});
+  const SweepGrid grid = example_grid_with({"wakeupfor=1,2,3", "n_nodes=3,5"});
   const std::vector<size_t> params = {param::kWakeupFor, param::kNodes};
   const std::vector<StudyGroup> groups = {
       group_of({2, 1}, 1), group_of({0, 1}, 4), group_of({2, 0}, 3),
@@ -182,7 +171,7 @@ TEST(LineSeries, APointPerSettingLabelledByItsValues) {
   // discovered_share against first_meeting_pooled_median, a line for each
   // n_nodes, each point labelled by its values: its wake-up length over the
   // grid's one period as the duty cycle.
-  const SweepGrid grid = grid_of({"wakeupfor=1,2", "n_nodes=3,5"});
+  const SweepGrid grid = example_grid_with({"wakeupfor=1,2", "n_nodes=3,5"});
   const std::vector<size_t> params = {param::kWakeupFor, param::kNodes};
   const std::vector<StudyGroup> groups = {
       group_of({1, 0}, 1, {8}), group_of({0, 0}, 3, {4}),
@@ -212,7 +201,7 @@ TEST(LineSeries, APointPerSettingLabelledByItsValues) {
 }
 
 TEST(LineSeries, AFigurePlotNamesWhatItCannotDraw) {
-  const SweepGrid grid = grid_of({"wakeupfor=1,2"});
+  const SweepGrid grid = example_grid_with({"wakeupfor=1,2"});
   StudyRequest command;
   command.x = "wakeupfor";
   command.y = "first_meeting";

@@ -7,6 +7,7 @@
 
 #include "generator/scenario_parameters.h"
 #include "run/grid_file.h"
+#include "tests/sweep_fixture.h"
 
 TEST(PlotParameters, NamesAddedOnceInTheirOrderOrRefused) {
   const struct {
@@ -71,13 +72,9 @@ TEST(PlotParameters, NamesAddedOnceInTheirOrderOrRefused) {
 }
 
 TEST(PlotParameters, WhatVariesBesidesTheSeed) {
-  SweepGrid grid, over;
+  const SweepGrid grid =
+      example_grid_with({"seed=1..4", "n_nodes=3,5", "wakeupfor=1,2"});
   std::string err;
-  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
-  for (const char* setting : {"seed=1..4", "n_nodes=3,5", "wakeupfor=1,2"}) {
-    ASSERT_TRUE(read_setting(setting, &over, &err)) << setting;
-  }
-  override_grid(over, &grid);
   EXPECT_EQ(varying_parameters(grid, {}),
             (std::vector<size_t>{param::kWakeupFor, param::kNodes}));
   EXPECT_EQ(varying_parameters(grid, {param::kNodes}),

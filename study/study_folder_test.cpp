@@ -8,18 +8,13 @@
 #include "common/memory_limit.h"
 #include "run/grid_file.h"
 #include "run/sweep_plan.h"
+#include "tests/sweep_fixture.h"
 
 TEST(StudyFolder, ALineForEachTaskWithoutFigures) {
-  SweepGrid grid, over;
-  std::string err;
-  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
-  for (const char* setting : {"seed=1..2", "n_nodes=3,20"}) {
-    ASSERT_TRUE(read_setting(setting, &over, &err)) << setting;
-  }
-  override_grid(over, &grid);
+  SweepGrid grid;
   std::vector<SweepTask> tasks;
-  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
-  ASSERT_TRUE(plan_sweep(grid, plenty, &tasks, &err)) << err;
+  ASSERT_NO_FATAL_FAILURE(
+      plan_grid({"seed=1..2", "n_nodes=3,20"}, &grid, &tasks));
   ASSERT_EQ(tasks.size(), 4u);
   const struct {
     const char* status;

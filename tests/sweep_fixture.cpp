@@ -12,15 +12,22 @@
 #include "run/grid_file.h"
 #include "run/sweep_plan.h"
 
+SweepGrid example_grid_with(const std::vector<std::string>& settings) {
+  SweepGrid grid, over;
+  std::string err;
+  EXPECT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  for (const std::string& setting : settings) {
+    EXPECT_TRUE(read_setting(setting, &over, &err)) << setting << ": " << err;
+  }
+  override_grid(over, &grid);
+  return grid;
+}
+
 void plan_grid(const std::vector<std::string>& settings, SweepGrid* grid,
                std::vector<SweepTask>* tasks) {
+  *grid = example_grid_with(settings);
+  if (::testing::Test::HasFailure()) return;
   std::string err;
-  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", grid, &err));
-  SweepGrid over;
-  for (const std::string& setting : settings) {
-    ASSERT_TRUE(read_setting(setting, &over, &err)) << err;
-  }
-  override_grid(over, grid);
   const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
   ASSERT_TRUE(plan_sweep(*grid, plenty, tasks, &err)) << err;
 }

@@ -12,6 +12,10 @@
 #include "run/sweep_console.h"
 #include "tests/test_kit.h"
 
+// Returns the example grid with `settings` ("seed=1..4") over it; a setting
+// refused fails the calling test.
+SweepGrid example_grid_with(const std::vector<std::string>& settings);
+
 // Plans the example grid with `settings` ("seed=1..4") over it, within 16
 // GiB; fails the calling test when it is refused.
 void plan_grid(const std::vector<std::string>& settings, SweepGrid* grid,
