@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,9 +88,11 @@ bool spawn(const std::string& generator, const std::vector<std::string>& args,
 }
 
 // How long a generator that was told to end may take before it is killed,
-// and how long the output of a killed one may stay open (a process that
-// left its group holds it) before it is given up.
+// how long what it started may hold its pipes once it has exited, and how
+// long the output of a killed one may stay open (a process that left its
+// group holds it) before it is given up.
 constexpr auto kEndGrace = std::chrono::seconds(2);
+constexpr auto kExitedGrace = std::chrono::milliseconds(500);
 constexpr auto kKilledGrace = std::chrono::seconds(1);
 
 using Clock = std::chrono::steady_clock;
@@ -104,7 +107,8 @@ void signal_generator(pid_t pid, int sig) {
 // `stop_fd` readable to wake a poll; -1 when there is none, and the flag is
 // then looked at every 100 ms) or its output refused, SIGTERM to its
 // group, SIGKILL after kEndGrace, and its pipes given up kKilledGrace
-// later.
+// later. Once the generator itself has exited, what it left holding its
+// pipes gets SIGKILL after kExitedGrace at most.
 class Ending {
  public:
   Ending(pid_t pid, const std::atomic<bool>& stopped, int stop_fd)
@@ -116,6 +120,14 @@ class Ending {
     signal_generator(pid_, SIGTERM);
     stage_ = kTerminated;
     next_ = Clock::now() + kEndGrace;
+  }
+  // The generator has exited: SIGKILL to its group is due kExitedGrace from
+  // now, unless sooner.
+  void exited() {
+    if (stage_ == kKilled) return;
+    const auto due = Clock::now() + kExitedGrace;
+    if (!begun() || due < next_) next_ = due;
+    stage_ = kTerminated;
   }
   // The descriptor a poll waits on for a stop, or -1.
   int stop_fd() const { return begun() ? -1 : stop_fd_; }
@@ -146,22 +158,66 @@ class Ending {
   Clock::time_point next_;
 };
 
+// Whether the child `pid` has ended; it is left to be reaped.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  const int rc =
+      waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG);
+  return (rc == 0 && info.si_pid != 0) || (rc < 0 && errno != EINTR);
+}
+
+// The generator's end as a poll sees it: a pidfd readable once it has
+// exited, or, where the kernel has none, a look every 100 ms.
+class ExitWatch {
+ public:
+  explicit ExitWatch(pid_t pid)
+      : pid_(pid), fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+  ~ExitWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ExitWatch(const ExitWatch&) = delete;
+  ExitWatch& operator=(const ExitWatch&) = delete;
+  // The descriptor a poll waits on, or -1 once it has ended or with none.
+  int fd() const { return ended_ ? -1 : fd_; }
+  // `timeout` (ms, -1: none) cut to when it must be looked at again.
+  int timeout(int timeout) const {
+    if (ended_ || fd_ >= 0) return timeout;
+    return timeout < 0 || timeout > 100 ? 100 : timeout;
+  }
+  // Returns true the first time it sees the generator ended, after a poll
+  // that gave `revents` for fd().
+  bool newly_ended(short revents) {
+    if (ended_) return false;
+    ended_ = fd_ >= 0 ? revents != 0 : has_ended(pid_);
+    return ended_;
+  }
+
+ private:
+  pid_t pid_;
+  int fd_;
+  bool ended_ = false;
+};
+
 // Reads the child's output to `output` and its messages into *messages
-// until both pipes end or *ending gives them up; a piece that `output`
-// refuses begins the end. Returns false and fills *err when the wait fails.
-bool drain(int data, int messages_fd, const OutputSink& output, Ending* ending,
-           std::string* messages, std::string* err) {
+// until both pipes end or *ending gives them up, which it does soon after
+// the generator `pid` has exited; a piece that `output` refuses begins the
+// end. Returns false and fills *err when the wait fails.
+bool drain(pid_t pid, int data, int messages_fd, const OutputSink& output,
+           Ending* ending, std::string* messages, std::string* err) {
   static thread_local std::vector<char> buffer(1 << 20);
   bool refused = false;
-  struct pollfd fds[3] = {{data, POLLIN, 0}, {messages_fd, POLLIN, 0}};
+  ExitWatch exit(pid);
+  struct pollfd fds[4] = {{data, POLLIN, 0}, {messages_fd, POLLIN, 0}};
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     fds[2] = {ending->stop_fd(), POLLIN, 0};
-    if (poll(fds, 3, ending->timeout()) < 0) {
+    fds[3] = {exit.fd(), POLLIN, 0};
+    if (poll(fds, 4, exit.timeout(ending->timeout())) < 0) {
       if (errno == EINTR) continue;
       *err =
           std::string("cannot wait for the generator: ") + std::strerror(errno);
       return false;
     }
+    if (exit.newly_ended(fds[3].revents)) ending->exited();
     if (!ending->step()) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -189,11 +245,7 @@ bool drain(int data, int messages_fd, const OutputSink& output, Ending* ending,
 // Waits until the child `pid` has ended, leaving it to be reaped, while
 // *ending ends it once the run stops.
 void await_end(pid_t pid, Ending* ending) {
-  while (true) {
-    siginfo_t info{};
-    const int rc = waitid(P_PID, static_cast<id_t>(pid), &info,
-                          WEXITED | WNOWAIT | WNOHANG);
-    if ((rc == 0 && info.si_pid != 0) || (rc < 0 && errno != EINTR)) return;
+  while (!has_ended(pid)) {
     // Rare: a generator that closed its output and goes on.
     struct pollfd stop = {ending->stop_fd(), POLLIN, 0};
     const int timeout = ending->timeout();
@@ -263,7 +315,7 @@ GeneratorRun GeneratorProcess::run(const std::vector<std::string>& args,
   data.write_end.close_now();
   messages.write_end.close_now();
   Ending ending(pid, stopped_flag_, stop_fd_);
-  if (!drain(data.read_end.fd, messages.read_end.fd, output, &ending,
+  if (!drain(pid, data.read_end.fd, messages.read_end.fd, output, &ending,
              &run.messages, &run.error)) {
     run.kind = GeneratorRun::kOutputError;
   }

@@ -31,7 +31,10 @@ class GeneratorProcess : public Generator {
   // fails. Keeps the first 4 KiB or so of its standard error. Sends its
   // process group SIGTERM when `output` refuses a piece, or once stopped,
   // and SIGKILL 2 seconds later; the output of a killed group is given up
-  // a second after that. Kills what is left of the group once it ends.
+  // a second after that. Kills what is left of the group once it ends;
+  // once the generator has exited, what it left holding a pipe has half a
+  // second to let go before its group is killed, and its output is what
+  // was read by then.
   GeneratorRun run(const std::vector<std::string>& args,
                    const OutputSink& output) override;
   // Ends every generator running, and each started later, with its group,

@@ -154,3 +154,45 @@ TEST(GeneratorProcess, AStopEndsTheGeneratorsChildrenTooAndOneThatHoldsOn) {
     EXPECT_EQ(left, 0) << script;
   }
 }
+
+TEST(GeneratorProcess, ARunEndsSoonAfterTheGeneratorThoughItsChildHoldsAPipe) {
+  // Each script leaves a sleeper holding a pipe, writes its pid and exits.
+  const struct {
+    const char* script;
+    const char* holds;
+    bool killed;  // false: it left the group, and lives on
+  } kCases[] = {
+      {"sleep 1000 & echo $!; printf done", "standard output", true},
+      {"sleep 1000 >/dev/null & echo $!; printf done", "standard error", true},
+      {"setsid sleep 1000 & echo $!; printf done", "output, its own group",
+       false},
+  };
+  for (const auto& c : kCases) {
+    GeneratorProcess shell("/bin/sh");
+    std::string output;
+    const auto start = std::chrono::steady_clock::now();
+    const GeneratorRun run = run_shell(&shell, c.script, &output);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
+    const pid_t sleeper = static_cast<pid_t>(std::atol(output.c_str()));
+    ASSERT_GT(sleeper, 1) << c.holds;
+    EXPECT_LT(seconds, 2.0) << c.holds;
+    EXPECT_EQ(run.kind, GeneratorRun::kEnded) << c.holds;
+    EXPECT_TRUE(run.exited && run.code == 0) << c.holds;
+    EXPECT_FALSE(run.stopped) << c.holds;
+    EXPECT_EQ(output, std::to_string(sleeper) + "\ndone") << c.holds;
+    // The sleeper is gone, or a zombie its new parent has yet to reap.
+    bool living = true;
+    for (int tries = 0; living && tries < (c.killed ? 100 : 1); ++tries) {
+      std::ifstream in("/proc/" + std::to_string(sleeper) + "/stat");
+      std::string stat;
+      living = std::getline(in, stat) &&
+               stat.find(") Z") == std::string::npos &&
+               stat.find(") X") == std::string::npos;
+      if (living) usleep(10 * 1000);
+    }
+    if (living) kill(sleeper, SIGKILL);
+    EXPECT_EQ(living, !c.killed) << c.holds;
+  }
+}

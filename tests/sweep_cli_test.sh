@@ -449,6 +449,27 @@ for keep in "" --no-documents; do
   grep -q ',failed,,,crc32:.*not a whole scenario' "half$keep/manifest.csv" || fail "half a document$keep: its row"
 done
 
+# A generator that leaves a child holding its output or its messages: each
+# task ends once the generator has, its document whole, the child killed.
+for holds in "" ">/dev/null"; do
+  cat >leaving.sh <<LEAVING
+#!/bin/sh
+( exec sleep 1000 $holds ) &
+echo \$! >>"$work/sleepers"
+exec "$generator" "\$@"
+LEAVING
+  chmod +x leaving.sh
+  start=$(date +%s)
+  timeout 30 "$sweep" run --out "leaving$holds" --generator ./leaving.sh -j 2 "${small[@]}" seed=1 ||
+    fail "a generator leaving a child$holds: status $?"
+  [ $(($(date +%s) - start)) -le 10 ] || fail "a generator leaving a child$holds: $(($(date +%s) - start)) s"
+  [ "$(grep -c ',ok,' "leaving$holds/manifest.csv")" = 4 ] || fail "a generator leaving a child$holds: not 4 done"
+  for sleeper in $(cat sleepers); do
+    ps -o stat= -p "$sleeper" | grep -qv Z && { fail "a generator leaving a child$holds: $sleeper is left"; kill "$sleeper"; }
+  done
+  rm -f sleepers
+done
+
 # The progress line: on a terminal only, erased at the end.
 python3 - "$sweep" "${small[@]}" <<'PTY' || fail "progress on a terminal"
 import os, pty, sys
