@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/text_escape.h"
+#include "run/document_start.h"
 #include "run/sweep_folder.h"
 #include "run/task_figures.h"
 
@@ -103,6 +104,7 @@ class TaskOutput {
   }
   // The run's output sink. Returns false once a write fails (write_error).
   bool take(const char* data, size_t size) {
+    start_.take(data, size);
     if (in_memory_ && text_.size() + size > store_.most_text_in_memory) {
       in_memory_ = false;
       // Without a kept document the file starts here, with what was held.
@@ -119,12 +121,14 @@ class TaskOutput {
   const std::string& write_error() const { return write_error_; }
   // Ends the file, when there is one, and makes the figures of the text,
   // from memory or read back. Returns false and fills *err when the file
-  // cannot be written (*output true) or the text is not a whole scenario.
+  // cannot be written (*output true), the text is not JSON text (a reader
+  // would take a compressed one) or not a whole scenario.
   bool finish(TaskResult* figures, bool* output, std::string* err) {
     *output = true;
     if (writer_ != nullptr && !writer_->finish(err)) return false;
     *output = false;
     std::string why;
+    if (!start_.json(err)) return false;
     if (!(in_memory_ ? text_task_figures(text_, store_.min_overlap, store_.span,
                                          figures, &why)
                      : file_figures(figures, &why))) {
@@ -166,6 +170,7 @@ class TaskOutput {
   Temporary temporary_;
   std::unique_ptr<CompressedWriter> writer_;
   std::string text_;
+  DocumentStart start_;
   bool in_memory_ = true;
   std::string write_error_;
 };

@@ -38,8 +38,9 @@ struct TaskStore {
 // Runs `generator` with `args` and, when documents are kept, stores its
 // standard output as store.dir/store.file, compressed as asked, through
 // the temporary file temporary_name(file, getpid())), and makes its
-// figures from the text. A document that is not a whole scenario fails the
-// task. Every outcome but kDone leaves neither the file nor the temporary
+// figures from the text. A document that is not JSON text ("not JSON text:
+// it begins with the gzip magic (1f 8b)", document_start.h) or not a whole
+// scenario fails the task. Every outcome but kDone leaves neither the file nor the temporary
 // one. A run that stop() ended, unless it exited 0, is kStopped.
 TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
                  const TaskStore& store);

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "run/compressed_writer.h"
 #include "run/sweep_folder.h"
 #include "tests/sweep_fixture.h"
 #include "tests/test_kit.h"
@@ -55,6 +56,20 @@ std::string scenario_text(size_t bytes) {
   return head +
          std::string(bytes > head.size() ? bytes - head.size() : 0, 'x') +
          "\"}\n";
+}
+
+// `text` as `compression` stores it.
+std::string compressed(const std::string& text, Compression compression) {
+  TempFolder temp;
+  const std::string path = temp.path + "/text";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  CompressedWriter writer(compression, fileno(file), "text");
+  std::string err;
+  EXPECT_TRUE(writer.write(text.data(), text.size(), &err) &&
+              writer.finish(&err))
+      << err;
+  std::fclose(file);
+  return read_file(path);
 }
 
 // A task stored in `dir` as doc.json, its figures over [0, 10].
@@ -199,6 +214,14 @@ TEST(TaskRunner, ADocumentThatIsNotWholeFailsTheTask) {
       {"half, read back", whole.substr(0, 1500), 0, "not a whole scenario"},
       {"a header alone", whole.substr(0, 40), 1 << 20, "not a whole scenario"},
       {"nothing", "", 1 << 20, "not a whole scenario: no document"},
+      // Whole scenarios, compressed: a reader would take them, the
+      // folder's reader would not.
+      {"gzip, in memory", compressed(whole, Compression::kGzip), 1 << 20,
+       "not JSON text: it begins with the gzip magic (1f 8b)"},
+      {"gzip, read back", compressed(whole, Compression::kGzip), 0,
+       "not JSON text: it begins with the gzip magic (1f 8b)"},
+      {"zstd, read back", compressed(whole, Compression::kZstd), 0,
+       "not JSON text: it begins with the zstd magic (28 b5 2f fd)"},
   };
   for (const auto& c : kCases) {
     for (const bool keep : {true, false}) {
@@ -211,6 +234,9 @@ TEST(TaskRunner, ADocumentThatIsNotWholeFailsTheTask) {
       EXPECT_EQ(outcome.message.rfind(c.message, 0), 0u)
           << c.name << keep << ": " << outcome.message;
       EXPECT_EQ(folder_entries(temp.path).size(), 2u) << c.name << keep;
+      if (c.message.rfind("not JSON", 0) == 0) {
+        EXPECT_EQ(outcome.message, c.message) << c.name << keep;
+      }
     }
   }
 }

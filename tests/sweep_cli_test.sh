@@ -449,6 +449,24 @@ for keep in "" --no-documents; do
   grep -q ',failed,,,crc32:.*not a whole scenario' "half$keep/manifest.csv" || fail "half a document$keep: its row"
 done
 
+# A generator that writes its document gzipped fails its task at run time,
+# saying so, where summary --from-documents would find it unreadable.
+cat >gzipping.sh <<GZIPPING
+#!/bin/sh
+"$generator" "\$@" | gzip -c
+GZIPPING
+chmod +x gzipping.sh
+out=$("$sweep" run --out gzipped --generator ./gzipping.sh "${small[@]}" seed=1 n_nodes=3 wakeupfor=4 2>&1)
+[ $? = 2 ] || fail "a gzipped document: status"
+case "$out" in
+  "scenario-sweep: failed: the one task, generator seed "*": not JSON text: it begins with the gzip magic (1f 8b)
+scenario-sweep: 0 of 1 tasks done, 1 failed, 0 not recorded, 0 not started; run the same command again to make them") ;;
+  *) fail "a gzipped document: '$out'" ;;
+esac
+grep -q ',failed,,,crc32:.*not JSON text: it begins with the gzip magic' gzipped/manifest.csv ||
+  fail "a gzipped document: its row"
+ls gzipped | grep -q 'json' && fail "a gzipped document: its file is left"
+
 # A generator that leaves a child holding its output or its messages: each
 # task ends once the generator has, its document whole, the child killed.
 for holds in "" ">/dev/null"; do
