@@ -112,7 +112,8 @@ bool figures_are_finite(const std::vector<StatsRow>& rows,
 }  // namespace
 
 bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
-                   std::string* err, const FigureOptions& options) {
+                   std::string* err, const FigureOptions& options,
+                   const std::atomic<bool>* stop) {
   long start = 0;
   const bool again = readable_again(in, &start);
   std::vector<Interval> sender;
@@ -123,9 +124,14 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
   std::vector<NodeWakeups> kept;
   StatsScratch scratch;
   StreamDigest first;
+  bool stopped = false;
   const bool read = read_scenario(
       in,
       [&](NodeWakeups& node) {
+        if (stop != nullptr && stop->load()) {
+          stopped = true;
+          return false;
+        }
         // A sender that comes first needs no second reading, and so no
         // digest of the first.
         if (rows->empty() && node.is_sender) first.wanted = false;
@@ -150,6 +156,10 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
       },
       err, again ? &first : nullptr, keys);
   if (!read) return false;
+  if (stopped) {
+    *err = "stopped";
+    return false;
+  }
   if (sender_seen && again && waiting > 0 &&
       (!digest_rest(in, &first, err) ||
        !fill_rows_again(in, start, first, waiting, sender, options, rows,

@@ -4,6 +4,7 @@
 #ifndef SCENARIOS_VIEW_NODE_COLLECTION_H_
 #define SCENARIOS_VIEW_NODE_COLLECTION_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -21,10 +22,12 @@
 // does, when the file changed between the two readings, or when a figure or
 // a total is beyond the range of a double.
 // The rows' keys are those the reader keeps in *keys; the figures are made
-// as `options` say.
+// as `options` say. Once *stop (when given) is true it reads no further
+// node and returns false with *err "stopped".
 bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
                    std::string* err,
-                   const FigureOptions& options = FigureOptions());
+                   const FigureOptions& options = FigureOptions(),
+                   const std::atomic<bool>* stop = nullptr);
 
 // Reads the document from `in` and fills *timeline with what the options
 // ask to draw: rows of the first nodes, the window, its bars and the

@@ -69,6 +69,24 @@ TEST(CollectStats, WithoutASenderEveryNodeHasItsOwnFigures) {
   EXPECT_EQ(rows[0].stats.shared, 0);
 }
 
+TEST(CollectStats, AStopEndsTheReadingBeforeTheNextNode) {
+  const std::string text =
+      "{\"nodes\": {\"a\": {\"is_sender\": true, \"wake_ts\": [1], "
+      "\"wake_duration\": [1]}}}";
+  for (const bool stop : {false, true}) {
+    const std::atomic<bool> flag{stop};
+    const DocumentStream in(text);
+    Collected collected;
+    std::string err;
+    EXPECT_EQ(collect_stats(in.get(), &collected.rows, &collected.keys, &err,
+                            FigureOptions(), &flag),
+              !stop)
+        << stop;
+    EXPECT_EQ(err, stop ? "stopped" : "") << stop;
+    EXPECT_EQ(collected.rows.size(), stop ? 0u : 1u) << stop;
+  }
+}
+
 TEST(CollectStats, RefusesFiguresBeyondTheRangeOfADouble) {
   // [-1e308, 1e308) is awake for longer than a double holds; two nodes of
   // 1e308 each hold it, but not their total.
