@@ -1,5 +1,6 @@
 #include "run/generator_in_process.h"
 
+#include <algorithm>
 #include <csignal>
 #include <new>
 
@@ -14,6 +15,9 @@ std::string GeneratorInProcess::identity(std::string*) {
 }
 
 namespace {
+
+// The text is handed on in pieces of this many bytes.
+constexpr size_t kTextPiece = size_t{4} << 20;
 
 // What a run that ended by SIGTERM gives, `stopped` or not.
 GeneratorRun terminated(bool stopped) {
@@ -44,8 +48,15 @@ GeneratorRun GeneratorInProcess::run(const std::vector<std::string>& args,
   GeneratorRun run;
   run.code = made.status;
   run.messages = std::move(made.messages);
-  if (made.status == 0 && !output(made.text.data.get(), made.text.size)) {
-    return terminated(false);
+  if (made.status != 0) return run;
+  const char* text = made.text.data.get();
+  for (size_t at = 0; at < made.text.size; at += kTextPiece) {
+    // Compressing a long text takes a while: a stop drops it between two
+    // pieces.
+    if (stopped_) return terminated(true);
+    if (!output(text + at, std::min(kTextPiece, made.text.size - at))) {
+      return terminated(false);
+    }
   }
   return run;
 }

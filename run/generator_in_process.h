@@ -1,6 +1,6 @@
 // The generator built into the sweep: each run converts, admits, builds and
 // renders a document in the calling thread, as the program scenarios does,
-// and hands the text on whole; no process is started.
+// and hands the text on in pieces of 4 MiB; no process is started.
 #ifndef SCENARIOS_RUN_GENERATOR_IN_PROCESS_H_
 #define SCENARIOS_RUN_GENERATOR_IN_PROCESS_H_
 
@@ -27,14 +27,15 @@ class GeneratorInProcess : public Generator {
   // builtin_generator_identity(); never fails.
   std::string identity(std::string* err) override;
   // Ends as the program would with `args`: exited, its exit status and its
-  // standard error, the text handed to `output` in one call when it is 0.
-  // Out of memory at any step is status 3 "scenarios: out of memory", as
-  // in the program. Stopped (killed by SIGTERM, as a stopped process is)
-  // when stop() came before the text was made, or before it started; a
-  // refused text also ends as killed by SIGTERM.
+  // standard error, the text handed to `output` in pieces of 4 MiB when it
+  // is 0. Out of memory at any step is status 3 "scenarios: out of memory",
+  // as in the program. Stopped (killed by SIGTERM, as a stopped process is)
+  // when stop() came before the last piece was handed on, or before it
+  // started; a refused piece also ends as killed by SIGTERM.
   GeneratorRun run(const std::vector<std::string>& args,
                    const OutputSink& output) override;
-  // Runs under way end before their next node; later ones do not start.
+  // Runs under way end before their next node or piece of text; later ones
+  // do not start.
   void stop() override { stopped_ = true; }
 
  private:

@@ -61,7 +61,8 @@ void expect_as_program(Generator* generator, const Args& args,
   EXPECT_FALSE(made.run.stopped) << row;
   EXPECT_EQ(made.run.code, program.status) << row;
   EXPECT_EQ(made.run.messages, program.err) << row;
-  EXPECT_EQ(made.calls, program.status == 0 ? 1 : 0) << row;
+  // Pieces of 4 MiB, the last one shorter.
+  EXPECT_EQ(made.calls, (program.out.size() + (4 << 20) - 1) >> 22) << row;
   EXPECT_TRUE(made.text == program.out) << row << ": the texts differ";
 }
 
@@ -197,6 +198,27 @@ TEST(GeneratorInProcess, StopEndsRunsUnderWayAndLaterOnes) {
       EXPECT_EQ(made.calls, 0) << large[4];
     }
   }
+}
+
+// A stop while the text is handed on, as it is compressed, drops the rest.
+TEST(GeneratorInProcess, StopEndsARunBetweenTwoPiecesOfItsText) {
+  // Some 23 MB of text: 5 nodes of 100,000 periods.
+  const Args args = arguments({{2, "1000000"}});
+  GeneratorInProcess whole(sweep_limit());
+  expect_as_program(&whole, args, "the whole text");
+
+  GeneratorInProcess generator(sweep_limit());
+  int calls = 0;
+  const GeneratorRun run = generator.run(args, [&](const char*, size_t size) {
+    EXPECT_EQ(size, size_t{4} << 20);
+    ++calls;
+    generator.stop();
+    return true;
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(run.stopped);
+  EXPECT_FALSE(run.exited);
+  EXPECT_EQ(run.code, SIGTERM);
 }
 
 TEST(GeneratorInProcess, ARefusedTextEndsTheRunAsKilled) {

@@ -8,9 +8,11 @@
 namespace {
 
 // "D of T tasks done, F failed, U not recorded (why), N not started", with
-// " (S already)" after "done" when `already`.
+// " (S already)" after "done" when `already`, and ", C cut short" when any
+// were.
 std::string task_counts(const RunCounts& counts, bool already) {
-  const uint64_t not_started = counts.tasks - counts.finished;
+  const uint64_t not_started =
+      counts.tasks - counts.finished - counts.cut_short;
   std::string text = group_digits(counts.done + counts.skipped) + " of " +
                      group_digits(counts.tasks) + " tasks done";
   if (already) text += " (" + group_digits(counts.skipped) + " already)";
@@ -20,6 +22,9 @@ std::string task_counts(const RunCounts& counts, bool already) {
     text += " (" + counts.output_error + ")";
   }
   text += ", " + group_digits(not_started) + " not started";
+  if (counts.cut_short > 0) {
+    text += ", " + group_digits(counts.cut_short) + " cut short";
+  }
   if (counts.unrecorded == 0 && !counts.output_error.empty()) {
     text += "; " + counts.output_error;
   }

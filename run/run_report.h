@@ -18,8 +18,9 @@ struct RunCounts {
   uint64_t unrecorded = 0;  // ended, but its row could not be written
   uint64_t output_errors = 0;  // a task's file, the journal or the manifest
   uint64_t worker_errors = 0;  // a worker out of memory, or none started
-  uint64_t finished = 0;       // done, skipped, failed or not recorded; the
-                               // rest were not started, or were stopped
+  uint64_t finished = 0;       // done, skipped, failed or not recorded
+  uint64_t cut_short = 0;      // stopped while they ran, nothing kept; the
+                               // rest were not started
   std::string output_error;    // the first output error that left a task
                                // not recorded, or the manifest's
   int signal = 0;              // the signal that stopped it; 0: none
@@ -29,7 +30,8 @@ struct RunCounts {
 // into `dir`, whose tasks keep `documents` or their figures alone, or ""
 // when there is nothing to say: a whole run with every task done, off a
 // terminal. Unless every task is done it counts them all: done, failed,
-// not recorded (with the output error) and not started.
+// not recorded (with the output error), not started and, when there are
+// any, cut short.
 std::string run_report(const RunCounts& counts, const Slice& slice,
                        const std::string& dir, bool documents, bool terminal);
 

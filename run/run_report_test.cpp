@@ -27,6 +27,11 @@ TEST(RunReport, SaysHowTheRunWentAndEndsWithItsStatus) {
     c.output_error = why;
     return c;
   };
+  // Counts of a run stopped with `cut_short` tasks under way.
+  auto cut = [](RunCounts c, uint64_t cut_short) {
+    c.cut_short = cut_short;
+    return c;
+  };
   const std::string too_large =
       "cannot write 'out/journal/1-of-1.csv': File too large";
   const struct {
@@ -60,6 +65,15 @@ TEST(RunReport, SaysHowTheRunWentAndEndsWithItsStatus) {
        "stopped by SIGTERM: 5 of 10 tasks done, 1 failed, 0 not recorded, 4 "
        "not started; run the same command again to go on",
        2},
+      {"stopped with tasks cut short",
+       cut(counts(1200, 1000, 0, 0, 0, 0, 1000, SIGINT), 15),
+       {1, 1},
+       true,
+       false,
+       "stopped by SIGINT: 1,000 of 1,200 tasks done, 0 failed, 0 not "
+       "recorded, 185 not started, 15 cut short; run the same command again "
+       "to go on",
+       0},
       {"a slice",
        counts(4, 2, 1, 1, 0, 0, 4, 0),
        {2, 3},

@@ -72,6 +72,8 @@ class SweepEngine {
   void work();
   // Stops the run for a fault of a worker, `why`.
   void stop_for(const char* why);
+  // Stops every generator, and the reading back of texts for figures.
+  void stop_generator();
   // Draws the progress line until every one of `tasks` has ended or the
   // run stops; returns the signal that stopped it, or 0.
   int watch(StopSignals* signals, uint64_t tasks);
@@ -101,7 +103,8 @@ class SweepEngine {
   std::mutex slots_mutex_;
   std::deque<PendingRecords> pending_;  // one a worker
   std::atomic<uint64_t> done_{0}, skipped_{0}, failed_{0}, unrecorded_{0},
-      output_errors_{0}, worker_errors_{0}, finished_{0};
+      output_errors_{0}, worker_errors_{0}, finished_{0}, cut_short_{0};
+  std::atomic<bool> stopping_{false};  // stop_generator() came
   mutable std::mutex error_mutex_;
   std::string output_error_;  // the first write of rows that failed
 };
@@ -171,10 +174,14 @@ void SweepEngine::run_one(const SweepTask& task, PendingRecords* pending) {
   store.min_overlap = kRecordedMinOverlap;
   store.span =
       grid_.values[kSimtimeParameter][task.choice[kSimtimeParameter]].number;
+  store.stop = &stopping_;
   const TaskEnd result =
       run_task(generator_, generator_arguments(grid_, task), store);
   scheduler_->finished(&task);
-  if (result.kind == TaskEnd::kStopped) return;
+  if (result.kind == TaskEnd::kStopped) {
+    ++cut_short_;
+    return;
+  }
   record(task, result, pending);
 }
 
@@ -210,6 +217,11 @@ void SweepEngine::stop_for(const char* why) {
   console_->message(why);
   ++worker_errors_;
   scheduler_->stop();
+  stop_generator();
+}
+
+void SweepEngine::stop_generator() {
+  stopping_ = true;
   generator_->stop();
 }
 
@@ -219,7 +231,7 @@ int SweepEngine::watch(StopSignals* signals, uint64_t tasks) {
   while (finished_ < tasks && !scheduler_->stopped()) {
     if (const int sig = signals->wait(tick)) {
       scheduler_->stop();
-      generator_->stop();
+      stop_generator();
       return sig;
     }
     write_all_pending();
@@ -245,6 +257,7 @@ RunCounts SweepEngine::counts(uint64_t tasks) const {
   }
   counts.worker_errors = worker_errors_;
   counts.finished = finished_;
+  counts.cut_short = cut_short_;
   return counts;
 }
 
@@ -272,10 +285,10 @@ RunCounts run_tasks(const std::vector<const SweepTask*>& mine,
   } catch (...) {
     // Memory that ran out here stops the workers before it goes on up.
     scheduler.stop();
-    generator->stop();
+    engine.stop_generator();
     throw;
   }
-  if (scheduler.stopped()) generator->stop();
+  if (scheduler.stopped()) engine.stop_generator();
   pool.join();
   RunCounts counts = engine.counts(mine.size());
   counts.signal = signal;

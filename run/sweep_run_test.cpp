@@ -198,10 +198,15 @@ TEST(SweepRun, ASignalStopsTheRunAndTheSameCommandGoesOn) {
   });
   const ExitOutcome outcome = sweep.run(&stopped, 2);
   EXPECT_EQ(outcome.signal, SIGINT);
+  // Task 2 was cut short, and task 3 too when it had started.
+  const size_t cut_short = stopped.started().size() - 2;
+  ASSERT_GE(cut_short, 1u);
   EXPECT_EQ(sweep.console.text(),
             "scenario-sweep: stopped by SIGINT: 2 of 6 tasks done, 0 failed, 0 "
-            "not recorded, 4 not started; run the same command again to go "
-            "on\n");
+            "not recorded, " +
+                std::to_string(4 - cut_short) + " not started, " +
+                std::to_string(cut_short) +
+                " cut short; run the same command again to go on\n");
   EXPECT_EQ(sweep.temporaries(), std::vector<std::string>{});
   EXPECT_FALSE(exists(sweep.path(sweep.tasks[2].file)));
   EXPECT_EQ(read_file(sweep.path(kManifestFile)), sweep.manifest({0, 1}));

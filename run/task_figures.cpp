@@ -8,7 +8,8 @@
 #include "view/node_collection.h"
 
 bool read_task_figures(std::FILE* in, double min_overlap, double span,
-                       TaskResult* result, std::string* err) {
+                       TaskResult* result, std::string* err,
+                       const std::atomic<bool>* stop) {
   FigureOptions options;
   options.min_overlap = min_overlap;
   options.has_span = true;
@@ -16,7 +17,7 @@ bool read_task_figures(std::FILE* in, double min_overlap, double span,
   std::vector<StatsRow> rows;
   NodeKeys keys;
   try {
-    if (!collect_stats(in, &rows, &keys, err, options)) return false;
+    if (!collect_stats(in, &rows, &keys, err, options, stop)) return false;
   } catch (const std::bad_alloc&) {
     *err = "out of memory";
     return false;

@@ -4,6 +4,7 @@
 #ifndef SCENARIOS_RUN_TASK_FIGURES_H_
 #define SCENARIOS_RUN_TASK_FIGURES_H_
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -13,9 +14,10 @@
 // *result (all but task, status and message) with `min_overlap` for
 // meetings and `span` as the span's end. Returns false and fills *err, with
 // *result untouched, when the document is not a whole scenario or memory
-// runs out.
+// runs out; once *stop (when given) is true, with *err "stopped".
 bool read_task_figures(std::FILE* in, double min_overlap, double span,
-                       TaskResult* result, std::string* err);
+                       TaskResult* result, std::string* err,
+                       const std::atomic<bool>* stop = nullptr);
 
 // read_task_figures of the document `text` held in memory.
 bool text_task_figures(const std::string& text, double min_overlap, double span,

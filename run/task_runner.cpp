@@ -160,8 +160,8 @@ class TaskOutput {
              " back: " + std::strerror(errno);
       return false;
     }
-    const bool read =
-        read_task_figures(in, store_.min_overlap, store_.span, figures, err);
+    const bool read = read_task_figures(in, store_.min_overlap, store_.span,
+                                        figures, err, store_.stop);
     std::fclose(in);
     return read;
   }
@@ -204,6 +204,9 @@ TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
   TaskEnd outcome;
   bool output_error = false;
   if (!output.finish(&outcome.figures, &output_error, &err)) {
+    if (!output_error && store.stop != nullptr && store.stop->load()) {
+      return ended(TaskEnd::kStopped, "stopped");
+    }
     return ended(output_error ? TaskEnd::kOutputError : TaskEnd::kFailed, err);
   }
   if (!output.keep(&err)) return ended(TaskEnd::kOutputError, err);

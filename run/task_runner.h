@@ -5,6 +5,7 @@
 #ifndef SCENARIOS_RUN_TASK_RUNNER_H_
 #define SCENARIOS_RUN_TASK_RUNNER_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct TaskStore {
   size_t most_text_in_memory = 0;
   double min_overlap = 0;  // the figures' meetings
   double span = 0;         // their span's end, the task's simtime
+  // The run's stop, when given: once true, a text being read back from its
+  // file for its figures is given up, and the task is stopped.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Runs `generator` with `args` and, when documents are kept, stores its
@@ -40,8 +44,9 @@ struct TaskStore {
 // the temporary file temporary_name(file, getpid())), and makes its
 // figures from the text. A document that is not JSON text ("not JSON text:
 // it begins with the gzip magic (1f 8b)", document_start.h) or not a whole
-// scenario fails the task. Every outcome but kDone leaves neither the file nor the temporary
-// one. A run that stop() ended, unless it exited 0, is kStopped.
+// scenario fails the task. Every outcome but kDone leaves neither the file nor
+// the temporary one. A run that stop() ended, unless it exited 0, is kStopped,
+// and so is one whose text store.stop gave up.
 TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
                  const TaskStore& store);
 

@@ -199,6 +199,21 @@ TEST(TaskRunner, MakesTheFiguresOfAWholeScenarioFromMemoryOrTheFile) {
   }
 }
 
+// A stop that comes as a long text is read back for its figures gives it up:
+// the task is stopped, and leaves nothing.
+TEST(TaskRunner, AStopGivesUpATextReadBack) {
+  TempFolder temp;
+  const std::atomic<bool> stop{true};
+  CannedGenerator generator(scenario_text(3000),
+                            end_of(GeneratorRun::kEnded, true, 0, "", false));
+  TaskStore store = store_in(temp.path, true, 0);
+  store.stop = &stop;
+  const TaskEnd outcome = run_task(&generator, {}, store);
+  EXPECT_EQ(outcome.kind, TaskEnd::kStopped);
+  EXPECT_EQ(outcome.message, "stopped");
+  EXPECT_EQ(folder_entries(temp.path).size(), 2u);
+}
+
 // A generator that exits 0 after half a document, or after none, fails its
 // task at once, and leaves nothing, whether the text was held or read back.
 TEST(TaskRunner, ADocumentThatIsNotWholeFailsTheTask) {

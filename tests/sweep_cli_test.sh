@@ -168,6 +168,23 @@ for sig in INT KILL; do
   diff -r straight "stopped-$sig" >/dev/null || fail "$sig: not as the straight run"
 done
 
+# A stop during one long task of the built-in generator (some 470 MB of
+# text, seconds of gzip): the run ends at once, the task cut short, its
+# partial file gone.
+"$sweep" run --out long-stop "${small[@]}" seed=1 wakeupfor=4 n_nodes=100 simtime=1000000 --compress gzip 2>err.txt &
+pid=$!
+sleep 1
+start=$(date +%s%N)
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+took=$((($(date +%s%N) - start) / 1000000))
+[ "$status" = 143 ] || fail "a stop during a long task: status $status"
+[ "$took" -lt 2000 ] || fail "a stop during a long task: $took ms to end"
+[ "$(cat err.txt)" = "scenario-sweep: stopped by SIGTERM: 0 of 1 tasks done, 0 failed, 0 not recorded, 0 not started, 1 cut short; run the same command again to go on" ] ||
+  fail "a stop during a long task: '$(cat err.txt)'"
+ls -a long-stop | grep -q json && fail "a stop during a long task: a file is left"
+
 # A generator whose child holds its output and that ignores SIGTERM, as
 # its child does: SIGINT, SIGTERM and SIGHUP still end the run within a few
 # seconds, by the signal, with no partial file and none of them left.
