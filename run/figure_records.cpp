@@ -1,6 +1,7 @@
 #include "run/figure_records.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -228,10 +229,20 @@ Frame read_frame(std::string_view rest, RecordFrame* record) {
   return Frame::kWhole;
 }
 
-// The message of a damaged record at byte `offset` of `source`.
-std::string damaged_record(const std::string& source, uint64_t offset) {
-  return at_byte(source, offset) +
-         "a damaged record (its checksum or length is wrong)";
+// The offset in `rest` of its first whole record; npos when none. A
+// record found by chance in damaged bytes needs its length and its CRC-32
+// to agree: about one offset in 2^32.
+size_t next_whole(std::string_view rest) {
+  RecordFrame record;
+  for (size_t at = 0; at + kFrameBytes + kKeyBytes <= rest.size(); ++at) {
+    // Lengths that cannot be whole are passed over before any checksum.
+    const uint64_t length = get_bytes(rest.data() + at, 4);
+    if (length < kKeyBytes || length > rest.size() - at - kFrameBytes) {
+      continue;
+    }
+    if (read_frame(rest.substr(at), &record) == Frame::kWhole) return at;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -239,6 +250,11 @@ std::string damaged_record(const std::string& source, uint64_t offset) {
 std::string figure_records_path(const std::string& dir, uint32_t index,
                                 uint32_t count) {
   return slice_file(dir, index, count, ".rec");
+}
+
+std::string damaged_record_line(const std::string& source, uint64_t offset) {
+  return at_byte(source, offset) +
+         "a damaged record (its checksum or length is wrong), left out";
 }
 
 std::string figure_records_header(double min_overlap) {
@@ -265,7 +281,8 @@ void encode_figure_record(uint32_t index, uint64_t parameters,
 
 bool read_figure_records(std::string_view text, const std::string& source,
                          double* min_overlap, std::vector<RecordFrame>* records,
-                         size_t* whole, std::string* err) {
+                         size_t* whole, std::string* err,
+                         std::vector<uint64_t>* damaged) {
   *whole = 0;
   if (text.size() < kHeaderBytes) {
     // Empty, or a header cut short; anything else is not a records file.
@@ -290,15 +307,21 @@ bool read_figure_records(std::string_view text, const std::string& source,
   size_t at = kHeaderBytes;
   for (RecordFrame record;;) {
     const Frame frame = read_frame(text.substr(at), &record);
-    if (frame == Frame::kCut) break;  // torn, or the end
-    if (frame == Frame::kDamaged) {
-      *err = damaged_record(source, at);
-      return false;
+    if (frame != Frame::kWhole) {
+      // Damaged, or cut: damage when a whole record follows, else the end
+      // (a torn last record, or zeros).
+      if (at == text.size()) break;
+      const size_t next = next_whole(text.substr(at + 1));
+      if (next == std::string_view::npos) break;
+      if (damaged != nullptr) damaged->push_back(at);
+      at += 1 + next;
+      continue;
     }
     records->push_back(record);
     at += record.bytes.size();
+    *whole = at;
   }
-  *whole = at;
+  if (*whole == 0) *whole = kHeaderBytes;
   return true;
 }
 
@@ -313,6 +336,12 @@ bool FigureRecordsReader::open(const std::string& path,
   source_ = source;
   fd_ = open_regular_file(path, O_RDONLY, 0, err);
   if (fd_ < 0) return false;
+  struct stat about {};
+  if (::fstat(fd_, &about) != 0) {
+    *err = "cannot read " + name_ + ": " + std::strerror(errno);
+    return false;
+  }
+  size_ = static_cast<uint64_t>(about.st_size);
   if (!fill(kHeaderBytes, err)) return false;
   const std::string_view header =
       std::string_view(held_).substr(0, kHeaderBytes);
@@ -348,54 +377,34 @@ bool FigureRecordsReader::fill(size_t need, std::string* err) {
   return true;
 }
 
-bool FigureRecordsReader::zeros_to_end(bool* zeros, std::string* err) {
-  *zeros = all_zeros(std::string_view(held_).substr(begin_));
-  std::string block(size_t{1} << 20, '\0');
-  while (*zeros && !ended_) {
-    const ssize_t got = ::read(fd_, &block[0], block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *err = "cannot read " + name_ + ": " + std::strerror(errno);
-      return false;
-    }
-    ended_ = got == 0;
-    *zeros =
-        all_zeros(std::string_view(block).substr(0, static_cast<size_t>(got)));
-  }
-  return true;
-}
-
 bool FigureRecordsReader::next(RecordFrame* record, bool* end,
                                std::string* err) {
   *end = true;
   if (empty_) return true;
-  if (!fill(kFrameBytes, err)) return false;
-  const size_t left = held_.size() - begin_;
-  if (left >= kFrameBytes && get_bytes(held_.data() + begin_, 4) == 0) {
-    // Zeros to the end of the file are a torn tail; anything else after
-    // them, damage.
-    bool zeros = false;
-    if (!zeros_to_end(&zeros, err)) return false;
-    if (zeros) return true;
-    *err = damaged_record(source_, offset_ + begin_);
-    return false;
+  // From a record that is not whole, on a byte at a time to the next that
+  // is: what lies between is damage, or when none follows, a torn tail.
+  bool scanning = false;
+  uint64_t damage = 0;
+  for (;;) {
+    if (!fill(kFrameBytes + kKeyBytes, err)) return false;
+    const size_t left = held_.size() - begin_;
+    if (left < kFrameBytes + kKeyBytes) return true;
+    const uint64_t here = offset_ + begin_;
+    const uint64_t length = get_bytes(held_.data() + begin_, 4);
+    if (length >= kKeyBytes && here + kFrameBytes + length <= size_) {
+      if (!fill(kFrameBytes + length, err)) return false;
+      if (read_frame(std::string_view(held_).substr(begin_), record) ==
+          Frame::kWhole) {
+        if (scanning) damaged_.push_back(damage);
+        begin_ += record->bytes.size();
+        *end = false;
+        return true;
+      }
+    }
+    if (!scanning) damage = here;
+    scanning = true;
+    ++begin_;
   }
-  if (left >= kFrameBytes &&
-      !fill(kFrameBytes + get_bytes(held_.data() + begin_, 4), err)) {
-    return false;
-  }
-  switch (read_frame(std::string_view(held_).substr(begin_), record)) {
-    case Frame::kCut:
-      return true;  // torn, or the end
-    case Frame::kDamaged:
-      *err = damaged_record(source_, offset_ + begin_);
-      return false;
-    case Frame::kWhole:
-      break;
-  }
-  begin_ += record->bytes.size();
-  *end = false;
-  return true;
 }
 
 bool decode_figure_record(const RecordFrame& record, TaskResult* result,

@@ -44,15 +44,22 @@ struct RecordFrame {
 };
 
 // Reads a records file's `text`: fills *min_overlap from its header, adds
-// its records in order to *records and sets *whole to the bytes of the
-// header and the whole records (a last record cut short by a crash, zeros
-// after the last whole record, or a header cut short, are left out; an
-// empty text has none). Returns false and fills
-// *err ("figures.rec: byte 24: ...") when the header is not a records
-// file's of this version or a whole record's checksum or length is wrong.
+// its whole records in order to *records and sets *whole to the bytes of
+// the header and the records up to the last whole one (a last record cut
+// short by a crash, zeros after the last whole record, or a header cut
+// short, are left out; an empty text has none). A damaged record (its
+// checksum or length wrong) is passed over to the next whole record, and
+// its offset added to *damaged when given. Returns false and fills *err
+// ("figures.rec: not a file of figure records") when the header is not a
+// records file's of this version.
 bool read_figure_records(std::string_view text, const std::string& source,
                          double* min_overlap, std::vector<RecordFrame>* records,
-                         size_t* whole, std::string* err);
+                         size_t* whole, std::string* err,
+                         std::vector<uint64_t>* damaged = nullptr);
+
+// The line that says a damaged record at byte `offset` of `source` was
+// left out.
+std::string damaged_record_line(const std::string& source, uint64_t offset);
 
 // A records file read from its start, a block and a record at a time.
 class FigureRecordsReader {
@@ -70,25 +77,25 @@ class FigureRecordsReader {
             double* min_overlap, std::string* err);
   // Fills *record with the next whole record, its bytes a view valid until
   // the next call, or sets *end at the end (a torn last record, or zeros
-  // to the file's end, left out).
-  // Returns false and fills *err when a record is damaged (as
-  // read_figure_records says) or the file cannot be read.
+  // to the file's end, left out). A damaged record is passed over to the
+  // next whole one, its offset added to damaged().
+  // Returns false and fills *err when the file cannot be read.
   // REQUIRES: open() succeeded.
   bool next(RecordFrame* record, bool* end, std::string* err);
+  // The offsets of the damaged records passed over so far.
+  const std::vector<uint64_t>& damaged() const { return damaged_; }
 
  private:
   // Reads on until `need` bytes past begin_ are held or the file ends.
   bool fill(size_t need, std::string* err);
-  // Sets *zeros to whether every byte from begin_ to the file's end is
-  // zero, reading on past what is held. Returns false and fills *err when
-  // the file cannot be read.
-  bool zeros_to_end(bool* zeros, std::string* err);
 
   std::string name_, source_, held_;
   size_t begin_ = 0;     // of what is not yet taken, in held_
   uint64_t offset_ = 0;  // of held_'s first byte, in the file
   bool ended_ = false;   // the file was read to its end
   bool empty_ = false;   // it holds no records at all
+  uint64_t size_ = 0;    // the file's size as it was opened
+  std::vector<uint64_t> damaged_;
   int fd_ = -1;
 };
 
@@ -105,9 +112,10 @@ class FigureRecordsFile {
  public:
   // Opens the records at `path`, making them with the header of
   // `min_overlap` when absent or empty, and cuts off a torn last record or
-  // a tail of zeros after the last whole one.
-  // Returns false and fills *err when it cannot be opened or mended, holds
-  // a damaged record, or holds figures of another --min-overlap.
+  // a tail of zeros after the last whole one; a damaged record among them
+  // stays, for readers pass over it.
+  // Returns false and fills *err when it cannot be opened or mended, or
+  // holds figures of another --min-overlap.
   bool open(const std::string& path, double min_overlap, std::string* err);
   // Adds `record` (encode_figure_record's, or several) in one write. Returns
   // false and fills *err when it cannot be written, the part written cut off

@@ -198,14 +198,17 @@ TEST(FigureRecords, AwkwardValuesComeBackBitForBit) {
   }
 }
 
-// A record cut anywhere is left out, with the ones before it; a byte changed
-// inside a whole record, or a file of another kind, is refused.
-TEST(FigureRecords, ATornTailIsCutAndADamagedRecordRefused) {
+// A record cut anywhere is left out, with the ones before it; a header of
+// another kind is refused; a bit flipped in a record's length, checksum or
+// payload leaves that record out, and the reading goes on at the next.
+TEST(FigureRecords, ATornTailIsCutAndADamagedRecordPassedOver) {
   std::string text = figure_records_header(0);
   encode_figure_record(1, 11, result_of(2.5, 3, 2, 1), &text);
   const size_t first = text.size();
   encode_figure_record(2, 22, result_of(4.5, 3, 1, 0), &text);
-  for (size_t cut = 0; cut < text.size(); ++cut) {
+  const size_t second = text.size();
+  encode_figure_record(3, 33, result_of(6.5, 3, 0, 2), &text);
+  for (size_t cut = 0; cut < second; ++cut) {
     double min_overlap = 0;
     size_t whole = 0;
     std::vector<RecordFrame> records;
@@ -218,18 +221,24 @@ TEST(FigureRecords, ATornTailIsCutAndADamagedRecordRefused) {
   }
   const struct {
     const char* row;
-    size_t at;  // the byte changed
-    std::string message;
+    size_t at;            // the byte whose low bit is flipped
+    std::string message;  // empty: read, that record left out
+    std::vector<uint32_t> tasks;
+    std::vector<uint64_t> damaged;
   } kDamage[] = {
-      {"magic", 0, "f: not a file of figure records"},
-      {"version", 8,
+      {"magic", 0, "f: not a file of figure records", {}, {}},
+      {"version",
+       8,
        "f: figure records of another version (3; this one "
-       "reads 2)"},
-      {"a field", first + 40,
-       "f: byte " + std::to_string(first) +
-           ": a damaged record (its checksum or length is wrong)"},
-      {"a checksum", 24 + 5,
-       "f: byte 24: a damaged record (its checksum or length is wrong)"},
+       "reads 2)",
+       {},
+       {}},
+      {"the first's length", 24, "", {2, 3}, {24}},
+      {"the first's length, high byte", 24 + 3, "", {2, 3}, {24}},
+      {"the first's checksum", 24 + 5, "", {2, 3}, {24}},
+      {"the second's payload", first + 40, "", {1, 3}, {first}},
+      {"the second's index", first + 8, "", {1, 3}, {first}},
+      {"the last's checksum", second + 4, "", {1, 2}, {}},  // a torn tail
   };
   for (const auto& d : kDamage) {
     std::string bad = text;
@@ -237,12 +246,20 @@ TEST(FigureRecords, ATornTailIsCutAndADamagedRecordRefused) {
     double min_overlap = 0;
     size_t whole = 0;
     std::vector<RecordFrame> records;
+    std::vector<uint64_t> damaged;
     std::string err;
-    EXPECT_FALSE(
-        read_figure_records(bad, "f", &min_overlap, &records, &whole, &err))
-        << d.row;
+    const bool ok = read_figure_records(bad, "f", &min_overlap, &records,
+                                        &whole, &err, &damaged);
+    EXPECT_EQ(ok, d.message.empty()) << d.row;
     EXPECT_EQ(err, d.message) << d.row;
+    std::vector<uint32_t> tasks;
+    for (const RecordFrame& r : records) tasks.push_back(r.index);
+    EXPECT_EQ(tasks, d.tasks) << d.row;
+    EXPECT_EQ(damaged, d.damaged) << d.row;
   }
+  EXPECT_EQ(damaged_record_line("f", 24),
+            "f: byte 24: a damaged record (its checksum or length is wrong), "
+            "left out");
 }
 
 TEST(FigureRecords, ASlicesFileIsMendedAndKeepsItsMinOverlap) {
@@ -305,6 +322,7 @@ struct Found {
   bool ok = true;
   double min_overlap = -1;
   std::vector<std::string> records;
+  std::vector<uint64_t> damaged;  // offsets of damaged records passed over
   std::string err;
 };
 
@@ -317,8 +335,8 @@ Found read_whole(const std::string& text) {
   Found f;
   std::vector<RecordFrame> records;
   size_t whole = 0;
-  f.ok =
-      read_figure_records(text, "f", &f.min_overlap, &records, &whole, &f.err);
+  f.ok = read_figure_records(text, "f", &f.min_overlap, &records, &whole,
+                             &f.err, &f.damaged);
   for (const RecordFrame& r : records) f.records.push_back(record_text(r));
   return f;
 }
@@ -334,6 +352,7 @@ Found read_streamed(const std::string& dir, const std::string& text) {
     if (!f.ok || end) break;
     f.records.push_back(record_text(r));
   }
+  f.damaged = reader.damaged();
   return f;
 }
 
@@ -343,12 +362,14 @@ void expect_found(const Found& a, const Found& b, const std::string& row) {
   EXPECT_EQ(bits(a.min_overlap), bits(b.min_overlap)) << row;
   EXPECT_EQ(a.records == b.records, true) << row;
   EXPECT_EQ(a.records.size(), b.records.size()) << row;
+  EXPECT_EQ(a.damaged, b.damaged) << row;
 }
 
 }  // namespace
 
 // The reader finds what read_figure_records finds in the whole text: every
-// cut of a file (torn records left out), damaged bytes (the same errors),
+// cut of a file (torn records left out), damaged bytes (the same passed
+// over),
 // and records past its blocks of 1 MiB.
 TEST(FigureRecords, TheReaderFindsWhatTheWholeTextHolds) {
   TempFolder temp;
@@ -386,9 +407,8 @@ TEST(FigureRecords, TheReaderFindsWhatTheWholeTextHolds) {
 // What a power loss leaves on ext4 or XFS: the file grown, its last blocks
 // never written, zeros after the last whole record. A zero tail is cut as
 // a torn one is, by the whole text's reading, the reader and a slice's file
-// opened again; zeros before a record, or before anything not zero, are
-// damage.
-TEST(FigureRecords, ATailOfZerosIsCutAndZerosElsewhereRefused) {
+// opened again.
+TEST(FigureRecords, ATailOfZerosIsCutAndZerosBeforeARecordPassedOver) {
   TempFolder temp;
   const std::string header = figure_records_header(0);
   std::string one;
@@ -410,30 +430,44 @@ TEST(FigureRecords, ATailOfZerosIsCutAndZerosElsewhereRefused) {
     ASSERT_TRUE(file.append(one, &err)) << row << ": " << err;
     EXPECT_EQ(read_file(path), header + one + one) << row;
   }
-  const std::string damaged = "f: byte " + std::to_string(24 + one.size()) +
-                              ": a damaged record (its checksum or length is "
-                              "wrong)";
+  // Zeros before a record are damage, passed over; zeros before anything
+  // else but a record are a torn tail.
   const struct {
     const char* row;
     std::string text;
+    size_t records;
+    std::vector<uint64_t> damaged;
+    std::string mended;  // the slice's file opened again
   } kDamage[] = {
-      {"zeros, then a record", header + one + std::string(8, '\0') + one},
-      {"zeros, then one byte", header + one + std::string(4096, '\0') + "x"},
-      {"zeros past a block, then one byte",
-       header + one + std::string((size_t{2} << 20) + 9, '\0') + "x"},
+      {"zeros, then a record",
+       header + one + std::string(8, '\0') + one,
+       2,
+       {24 + one.size()},
+       header + one + std::string(8, '\0') + one},
+      {"zeros, then one byte",
+       header + one + std::string(4096, '\0') + "x",
+       1,
+       {},
+       header + one},
+      {"zeros past a block, then a record",
+       header + one + std::string((size_t{2} << 20) + 9, '\0') + one,
+       2,
+       {24 + one.size()},
+       header + one + std::string((size_t{2} << 20) + 9, '\0') + one},
   };
   for (const auto& d : kDamage) {
     const Found whole = read_whole(d.text);
-    EXPECT_FALSE(whole.ok) << d.row;
-    EXPECT_EQ(whole.err, damaged) << d.row;
+    EXPECT_TRUE(whole.ok) << d.row << ": " << whole.err;
+    EXPECT_EQ(whole.records.size(), d.records) << d.row;
+    EXPECT_EQ(whole.damaged, d.damaged) << d.row;
     expect_found(whole, read_streamed(temp.path, d.text),
                  std::string(d.row) + ", streamed");
     const std::string path = temp.path + "/1-of-1.rec";
     put_file(path, d.text);
     FigureRecordsFile file;
     std::string err;
-    EXPECT_FALSE(file.open(path, 0, &err)) << d.row;
-    EXPECT_EQ(read_file(path), d.text) << d.row << ": left as it was";
+    EXPECT_TRUE(file.open(path, 0, &err)) << d.row << ": " << err;
+    EXPECT_EQ(read_file(path) == d.mended, true) << d.row;
   }
 }
 
