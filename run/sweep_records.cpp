@@ -84,9 +84,14 @@ bool load_figure_file(const std::string& path, double min_overlap,
   std::vector<RecordFrame> records;
   double made_with = min_overlap;
   size_t whole = 0;
+  std::vector<uint64_t> damaged;
   if (!read_file_text(path, size_t{1} << 34, &text, err) ||
-      !read_figure_records(text, path, &made_with, &records, &whole, err)) {
+      !read_figure_records(text, path, &made_with, &records, &whole, err,
+                           &damaged)) {
     return false;
+  }
+  for (const uint64_t at : damaged) {
+    figures->damaged.push_back(damaged_record_line(path, at));
   }
   if (made_with != min_overlap) {
     *err = path + ": figures of another --min-overlap";
@@ -137,6 +142,20 @@ bool has_figures(const SweepGrid& grid, const SweepTask& task,
 bool record_of_task(const SweepGrid& grid, const SweepTask& task,
                     const ManifestRow& record) {
   return record.parameters == task_parameters(grid, task);
+}
+
+bool lacks_figures(const SweepGrid& grid, const SweepTask& task,
+                   const TaskRecords& records, const FolderFigures& figures) {
+  const auto found = records.find(task.file);
+  return found != records.end() && found->second.status == "ok" &&
+         record_of_task(grid, task, found->second) &&
+         !has_figures(grid, task, figures);
+}
+
+std::string lacking_figures_line(const SweepGrid& grid, const SweepTask& task,
+                                 const std::string& what) {
+  return describe_task(grid, task) +
+         ": its figure record is damaged or lost; " + what;
 }
 
 namespace {
@@ -248,7 +267,8 @@ void drop_rows_not_held(const MergedTasks& merged,
 
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
-                   std::vector<ManifestRow>* rows, std::string* err) {
+                   std::vector<ManifestRow>* rows,
+                   std::vector<std::string>* notes, std::string* err) {
   std::vector<std::string> journals;
   FolderFigures figures;
   if (!load_task_rows(dir, tasks, rows, &journals, err) ||
@@ -269,7 +289,14 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
                            ? file_matches(dir + "/" + task.file, *record)
                            : file_size(dir + "/" + task.file) == record->bytes;
     if (!holds) merged.rows[i] = nullptr;
+    if (holds && merged.figures[i] == nullptr) {
+      notes->push_back(lacking_figures_line(
+          grid, task,
+          "its figures are its document's until scenario-sweep run records "
+          "them again"));
+    }
   }
+  notes->insert(notes->begin(), figures.damaged.begin(), figures.damaged.end());
   drop_rows_not_held(merged, rows);
   if (!write_merged_figures(dir, merged, err) ||
       !write_merged_manifest(dir, grid, tasks, merged, err)) {

@@ -24,17 +24,30 @@ struct FolderFigures {
   std::vector<std::string> slices;  // the slices' files read
   // By task index; a record of no bytes where a task has none.
   std::vector<RecordFrame> by_task;
+  // A line for each damaged record passed over (damaged_record_line).
+  std::vector<std::string> damaged;
 };
 
-// Reads `dir`'s figure records into *figures. Returns false and fills *err
-// when one cannot be read, holds a damaged record, or figures of a
-// --min-overlap other than `min_overlap`.
+// Reads `dir`'s figure records into *figures, passing over damaged ones.
+// Returns false and fills *err when one cannot be read, is not a records
+// file of this version, or holds figures of a --min-overlap other than
+// `min_overlap`.
 bool load_figures(const std::string& dir, double min_overlap,
                   FolderFigures* figures, std::string* err);
 
 // Whether `figures` hold a record of `task`, of its parameters.
 bool has_figures(const SweepGrid& grid, const SweepTask& task,
                  const FolderFigures& figures);
+
+// Whether `task`'s row in `records` is its own and says ok while `figures`
+// hold no record of it: its record was damaged or lost.
+bool lacks_figures(const SweepGrid& grid, const SweepTask& task,
+                   const TaskRecords& records, const FolderFigures& figures);
+
+// The line that names `task` as one whose figure record is damaged or lost,
+// and says `what` is done of it ("made again").
+std::string lacking_figures_line(const SweepGrid& grid, const SweepTask& task,
+                                 const std::string& what);
 
 // Reads `dir`'s manifest.csv, when there is one, and then each journal in
 // the order of their names into *records, later rows replacing earlier
@@ -68,11 +81,13 @@ bool task_done(const std::string& dir, const SweepGrid& grid,
 // whole), or without figures when the grid keeps no documents, writes
 // figures.rec with the figures of every ok task that has them and manifest.csv
 // with every task of `tasks`, both in the grid's order, and then removes the
-// journals, the slices' figure records and their folder. Returns false and
-// fills *err when the records cannot be read or the manifest written; the
-// journals then stay.
+// journals, the slices' figure records and their folder. Adds to *notes a
+// line for each damaged record left out and each ok task whose figures are
+// its document's alone. Returns false and fills *err when the records
+// cannot be read or the manifest written; the journals then stay.
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
-                   std::vector<ManifestRow>* rows, std::string* err);
+                   std::vector<ManifestRow>* rows,
+                   std::vector<std::string>* notes, std::string* err);
 
 #endif  // SCENARIOS_RUN_SWEEP_RECORDS_H_

@@ -56,7 +56,9 @@ TEST(SweepRecords, JournalsInNameOrderReplaceTheManifestsRows) {
 
   // Merged: the rows of ok files gone or of another size are missing.
   std::vector<ManifestRow> merged;
-  ASSERT_TRUE(merge_records(dir, grid, tasks, false, &merged, &err)) << err;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(merge_records(dir, grid, tasks, false, &merged, &notes, &err))
+      << err;
   ASSERT_EQ(merged.size(), tasks.size());
   EXPECT_EQ(merged[0].bytes, 4u);
   EXPECT_EQ(merged[1].status, "");
@@ -87,7 +89,85 @@ TEST(SweepRecords, AJournalThatIsNotAManifestIsRefused) {
                      "/1-of-1.csv:1: not a sweep manifest: its header "
                      "differs");
   std::vector<ManifestRow> rows;
-  EXPECT_FALSE(merge_records(temp.path, grid, tasks, false, &rows, &err));
+  std::vector<std::string> notes;
+  EXPECT_FALSE(
+      merge_records(temp.path, grid, tasks, false, &rows, &notes, &err));
   EXPECT_TRUE(exists(journals + "/1-of-1.csv"));  // kept for a look
   EXPECT_FALSE(exists(temp.path + "/" + kManifestFile));
+}
+
+// One bit flipped in figures.rec, at the second record's length, checksum
+// or payload: that record is left out and said, the others read; its task
+// lacks figures, and a merge names it and, where documents stand in, keeps
+// its row; where none are kept, the task is missing.
+TEST(SweepRecords, ADamagedFigureRecordIsLeftOutAndItsTaskNamed) {
+  const struct {
+    const char* row;
+    size_t at;  // in the second record, the byte whose low bit is flipped
+    bool documents;
+  } kCases[] = {
+      {"length", 0, true},
+      {"checksum", 5, true},
+      {"payload", 30, true},
+      {"length, no documents", 0, false},
+      {"payload, no documents", 30, false},
+  };
+  for (const auto& c : kCases) {
+    SweepGrid grid;
+    std::vector<SweepTask> tasks;
+    plan_grid({"seed=1..3"}, &grid, &tasks);
+    grid.keep_documents = c.documents;
+    TempFolder temp;
+    const std::string& dir = temp.path;
+    std::string manifest = manifest_header();
+    std::vector<std::string> record(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      encode_figure_record(tasks[i].index, task_parameters(grid, tasks[i]),
+                           TaskResult(), &record[i]);
+      manifest += manifest_row(grid, tasks[i], ok(4));
+      put_file(dir + "/" + tasks[i].file, "four");
+    }
+    put_file(dir + "/" + kManifestFile, manifest);
+    const std::string path = dir + "/" + kFigureRecordsFile;
+    const std::string header = figure_records_header(kRecordedMinOverlap);
+    std::string text = header + record[0] + record[1] + record[2];
+    const size_t second = header.size() + record[0].size();
+    text[second + c.at] = static_cast<char>(text[second + c.at] ^ 1);
+    put_file(path, text);
+
+    FolderFigures figures;
+    TaskRecords records;
+    std::vector<std::string> journals;
+    std::string err;
+    ASSERT_TRUE(load_figures(dir, kRecordedMinOverlap, &figures, &err))
+        << c.row << ": " << err;
+    ASSERT_TRUE(load_records(dir, &records, &journals, &err)) << c.row;
+    EXPECT_EQ(figures.damaged,
+              std::vector<std::string>{damaged_record_line(path, second)})
+        << c.row;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      EXPECT_EQ(has_figures(grid, tasks[i], figures), i != 1)
+          << c.row << ": task " << i;
+      EXPECT_EQ(lacks_figures(grid, tasks[i], records, figures), i == 1)
+          << c.row << ": task " << i;
+    }
+    EXPECT_FALSE(task_done(dir, grid, tasks[1], records, figures) &&
+                 !c.documents)
+        << c.row;
+
+    std::vector<ManifestRow> rows;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(merge_records(dir, grid, tasks, false, &rows, &notes, &err))
+        << c.row << ": " << err;
+    std::vector<std::string> said = {damaged_record_line(path, second)};
+    if (c.documents) {
+      said.push_back(lacking_figures_line(
+          grid, tasks[1],
+          "its figures are its document's until scenario-sweep run records "
+          "them again"));
+    }
+    EXPECT_EQ(notes, said) << c.row;
+    EXPECT_EQ(rows[1].status, c.documents ? "ok" : "") << c.row;
+    EXPECT_EQ(read_file(path) == header + record[0] + record[2], true) << c.row;
+  }
 }

@@ -1,8 +1,12 @@
 #include "run/sweep_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -17,6 +21,7 @@
 #include "run/sweep_journal.h"
 #include "run/sweep_plan.h"
 #include "run/sweep_records.h"
+#include "run/task_figures.h"
 #include "run/task_runner.h"
 #include "run/worker_pool.h"
 
@@ -82,6 +87,10 @@ class SweepEngine {
 
  private:
   void run_one(const SweepTask& task, PendingRecords* pending);
+  // Adds to *pending the figures of done `task` read from its document, for
+  // its record was damaged or lost. Returns false when they cannot be read:
+  // the task is then made again.
+  bool record_again(const SweepTask& task, PendingRecords* pending);
   // Adds an ended task's figures and row to *pending.
   void record(const SweepTask& task, const TaskEnd& result,
               PendingRecords* pending);
@@ -121,7 +130,7 @@ void SweepEngine::work() {
 }
 
 void SweepEngine::write_pending(PendingRecords* pending) {
-  if (pending->ended == 0) return;
+  if (pending->ended == 0 && pending->figures.empty()) return;
   std::string why;
   // The figures first: a row that says ok always has them.
   // Their tasks count as done or failed once their rows are written; else
@@ -159,11 +168,17 @@ void SweepEngine::write_all_pending() {
 
 void SweepEngine::run_one(const SweepTask& task, PendingRecords* pending) {
   const std::string& dir = settings_.out_dir;
-  if (task_done(dir, grid_, task, records_.rows, records_.figures)) {
+  const bool lacking =
+      lacks_figures(grid_, task, records_.rows, records_.figures);
+  if (task_done(dir, grid_, task, records_.rows, records_.figures) &&
+      (!lacking || record_again(task, pending))) {
     ++skipped_;
     ++finished_;
     scheduler_->finished(&task);
     return;
+  }
+  if (lacking) {
+    console_->message(lacking_figures_line(grid_, task, "made again"));
   }
   TaskStore store;
   store.dir = dir;
@@ -183,6 +198,31 @@ void SweepEngine::run_one(const SweepTask& task, PendingRecords* pending) {
     return;
   }
   record(task, result, pending);
+}
+
+bool SweepEngine::record_again(const SweepTask& task, PendingRecords* pending) {
+  const std::string path = settings_.out_dir + "/" + task.file;
+  std::string err;
+  const int fd = open_regular_file(path, O_RDONLY, 0, &err);
+  std::FILE* in = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (in == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  TaskResult figures;
+  const bool read = read_task_figures(
+      in, kRecordedMinOverlap,
+      grid_.values[kSimtimeParameter][task.choice[kSimtimeParameter]].number,
+      &figures, &err);
+  std::fclose(in);
+  if (!read) return false;
+  console_->message(
+      lacking_figures_line(grid_, task, "recorded again from its document"));
+  std::lock_guard<std::mutex> lock(pending->mutex);
+  encode_figure_record(task.index, task_parameters(grid_, task), figures,
+                       &pending->figures);
+  if (pending->figures.size() >= kMostPendingBytes) write_pending(pending);
+  return true;
 }
 
 void SweepEngine::record(const SweepTask& task, const TaskEnd& result,
@@ -395,6 +435,9 @@ ExitOutcome run_sweep(const SweepGrid& grid,
     console->message(err);
     return is_not_regular_file_error(err) ? kRefused : kOutputError;
   }
+  for (const std::string& line : records.figures.damaged) {
+    console->message(line);
+  }
   const SliceFiles files = {&journal, &figures};
   RunCounts counts;
   {
@@ -407,9 +450,12 @@ ExitOutcome run_sweep(const SweepGrid& grid,
     // again, with what the run made.
     records = FolderRecords();
     // Its own tasks were checked as they were skipped or made.
+    // What the merge would say of damage was said as the run began, and
+    // the tasks it touched are recorded again.
     std::vector<ManifestRow> rows;
+    std::vector<std::string> notes;
     if (slice.count == 1 &&
-        !merge_records(dir, grid, tasks, false, &rows, &err)) {
+        !merge_records(dir, grid, tasks, false, &rows, &notes, &err)) {
       console->message(err);
       ++counts.output_errors;
       if (counts.output_error.empty()) counts.output_error = err;
@@ -442,10 +488,12 @@ ExitOutcome merge_sweep(const std::string& dir, const MemoryLimit& limit,
     return locked;
   }
   std::vector<ManifestRow> rows;
-  if (!merge_records(dir, grid, tasks, true, &rows, &err)) {
+  std::vector<std::string> notes;
+  if (!merge_records(dir, grid, tasks, true, &rows, &notes, &err)) {
     console->message(err);
     return is_not_regular_file_error(err) ? kRefused : kOutputError;
   }
+  for (const std::string& note : notes) console->message(note);
   TaskList failed("failed", dir), missing("missing", dir);
   uint64_t ok = 0;
   for (size_t i = 0; i < tasks.size(); ++i) {

@@ -116,6 +116,16 @@ bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
 
 }  // namespace
 
+void read_results_at(const std::string& dir, const SweepGrid& grid,
+                     double min_overlap, size_t jobs,
+                     const std::vector<size_t>& places,
+                     std::vector<TaskResult>* results, bool per_receiver) {
+  for_each_index(places.size(), jobs, [&](size_t i, size_t) {
+    read_one_safely(dir, grid, min_overlap, per_receiver,
+                    &(*results)[places[i]]);
+  });
+}
+
 bool read_results(const std::string& dir, const SweepGrid& grid,
                   const std::vector<SweepTask>& tasks, double min_overlap,
                   size_t jobs, std::vector<TaskResult>* results,
@@ -139,7 +149,9 @@ enum class Recorded : uint8_t { kNone, kOther, kHeld, kDamaged };
 bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
                            const std::vector<SweepTask>& tasks,
                            double min_overlap, std::vector<TaskResult>* results,
-                           bool* held, std::string* err, bool per_receiver) {
+                           bool* held, std::vector<size_t>* unrecorded,
+                           std::vector<std::string>* notes, std::string* err,
+                           bool per_receiver) {
   *held = false;
   if (!start_results(dir, tasks, results, err)) return false;
   const std::string path = dir + "/" + kFigureRecordsFile;
@@ -180,6 +192,9 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
     if (recorded[i] == Recorded::kDamaged) damaged[i] = why;
     if (!per_receiver) std::vector<ReceiverResult>().swap(result.receiver_rows);
   }
+  for (const uint64_t at : reader.damaged()) {
+    notes->push_back(damaged_record_line(path, at));
+  }
   if (made_with != min_overlap) {
     *err = "its recorded figures are those of --min-overlap " +
            shortest_real(made_with) + " alone";
@@ -187,15 +202,17 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
   }
   for (size_t i = 0; i < tasks.size(); ++i) {
     if ((*results)[i].status != "ok") continue;
-    if (recorded[i] == Recorded::kNone || recorded[i] == Recorded::kOther) {
-      *err = std::string(kFigureRecordsFile) + " has no figures of " +
-             tasks[i].file;
-      return true;
-    }
     if (recorded[i] == Recorded::kDamaged) {
-      *err = path + ": " + damaged[i];
-      return false;
+      notes->push_back(path + ": " + damaged[i]);
     }
+    if (recorded[i] == Recorded::kHeld) continue;
+    TaskResult& result = (*results)[i];
+    TaskResult none;  // what a record that did not fit left is dropped
+    none.task = result.task;
+    none.status = std::move(result.status);
+    none.message = std::move(result.message);
+    result = std::move(none);
+    unrecorded->push_back(i);
   }
   *held = true;
   return true;

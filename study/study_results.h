@@ -22,18 +22,29 @@ bool read_results(const std::string& dir, const SweepGrid& grid,
                   size_t jobs, std::vector<TaskResult>* results,
                   std::string* err, bool per_receiver = false);
 
+// Reads the documents of the tasks at `places` of *results (filled by
+// read_recorded_results) as read_results does, `jobs` at a time.
+void read_results_at(const std::string& dir, const SweepGrid& grid,
+                     double min_overlap, size_t jobs,
+                     const std::vector<size_t>& places,
+                     std::vector<TaskResult>* results,
+                     bool per_receiver = false);
+
 // Reads the results of `tasks` as read_results does, each done task's
 // figures from the folder's figure records (figures.rec) instead of its
-// document, and sets *held. Returns false and fills *err when the manifest
-// or the records cannot be read or a record is damaged; *held is false,
-// *results not all filled and *err says why ("its recorded figures are
-// those of --min-overlap 0 alone") when there are no records, they were
-// made with another `min_overlap`, or a done task has no record. With
+// document, and sets *held. A damaged record is passed over, a line for it
+// added to *notes; the places of done tasks without a whole record of their
+// parameters are added to *unrecorded, their results without figures.
+// Returns false and fills *err when the manifest or the records cannot be
+// read; *held is false, *results not all filled and *err says why ("its
+// recorded figures are those of --min-overlap 0 alone") when there are no
+// records or they were made with another `min_overlap`. With
 // `per_receiver`, each result's receiver_rows are kept too.
 bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
                            const std::vector<SweepTask>& tasks,
                            double min_overlap, std::vector<TaskResult>* results,
-                           bool* held, std::string* err,
+                           bool* held, std::vector<size_t>* unrecorded,
+                           std::vector<std::string>* notes, std::string* err,
                            bool per_receiver = false);
 
 #endif  // SCENARIOS_STUDY_STUDY_RESULTS_H_

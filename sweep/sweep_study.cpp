@@ -13,6 +13,7 @@
 #include "run/job_fit.h"
 #include "run/sweep_folder.h"
 #include "run/sweep_plan.h"
+#include "run/sweep_records.h"
 #include "study/picture_render.h"
 #include "study/study_provenance.h"
 #include "study/study_results.h"
@@ -46,6 +47,36 @@ std::string gone_documents(const std::string& dir,
          " missing, and run makes " + (one ? "it" : "them") + " again)";
 }
 
+// Says in *notes of each done task at `unrecorded` that its figure record
+// is damaged or lost and, where `grid` keeps documents, how many are read
+// from their documents; where it keeps none, makes each missing.
+void without_records(const std::string& dir, const SweepGrid& grid,
+                     const std::vector<size_t>& unrecorded,
+                     std::vector<TaskResult>* results,
+                     std::vector<std::string>* notes) {
+  if (unrecorded.empty()) return;
+  const std::string what = grid.keep_documents
+                               ? "its figures are read from its document"
+                               : "it has no figures";
+  for (const size_t i : unrecorded) {
+    TaskResult& result = (*results)[i];
+    notes->push_back(lacking_figures_line(grid, *result.task, what));
+    if (grid.keep_documents) continue;
+    result.status = "missing";
+    result.message =
+        "its figure record is damaged or lost (scenario-sweep run makes it "
+        "again)";
+  }
+  if (!grid.keep_documents) return;
+  const bool one = unrecorded.size() == 1;
+  notes->push_back(quote_text(dir) + ": " + std::to_string(unrecorded.size()) +
+                   (one ? " task's figures are" : " tasks' figures are") +
+                   " read from " + (one ? "its document" : "their documents") +
+                   ", for " + kFigureRecordsFile + " has no whole record of " +
+                   (one ? "it" : "them") + " (scenario-sweep run records " +
+                   (one ? "it" : "them") + " again)");
+}
+
 // Fills *results with the figures of `tasks` from the folder's figure
 // records when they hold what `command` asks, else from its documents,
 // and adds to *notes the line of gone_documents() when the records were
@@ -60,12 +91,18 @@ bool read_figures(const StudyCommand& command, const std::string& dir,
     return false;
   }
   bool held = false;
+  std::vector<size_t> unrecorded;
   if (!command.from_documents &&
       !read_recorded_results(dir, grid, tasks, command.min_overlap, results,
-                             &held, err, per_receiver)) {
+                             &held, &unrecorded, notes, err, per_receiver)) {
     return false;
   }
   if (held) {
+    without_records(dir, grid, unrecorded, results, notes);
+    if (grid.keep_documents) {
+      read_results_at(dir, grid, command.min_overlap, jobs, unrecorded, results,
+                      per_receiver);
+    }
     if (grid.keep_documents) {
       std::string note = gone_documents(dir, *results);
       if (!note.empty()) notes->push_back(std::move(note));

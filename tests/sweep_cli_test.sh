@@ -243,6 +243,87 @@ done
 for f in manifest.csv figures.rec; do
   cmp -s "whole/$f" "zeroed/$f" || fail "zeroed: $f is not the whole run's"
 done
+# One bit flipped in figures.rec, at the second record's length, checksum
+# or payload: every command goes on past it, naming its task. With
+# documents the task's figures are its document's (status counts it done);
+# without, it is missing (status 4, summary 2). merge leaves it out and
+# says so; run records it again (from its document, or made again), the
+# folder then the whole run's, byte for byte. A damaged header is refused.
+flip() { # FILE OFFSET: flips the low bit of the byte at OFFSET
+  local byte
+  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  # shellcheck disable=SC2059 # the byte, as an octal escape
+  printf "$(printf '\\%03o' $((byte ^ 1)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+"$sweep" run --out whole-none --no-documents "${small[@]}" 2>/dev/null || fail "whole run without documents"
+"$sweep" summary whole >summary-whole.txt 2>/dev/null || fail "summary of the whole run"
+second=$((24 + 8 + $(od -An -tu4 -j 24 -N4 whole/figures.rec | tr -d ' ')))
+named="seed=1 wakeupfor=1 n_nodes=5, generator seed 451801061: its figure record is damaged or lost"
+for keep in "" --no-documents; do
+  whole=whole${keep:+-none}
+  for at in length:0 checksum:4 payload:40; do
+    row="flipped ${at%%:*}${keep:+ without documents}"
+    d="flipped-${at%%:*}$keep"
+    cp -a "$whole" "$d"
+    flip "$d/figures.rec" $((second + ${at#*:}))
+    cmp -s "$whole/figures.rec" "$d/figures.rec" && fail "$row: no bit flipped"
+    "$sweep" status "$d" >/dev/null
+    status=$?
+    [ "$status" = "$([ -n "$keep" ] && echo 4 || echo 0)" ] || fail "$row: status: $status"
+    "$sweep" summary "$d" >summary.txt 2>err.txt
+    status=$?
+    grep -q "^scenario-sweep: $d/figures.rec: byte $second: a damaged record (its checksum or length is wrong), left out$" err.txt ||
+      fail "$row: summary: the damage unsaid: $(cat err.txt)"
+    grep -qF "$named" err.txt || fail "$row: summary: its task unnamed: $(cat err.txt)"
+    if [ -z "$keep" ]; then
+      [ "$status" = 0 ] || fail "$row: summary: status $status: $(cat err.txt)"
+      cmp -s summary-whole.txt summary.txt || fail "$row: summary is not the whole run's"
+      grep -qF "'$d': 1 task's figures are read from its document" err.txt || fail "$row: summary: how many unsaid"
+    else
+      [ "$status" = 2 ] || fail "$row: summary: status $status"
+      grep -qF "no figures: seed=1 wakeupfor=1 n_nodes=5, generator seed 451801061: missing" err.txt ||
+        fail "$row: summary: the task not missing: $(cat err.txt)"
+    fi
+    "$sweep" receivers "$d" >/dev/null 2>&1
+    status=$?
+    [ "$status" = "$([ -n "$keep" ] && echo 2 || echo 0)" ] || fail "$row: receivers: status $status"
+    cp -a "$d" "$d-merged"
+    "$sweep" merge "$d-merged" >/dev/null 2>err.txt
+    status=$?
+    [ "$status" = "$([ -n "$keep" ] && echo 2 || echo 0)" ] || fail "$row: merge: status $status"
+    grep -q "byte $second: a damaged record (its checksum or length is wrong), left out$" err.txt ||
+      fail "$row: merge: the damage unsaid: $(cat err.txt)"
+    "$sweep" run --out "$d" $keep "${small[@]}" 2>err.txt || fail "$row: run: status $?: $(cat err.txt)"
+    grep -qF "$named; $([ -n "$keep" ] && echo "made again" || echo "recorded again from its document")" err.txt ||
+      fail "$row: run: its task unnamed: $(cat err.txt)"
+    for f in manifest.csv figures.rec; do
+      cmp -s "$whole/$f" "$d/$f" || fail "$row: run: $f is not the whole run's"
+    done
+  done
+done
+cp -a whole flipped-header
+flip flipped-header/figures.rec 8
+"$sweep" summary flipped-header >/dev/null 2>err.txt && fail "a damaged header: summary took it"
+grep -qF "figure records of another version" err.txt || fail "a damaged header: $(cat err.txt)"
+"$sweep" run --out flipped-header "${small[@]}" 2>/dev/null && fail "a damaged header: run took it"
+# A done task whose record is lost (a slice's last record torn, its row
+# whole): the slice resumed records it again from its document; merged
+# without that, a whole run does; a summary between says how many tasks'
+# figures it read from their documents.
+for k in 1 2; do "$sweep" run --out lost --slice "$k/2" "${small[@]}" 2>/dev/null; done
+truncate -s -30 lost/journal/1-of-2.rec
+cp -a lost lost-merged
+"$sweep" run --out lost --slice 1/2 "${small[@]}" 2>err.txt || fail "lost: the slice again: status $?"
+grep -qF "its figure record is damaged or lost; recorded again from its document" err.txt || fail "lost: the slice: $(cat err.txt)"
+"$sweep" merge lost >/dev/null 2>&1 || fail "lost: merge: status $?"
+"$sweep" merge lost-merged >/dev/null 2>&1 || fail "lost: merged as it is: status $?"
+"$sweep" summary lost-merged >/dev/null 2>err.txt || fail "lost: summary: status $?"
+grep -qF "'lost-merged': 1 task's figures are read from its document" err.txt || fail "lost: summary: $(cat err.txt)"
+"$sweep" run --out lost-merged "${small[@]}" 2>/dev/null || fail "lost: the whole run: status $?"
+for f in manifest.csv figures.rec; do
+  cmp -s "whole/$f" "lost/$f" || fail "lost: the slice resumed: $f is not the whole run's"
+  cmp -s "whole/$f" "lost-merged/$f" || fail "lost: the whole run: $f is not the whole run's"
+done
 # status counts a task done by its row and its document or, without
 # documents, its figure record, as merge does: the slices' alone, and
 # merged.
