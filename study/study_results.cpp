@@ -15,8 +15,10 @@
 #include "common/file_text.h"
 #include "common/parallel_loop.h"
 #include "common/shortest_real.h"
+#include "common/text_escape.h"
 #include "generator/scenario_parameters.h"
 #include "run/figure_records.h"
+#include "run/folder_lock.h"
 #include "run/sweep_manifest.h"
 #include "run/sweep_run.h"
 #include "run/task_figures.h"
@@ -97,7 +99,7 @@ bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
   std::vector<ManifestRow> rows(tasks.size());
   const std::string manifest = dir + "/" + kManifestFile;
   if (!read_file_text(manifest, size_t{1} << 30, &text, err)) {
-    *err += " (scenario-sweep merge makes it)";
+    *err += manifest_maker(dir);
     return false;
   }
   if (!read_manifest_rows(text, manifest, TaskPlaces(tasks), &rows, err)) {
@@ -115,6 +117,38 @@ bool start_results(const std::string& dir, const std::vector<SweepTask>& tasks,
 }
 
 }  // namespace
+
+std::string manifest_maker(const std::string& dir) {
+  FolderLockProbe probe;
+  std::string why;
+  if (!probe.open(dir, &why)) return "";
+  // A merge beside a run is refused: a whole run writes the manifest as it
+  // ends, and the slices' merge waits for them all.
+  switch (probe.slice_count()) {
+    case 0:
+      return " (scenario-sweep merge makes it)";
+    case 1:
+      return " (a run is in progress in the folder: it writes the manifest as "
+             "it ends; scenario-sweep status tells how far it is)";
+    default:
+      return " (runs of its slices are in progress: once they have all "
+             "ended, scenario-sweep merge makes it; scenario-sweep status "
+             "tells how far they are)";
+  }
+}
+
+std::string runs_in_progress(const std::string& dir) {
+  FolderLockProbe probe;
+  std::string why;
+  if (!probe.open(dir, &why) || probe.slice_count() == 0) return "";
+  return quote_text(dir) + ": " +
+         (probe.slice_count() == 1
+              ? "a run is in progress: these are the figures merged before "
+                "it; what it makes comes in as it ends"
+              : "runs of its slices are in progress: these are the figures "
+                "merged before them; what they make comes in once they have "
+                "all ended and scenario-sweep merge joins it");
+}
 
 void read_results_at(const std::string& dir, const SweepGrid& grid,
                      double min_overlap, size_t jobs,

@@ -47,4 +47,13 @@ bool read_recorded_results(const std::string& dir, const SweepGrid& grid,
                            std::vector<std::string>* notes, std::string* err,
                            bool per_receiver = false);
 
+// The words added to a manifest that cannot be read: what makes it, as
+// `dir`'s lock says (a run in progress, or merge); empty when the lock
+// cannot be read.
+std::string manifest_maker(const std::string& dir);
+
+// The line that says runs are in progress in `dir` and what is read is
+// what was merged before they began; empty when none holds the folder.
+std::string runs_in_progress(const std::string& dir);
+
 #endif  // SCENARIOS_STUDY_STUDY_RESULTS_H_

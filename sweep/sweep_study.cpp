@@ -160,6 +160,8 @@ bool read_folders(const StudyCommand& command, size_t jobs,
                       &folder.results, notes, err)) {
       return false;
     }
+    std::string running = runs_in_progress(dir);
+    if (!running.empty()) notes->push_back(std::move(running));
     sources.push_back(std::move(source));
   }
   *provenance = study_provenance(command.min_overlap, std::move(sources));

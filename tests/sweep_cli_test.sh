@@ -324,6 +324,41 @@ for f in manifest.csv figures.rec; do
   cmp -s "whole/$f" "lost/$f" || fail "lost: the slice resumed: $f is not the whole run's"
   cmp -s "whole/$f" "lost-merged/$f" || fail "lost: the whole run: $f is not the whole run's"
 done
+# A summary while a run holds the folder says so, and points at no command
+# that would be refused: no manifest yet (a first run), or the one merged
+# before.
+cat >slow.sh <<SLOW
+#!/bin/sh
+[ -e "$work/slow" ] && sleep 5
+exec "$generator" "\$@"
+SLOW
+chmod +x slow.sh
+"$sweep" run --out running --generator ./slow.sh -j 2 "${small[@]}" 2>/dev/null || fail "running: the first run"
+rm running/*.json.zst running/manifest.csv
+touch slow
+"$sweep" run --out running --generator ./slow.sh -j 2 "${small[@]}" 2>/dev/null &
+pid=$!
+for _ in $(seq 50); do [ -n "$(ls -a running | grep '\.part-')" ] && break; sleep 0.1; done
+"$sweep" summary running >/dev/null 2>err.txt && fail "running: summary without a manifest"
+grep -qF "cannot open 'running/manifest.csv': No such file or directory (a run is in progress in the folder: it writes the manifest as it ends; scenario-sweep status tells how far it is)" err.txt ||
+  fail "running: summary: $(cat err.txt)"
+"$sweep" merge running >/dev/null 2>&1 && fail "running: a merge beside the run"
+kill -TERM "$pid"
+wait "$pid"
+rm slow
+"$sweep" run --out running --generator ./slow.sh -j 2 "${small[@]}" 2>/dev/null || fail "running: the run again"
+rm running/seed-1_*.json.zst
+touch slow
+"$sweep" run --out running --generator ./slow.sh -j 2 "${small[@]}" 2>/dev/null &
+pid=$!
+for _ in $(seq 50); do [ -n "$(ls -a running | grep '\.part-')" ] && break; sleep 0.1; done
+"$sweep" summary running >/dev/null 2>err.txt
+grep -qF "'running': a run is in progress: these are the figures merged before it; what it makes comes in as it ends" err.txt ||
+  fail "running: summary of what was merged: $(cat err.txt)"
+grep -q "scenario-sweep merge" err.txt && fail "running: summary points at merge: $(cat err.txt)"
+kill -TERM "$pid"
+wait "$pid"
+rm slow
 # status counts a task done by its row and its document or, without
 # documents, its figure record, as merge does: the slices' alone, and
 # merged.
