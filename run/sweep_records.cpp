@@ -265,6 +265,12 @@ void drop_rows_not_held(const MergedTasks& merged,
 
 }  // namespace
 
+std::string more_lacking_line(uint64_t count, const std::string& what) {
+  if (count <= kMostLackingNamed) return "";
+  return "... and " + std::to_string(count - kMostLackingNamed) +
+         " more tasks whose figure records are damaged or lost; " + what;
+}
+
 bool merge_records(const std::string& dir, const SweepGrid& grid,
                    const std::vector<SweepTask>& tasks, bool checksums,
                    std::vector<ManifestRow>* rows,
@@ -280,6 +286,10 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
   // are all that is kept, no longer holds.
   MergedTasks merged;
   find_merged(grid, tasks, *rows, figures, &merged);
+  constexpr const char kDocumentsStandIn[] =
+      "its figures are its document's until scenario-sweep run records them "
+      "again";
+  uint64_t lacking = 0;
   for (size_t i = 0; i < tasks.size(); ++i) {
     const SweepTask& task = tasks[i];
     const ManifestRow* record = merged.rows[i];
@@ -289,13 +299,16 @@ bool merge_records(const std::string& dir, const SweepGrid& grid,
                            ? file_matches(dir + "/" + task.file, *record)
                            : file_size(dir + "/" + task.file) == record->bytes;
     if (!holds) merged.rows[i] = nullptr;
-    if (holds && merged.figures[i] == nullptr) {
-      notes->push_back(lacking_figures_line(
-          grid, task,
-          "its figures are its document's until scenario-sweep run records "
-          "them again"));
+    if (holds && merged.figures[i] == nullptr &&
+        ++lacking <= kMostLackingNamed) {
+      notes->push_back(lacking_figures_line(grid, task, kDocumentsStandIn));
     }
   }
+  std::string more = more_lacking_line(
+      lacking,
+      "their figures are their documents' until scenario-sweep run records "
+      "them again");
+  if (!more.empty()) notes->push_back(std::move(more));
   notes->insert(notes->begin(), figures.damaged.begin(), figures.damaged.end());
   drop_rows_not_held(merged, rows);
   if (!write_merged_figures(dir, merged, err) ||

@@ -49,6 +49,15 @@ bool lacks_figures(const SweepGrid& grid, const SweepTask& task,
 std::string lacking_figures_line(const SweepGrid& grid, const SweepTask& task,
                                  const std::string& what);
 
+// The most tasks named one a line in what a command says of tasks whose
+// figure records are damaged or lost; the rest are counted.
+constexpr uint64_t kMostLackingNamed = 10;
+
+// The line after the first kMostLackingNamed of `count` such tasks, that
+// says how many more there are and `what` is done of them; empty when
+// there are no more.
+std::string more_lacking_line(uint64_t count, const std::string& what);
+
 // Reads `dir`'s manifest.csv, when there is one, and then each journal in
 // the order of their names into *records, later rows replacing earlier
 // ones; the journals read are added to *journals. Returns false and fills

@@ -171,3 +171,10 @@ TEST(SweepRecords, ADamagedFigureRecordIsLeftOutAndItsTaskNamed) {
     EXPECT_EQ(read_file(path) == header + record[0] + record[2], true) << c.row;
   }
 }
+
+TEST(SweepRecords, TasksPastTheTenthLackingARecordAreCounted) {
+  EXPECT_EQ(more_lacking_line(kMostLackingNamed, "made again"), "");
+  EXPECT_EQ(more_lacking_line(kMostLackingNamed + 1, "made again"),
+            "... and 1 more tasks whose figure records are damaged or lost; "
+            "made again");
+}

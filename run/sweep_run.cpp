@@ -84,9 +84,15 @@ class SweepEngine {
   int watch(StopSignals* signals, uint64_t tasks);
   // The counts so far.
   RunCounts counts(uint64_t tasks) const;
+  // Says how many tasks whose figure records are damaged or lost were
+  // recorded again past those named.
+  void say_more_lacking() const;
 
  private:
   void run_one(const SweepTask& task, PendingRecords* pending);
+  // Names `task`, whose figure record is damaged or lost, and says `what`
+  // is done of it: the first kMostLackingNamed tasks, the rest counted.
+  void say_lacking(const SweepTask& task, const char* what);
   // Adds to *pending the figures of done `task` read from its document, for
   // its record was damaged or lost. Returns false when they cannot be read:
   // the task is then made again.
@@ -112,7 +118,8 @@ class SweepEngine {
   std::mutex slots_mutex_;
   std::deque<PendingRecords> pending_;  // one a worker
   std::atomic<uint64_t> done_{0}, skipped_{0}, failed_{0}, unrecorded_{0},
-      output_errors_{0}, worker_errors_{0}, finished_{0}, cut_short_{0};
+      output_errors_{0}, worker_errors_{0}, finished_{0}, cut_short_{0},
+      lacking_{0};
   std::atomic<bool> stopping_{false};  // stop_generator() came
   mutable std::mutex error_mutex_;
   std::string output_error_;  // the first write of rows that failed
@@ -177,9 +184,7 @@ void SweepEngine::run_one(const SweepTask& task, PendingRecords* pending) {
     scheduler_->finished(&task);
     return;
   }
-  if (lacking) {
-    console_->message(lacking_figures_line(grid_, task, "made again"));
-  }
+  if (lacking) say_lacking(task, "made again");
   TaskStore store;
   store.dir = dir;
   store.file = task.file;
@@ -200,6 +205,17 @@ void SweepEngine::run_one(const SweepTask& task, PendingRecords* pending) {
   record(task, result, pending);
 }
 
+void SweepEngine::say_lacking(const SweepTask& task, const char* what) {
+  if (++lacking_ <= kMostLackingNamed) {
+    console_->message(lacking_figures_line(grid_, task, what));
+  }
+}
+
+void SweepEngine::say_more_lacking() const {
+  const std::string more = more_lacking_line(lacking_, "recorded again");
+  if (!more.empty()) console_->message(more);
+}
+
 bool SweepEngine::record_again(const SweepTask& task, PendingRecords* pending) {
   const std::string path = settings_.out_dir + "/" + task.file;
   std::string err;
@@ -216,8 +232,7 @@ bool SweepEngine::record_again(const SweepTask& task, PendingRecords* pending) {
       &figures, &err);
   std::fclose(in);
   if (!read) return false;
-  console_->message(
-      lacking_figures_line(grid_, task, "recorded again from its document"));
+  say_lacking(task, "recorded again from its document");
   std::lock_guard<std::mutex> lock(pending->mutex);
   encode_figure_record(task.index, task_parameters(grid_, task), figures,
                        &pending->figures);
@@ -330,6 +345,7 @@ RunCounts run_tasks(const std::vector<const SweepTask*>& mine,
   }
   if (scheduler.stopped()) engine.stop_generator();
   pool.join();
+  engine.say_more_lacking();
   RunCounts counts = engine.counts(mine.size());
   counts.signal = signal;
   return counts;

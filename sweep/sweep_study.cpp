@@ -58,15 +58,23 @@ void without_records(const std::string& dir, const SweepGrid& grid,
   const std::string what = grid.keep_documents
                                ? "its figures are read from its document"
                                : "it has no figures";
+  const size_t named = notes->size();
   for (const size_t i : unrecorded) {
     TaskResult& result = (*results)[i];
-    notes->push_back(lacking_figures_line(grid, *result.task, what));
+    if (notes->size() < kMostLackingNamed + named) {
+      notes->push_back(lacking_figures_line(grid, *result.task, what));
+    }
     if (grid.keep_documents) continue;
     result.status = "missing";
     result.message =
         "its figure record is damaged or lost (scenario-sweep run makes it "
         "again)";
   }
+  std::string more = more_lacking_line(
+      unrecorded.size(), grid.keep_documents
+                             ? "their figures are read from their documents"
+                             : "they have no figures");
+  if (!more.empty()) notes->push_back(std::move(more));
   if (!grid.keep_documents) return;
   const bool one = unrecorded.size() == 1;
   notes->push_back(quote_text(dir) + ": " + std::to_string(unrecorded.size()) +

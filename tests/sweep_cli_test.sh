@@ -324,6 +324,22 @@ for f in manifest.csv figures.rec; do
   cmp -s "whole/$f" "lost/$f" || fail "lost: the slice resumed: $f is not the whole run's"
   cmp -s "whole/$f" "lost-merged/$f" || fail "lost: the whole run: $f is not the whole run's"
 done
+# Every record lost (figures.rec cut to its header): ten tasks named, the
+# other six counted, by summary, merge and run; the run mends it all.
+for c in summary merge run; do
+  rm -rf cut
+  cp -a whole cut
+  truncate -s 24 cut/figures.rec
+  if [ "$c" = run ]; then
+    "$sweep" run --out cut "${small[@]}" 2>err.txt || fail "cut: run: status $?"
+  else
+    "$sweep" "$c" cut >/dev/null 2>err.txt || fail "cut: $c: status $?"
+  fi
+  [ "$(grep -c 'its figure record is damaged or lost' err.txt)" = 10 ] || fail "cut: $c: not ten named: $(cat err.txt)"
+  grep -q "^scenario-sweep: \.\.\. and 6 more tasks whose figure records are damaged or lost; " err.txt ||
+    fail "cut: $c: the others not counted: $(cat err.txt)"
+done
+cmp -s whole/figures.rec cut/figures.rec || fail "cut: run: figures.rec is not the whole run's"
 # A summary while a run holds the folder says so, and points at no command
 # that would be refused: no manifest yet (a first run), or the one merged
 # before.
