@@ -229,15 +229,67 @@ Frame read_frame(std::string_view rest, RecordFrame* record) {
   return Frame::kWhole;
 }
 
+// Walks a record's fields without their values, to where its receivers'
+// rows begin: `at` bytes after its task's key. Fields of a varying size
+// before the rows would leave `fixed` false.
+struct Skim {
+  size_t at = 0;
+  bool rows = false;
+  bool fixed = true;
+  template <typename Whole>
+  std::enable_if_t<std::is_integral_v<Whole>> operator()(const Whole&) {
+    if (!rows) at += 8;
+  }
+  void operator()(const double&) {
+    if (!rows) at += 8;
+  }
+  void operator()(const std::vector<double>&) {
+    if (!rows) fixed = false;
+  }
+  void operator()(const std::vector<ReceiverResult>&) { rows = true; }
+};
+
+// Bytes of a payload, after its task's key, before the count of its rows.
+size_t rows_count_at() {
+  static const size_t at = [] {
+    TaskResult shape;
+    Skim skim;
+    each_field(shape, skim);
+    return skim.fixed && skim.rows ? skim.at : 0;
+  }();
+  return at;
+}
+
+// Bytes of a record's start that show whether it can be whole.
+size_t shape_bytes() { return kFrameBytes + kKeyBytes + rows_count_at() + 8; }
+
+// Whether a record of `length` that begins `frame` (at least shape_bytes()
+// of it) is shaped like one: long enough for its fixed fields, and its
+// count of rows no more than the rest can hold. Passing over damage, this
+// turns away almost every offset before its checksum is computed (a
+// checksum at each offset would cost the file's size each time).
+bool shaped_like_record(const char* frame, uint64_t length) {
+  const size_t fixed = kKeyBytes + rows_count_at() + 8;
+  if (rows_count_at() == 0) return true;
+  if (length < fixed) return false;
+  const uint64_t rows = get_bytes(frame + kFrameBytes + fixed - 8, 8);
+  return rows <= (length - fixed) / kRowBytes;
+}
+
 // The offset in `rest` of its first whole record; npos when none. A
-// record found by chance in damaged bytes needs its length and its CRC-32
-// to agree: about one offset in 2^32.
+// record found by chance in damaged bytes needs its shape, its length and
+// its CRC-32 to agree.
 size_t next_whole(std::string_view rest) {
   RecordFrame record;
   for (size_t at = 0; at + kFrameBytes + kKeyBytes <= rest.size(); ++at) {
-    // Lengths that cannot be whole are passed over before any checksum.
+    // Lengths and shapes that cannot be whole are passed over before any
+    // checksum.
     const uint64_t length = get_bytes(rest.data() + at, 4);
     if (length < kKeyBytes || length > rest.size() - at - kFrameBytes) {
+      continue;
+    }
+    if (rest.size() - at < shape_bytes() ||
+        !shaped_like_record(rest.data() + at, length)) {
       continue;
     }
     if (read_frame(rest.substr(at), &record) == Frame::kWhole) return at;
@@ -392,6 +444,13 @@ bool FigureRecordsReader::next(RecordFrame* record, bool* end,
     const uint64_t here = offset_ + begin_;
     const uint64_t length = get_bytes(held_.data() + begin_, 4);
     if (length >= kKeyBytes && here + kFrameBytes + length <= size_) {
+      if (!fill(std::min<size_t>(kFrameBytes + length, shape_bytes()), err)) {
+        return false;
+      }
+    }
+    if (length >= kKeyBytes && here + kFrameBytes + length <= size_ &&
+        (!scanning || (held_.size() - begin_ >= shape_bytes() &&
+                       shaped_like_record(held_.data() + begin_, length)))) {
       if (!fill(kFrameBytes + length, err)) return false;
       if (read_frame(std::string_view(held_).substr(begin_), record) ==
           Frame::kWhole) {

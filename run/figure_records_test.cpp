@@ -402,6 +402,27 @@ TEST(FigureRecords, TheReaderFindsWhatTheWholeTextHolds) {
   bad[many.size() - 100] ^= 1;
   expect_found(read_whole(bad), read_streamed(temp.path, bad),
                "many records, the last damaged");
+  // A block of noise (a sector written with another file's bytes): every
+  // record wholly outside it is found, by both readers alike.
+  std::string noisy = many;
+  const size_t from = 100000, to = from + 8192;
+  uint64_t state = 7;
+  for (size_t at = from; at < to; ++at) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    noisy[at] = static_cast<char>(state >> 56);
+  }
+  const Found noise = read_whole(noisy);
+  expect_found(noise, read_streamed(temp.path, noisy), "a block of noise");
+  size_t outside = 0;
+  for (size_t at = 24; at < many.size();) {
+    const size_t length = 8 + (static_cast<unsigned char>(many[at]) |
+                               static_cast<unsigned char>(many[at + 1]) << 8 |
+                               static_cast<unsigned char>(many[at + 2]) << 16);
+    if (at + length <= from || at >= to) ++outside;
+    at += length;
+  }
+  EXPECT_EQ(noise.records.size(), outside) << "a block of noise";
+  EXPECT_EQ(noise.damaged.size(), 1u) << "a block of noise";
 }
 
 // What a power loss leaves on ext4 or XFS: the file grown, its last blocks
