@@ -17,15 +17,18 @@ void append_hex_byte(unsigned char byte, std::string* out) {
 namespace {
 
 // Shows each byte that is no valid UTF-8, and with `controls` each control
-// byte, as \xHH.
-std::string escape_bytes(std::string_view text, bool controls) {
+// byte but those in `kept`, as \xHH.
+std::string escape_bytes(std::string_view text, bool controls,
+                         std::string_view kept = {}) {
   std::string shown;
   shown.reserve(text.size());
   char32_t code_point;
   for (size_t at = 0; at < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     const size_t length = utf8_decode(text, at, &code_point);
-    if (length == 0 || (controls && (byte < 0x20 || byte == 0x7F))) {
+    if (length == 0 ||
+        (controls && (byte < 0x20 || byte == 0x7F) &&
+         kept.find(static_cast<char>(byte)) == std::string_view::npos)) {
       append_hex_byte(byte, &shown);
       ++at;
     } else {
@@ -88,6 +91,10 @@ std::string csv_field(std::string_view field) {
     quoted += c;
   }
   return quoted + "\"";
+}
+
+std::string csv_text(std::string_view text) {
+  return csv_field(escape_bytes(text, true, "\t\n\r"));
 }
 
 void append_json_string(std::string_view text, std::string* out) {

@@ -29,6 +29,11 @@ std::string shell_word(std::string_view text);
 // doubled) when it holds a comma, a double quote or a line break.
 std::string csv_field(std::string_view field);
 
+// Returns `text` as csv_field has it, its control bytes and bytes that are
+// no valid UTF-8 as escape_text() shows them but for the tab, the line feed
+// and the carriage return, which stay as they are (in quotes, the last two).
+std::string csv_text(std::string_view text);
+
 // Appends `text` to *out as a JSON string in double quotes, escaped as the
 // JSON library's writer escapes it: '"', '\\' and control bytes, the last as
 // \b, \t, \n, \f, \r or \u00XX.

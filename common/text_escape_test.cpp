@@ -71,6 +71,25 @@ TEST(CsvField, QuotedOnlyWhenNeeded) {
   }
 }
 
+TEST(CsvText, LineBreaksQuotedAsTheyAreOtherControlsEscaped) {
+  const struct {
+    std::string text;
+    const char* field;
+  } rows[] = {
+      {"plain", "plain"},                            // 0
+      {"two\nlines", "\"two\nlines\""},              // 1
+      {"cr\r\n,\"q\"", "\"cr\r\n,\"\"q\"\"\""},      // 2
+      {"tab\there", "tab\there"},                    // 3
+      {"\\x0A as written", "\\x0A as written"},      // 4
+      {"\x1b[2J\a", "\\x1B[2J\\x07"},                // 5
+      {std::string("n\0l\xff", 4), "n\\x00l\\xFF"},  // 6
+      {"\x7f,\xc3\xa9", "\"\\x7F,\xc3\xa9\""},       // 7
+  };
+  for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+    EXPECT_EQ(csv_text(rows[row].text), rows[row].field) << "row " << row;
+  }
+}
+
 TEST(AppendJsonString, EscapesAsTheLibrarysWriter) {
   const struct {
     std::string text;

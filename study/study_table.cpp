@@ -137,7 +137,7 @@ std::string cell_text(const StudyCell& cell, ReportFormat format, int digits) {
     case StudyCell::kText:
       switch (format) {
         case ReportFormat::kCsv:
-          return csv_field(escape_text(cell.text));
+          return csv_text(cell.text);
         case ReportFormat::kMarkdown:
           return markdown_text(cell.text);
         case ReportFormat::kLatex:

@@ -23,7 +23,86 @@ std::string line_of(const std::string& text, const std::string& start) {
   return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
+// Reads `text` as RFC 4180 has CSV: records ended by a line feed (or CR
+// LF), fields apart by commas, a field in double quotes taking commas,
+// line breaks and doubled quotes as they are. Fails the test on a quote
+// that does not close or is not followed by a comma or the record's end.
+std::vector<std::vector<std::string>> read_rfc4180(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false, after_quote = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (at + 1 < text.size() && text[at + 1] == '"') {
+        field += '"';
+        ++at;
+      } else {
+        quoted = false;
+        after_quote = true;
+      }
+      continue;
+    }
+    if (c == ',' || c == '\n' ||
+        (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
+      record.push_back(field);
+      field.clear();
+      after_quote = false;
+      if (c == '\r') ++at;
+      if (c != ',') records.push_back(std::move(record)), record.clear();
+      continue;
+    }
+    EXPECT_FALSE(after_quote) << "text after a closing quote at " << at;
+    if (c == '"' && field.empty()) {
+      quoted = true;
+    } else {
+      field += c;
+    }
+  }
+  EXPECT_FALSE(quoted) << "a quote not closed";
+  EXPECT_TRUE(field.empty() && record.empty()) << "no line feed at the end";
+  return records;
+}
+
 }  // namespace
+
+TEST(StudyTable, CsvTextReadsBackAsItWas) {
+  // Each text cell as an RFC 4180 reader reads it back: line breaks kept
+  // in quotes, so that "\x0A" as written stays apart from a line feed.
+  const struct {
+    std::string text;
+    std::string read;  // what the reader gets back
+  } rows[] = {
+      {"a,b", "a,b"},                                              // 0
+      {"say \"hi\"", "say \"hi\""},                                // 1
+      {"line\nfeed", "line\nfeed"},                                // 2
+      {"carriage\rreturn", "carriage\rreturn"},                    // 3
+      {"cr lf\r\n", "cr lf\r\n"},                                  // 4
+      {"\\x0A", "\\x0A"},                                          // 5
+      {"all, \"of\"\n\r\\x0A them", "all, \"of\"\n\r\\x0A them"},  // 6
+      {"\"", "\""},                                                // 7
+      {"", ""},                                                    // 8
+      // The controls that could drive a terminal are shown, as elsewhere.
+      {"\x1b]0;x\a", "\\x1B]0;x\\x07"},  // 9
+  };
+  StudyTable table;
+  table.names = {"file", "n"};
+  for (const auto& row : rows) {
+    table.rows.push_back({{StudyCell::kText, row.text, 0}, real(1)});
+  }
+  std::vector<std::string> notes;
+  const auto records =
+      read_rfc4180(render_study_table(table, ReportFormat::kCsv, &notes));
+  ASSERT_EQ(records.size(), 1 + sizeof rows / sizeof rows[0]);
+  EXPECT_EQ(records[0], (std::vector<std::string>{"file", "n"}));
+  for (size_t row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+    EXPECT_EQ(records[row + 1], (std::vector<std::string>{rows[row].read, "1"}))
+        << "row " << row;
+  }
+}
 
 TEST(StudyTable, NumbersJsonCannotHoldAreNullAndSaidWhy) {
   StudyTable table;
@@ -263,7 +342,7 @@ TEST(StudyTable, ColumnsChosenInTheirOrderOrRefusedNamingTheKnown) {
   } rows[] = {
       {"reordered", "mean_power,file", true,
        "mean_power,file\n0.3333333333333333,a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n["
-       "o]!\n-2.5e-07,line\\x0Abreak \xc3\xa9t\xc3\xa9\n"},
+       "o]!\n-2.5e-07,\"line\nbreak \xc3\xa9t\xc3\xa9\"\n"},
       {"twice", "n_nodes,n_nodes", true,
        "n_nodes,n_nodes\n20,20\n123456789,"
        "123456789\n"},

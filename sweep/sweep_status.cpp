@@ -106,7 +106,7 @@ std::string csv_report(const TaskCounts& c, const JobStatus* job) {
     }
   }
   header += ",job_note\n";
-  row += "," + (job == nullptr ? "" : csv_field(job_note(*job))) + "\n";
+  row += "," + (job == nullptr ? "" : csv_text(job_note(*job))) + "\n";
   return header + row;
 }
 
