@@ -320,7 +320,8 @@ bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
     return false;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  const std::string said = first_line(errors);
+  // Its words are shown, not obeyed: a terminal is not theirs to drive.
+  const std::string said = escape_text(first_line(errors));
   // Slurm's tools begin their errors with their name.
   const bool named = said.compare(0, name.size() + 1, name + ":") == 0;
   *err = (named ? said : name + (said.empty() ? "" : ": " + said)) +

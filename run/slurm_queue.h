@@ -52,7 +52,8 @@ constexpr double kSlurmToolGraceSeconds = 2;
 // standard output in *out. Kills its whole group (SIGTERM, then SIGKILL)
 // when it runs longer, or at once when SIGINT, SIGTERM or SIGHUP is pending
 // (held by StopSignals: left pending for its taker). Returns false and
-// fills *err ("squeue: " and its first line of standard error, "squeue did
+// fills *err ("squeue: " and its first line of standard error, its control
+// bytes as escape_text shows them, "squeue did
 // not answer in 60 s", or why it could not run) when it cannot run, is
 // killed or does not exit 0. Without `own_group` the tool stays in this
 // process's group, where a stop from the terminal reaches it too, and only

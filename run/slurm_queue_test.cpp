@@ -147,6 +147,11 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
   EXPECT_EQ(array_state_text(state),
             "no longer in the queue; sacct: error: Slurm accounting storage "
             "is disabled (exit status 1)");
+  put_script(temp.path, "sacct",
+             "printf 'sacct: \\033]0;owned\\007\\n' >&2; exit 1\n");
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+      << err;
+  EXPECT_EQ(state.note, "sacct: \\x1B]0;owned\\x07 (exit status 1)");
   put_script(temp.path, "sacct", "exit 0\n");  // a job it never knew
   ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
       << err;
@@ -162,6 +167,9 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
       {"echo 'slurm_load_jobs error: Socket timed out' >&2\nexit 1\n",
        "squeue: slurm_load_jobs error: Socket timed out (exit status 1)"},
       {"kill -9 $$\n", "squeue (stopped by signal 9)"},
+      // Its escape sequences shown, not passed on to a terminal.
+      {"printf 'squeue: \\033[2J\\033]0;x\\007\\233\\r\\n' >&2; exit 2\n",
+       "squeue: \\x1B[2J\\x1B]0;x\\x07\\x9B\\x0D (exit status 2)"},
       {"echo '5_0 RUNNING'\n",
        "line 1 of Slurm's answer is not a job's state: '5_0 RUNNING'"},
   };
