@@ -56,13 +56,32 @@ bool phase_of(std::string_view state, Phase* phase) {
   return false;
 }
 
+// Adds `n` to *sum, UINT64_MAX at most.
+void add_saturated(uint64_t n, uint64_t* sum) {
+  *sum = n > UINT64_MAX - *sum ? UINT64_MAX : *sum + n;
+}
+
+// Counts the ids from `low` to `high` a `step` apart that are below
+// `size`, the array's tasks (0: not known, every id counts).
+uint64_t ids_within(uint64_t low, uint64_t high, uint64_t step, uint64_t size) {
+  if (size != 0) {
+    if (low >= size) return 0;
+    high = std::min(high, size - 1);
+  }
+  const uint64_t span = (high - low) / step;
+  return span == UINT64_MAX ? UINT64_MAX : span + 1;
+}
+
 // Counts the array tasks an id after "J_" names: "5", or "[0-3,7,9-15:3%2]"
-// (a step after ':', a cap on those at once after '%').
-bool count_tasks(std::string_view tasks, uint64_t* count) {
+// (a step after ':', a cap on those at once after '%'), of the ids below
+// `size` (0: not known). Returns false when it is not of that form: a
+// bound past 64 bits, a range from high to low, nothing in the brackets.
+bool count_tasks(std::string_view tasks, uint64_t size, uint64_t* count) {
   uint64_t low = 0, high = 0;
   if (tasks.empty() || tasks[0] != '[') {
-    *count = 1;
-    return read_whole_number(tasks, 0, UINT64_MAX, &low);
+    if (!read_whole_number(tasks, 0, UINT64_MAX, &low)) return false;
+    *count = size == 0 || low < size ? 1 : 0;
+    return true;
   }
   if (tasks.back() != ']') return false;
   tasks = tasks.substr(1, tasks.size() - 2);
@@ -87,7 +106,7 @@ bool count_tasks(std::string_view tasks, uint64_t* count) {
         (!read_whole_number(range.substr(dash + 1), low, UINT64_MAX, &high))) {
       return false;
     }
-    *count += (high - low) / step + 1;
+    add_saturated(ids_within(low, high, step, size), count);
     if (comma == std::string_view::npos) return true;
     tasks = tasks.substr(comma + 1);
   }
@@ -96,7 +115,17 @@ bool count_tasks(std::string_view tasks, uint64_t* count) {
 void add(Phase phase, uint64_t count, ArrayState* state) {
   uint64_t* const counts[] = {&state->pending, &state->running,
                               &state->completed, &state->failed};
-  *counts[static_cast<int>(phase)] += count;
+  add_saturated(count, counts[static_cast<int>(phase)]);
+}
+
+// The tasks the state counts by phase, UINT64_MAX at most.
+uint64_t known_tasks(const ArrayState& state) {
+  uint64_t known = 0;
+  for (uint64_t n :
+       {state.pending, state.running, state.completed, state.failed}) {
+    add_saturated(n, &known);
+  }
+  return known;
 }
 
 }  // namespace
@@ -106,8 +135,8 @@ bool array_active(const ArrayState& state) {
 }
 
 bool read_job_states(std::string_view text, const std::string& job,
-                     const std::string& merge_name, ArrayState* state,
-                     std::string* err) {
+                     uint64_t size, const std::string& merge_name,
+                     ArrayState* state, std::string* err) {
   for (size_t number = 1; !text.empty(); ++number) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -121,7 +150,7 @@ bool read_job_states(std::string_view text, const std::string& job,
     const std::string_view id = line.substr(0, bar);
     const bool ours = id.substr(0, id.find('_')) == job &&
                       (id.size() == job.size() ||
-                       count_tasks(id.substr(job.size() + 1), &count));
+                       count_tasks(id.substr(job.size() + 1), size, &count));
     if (bar == std::string_view::npos || second == std::string_view::npos ||
         !phase_of(line.substr(bar + 1, second - bar - 1), &phase) ||
         (id.substr(0, id.find('_')) == job && !ours)) {
@@ -331,18 +360,18 @@ bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
   return false;
 }
 
-bool ask_slurm(const std::string& job, const std::string& name, double seconds,
-               ArrayState* state, std::string* err) {
+bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
+               double seconds, ArrayState* state, std::string* err) {
   *state = ArrayState();
   std::string out;
   if (!run_slurm_tool({"squeue", "--noheader", "--array", "--states=all",
                        "--name=" + name + "," + name + "-merge-" + job,
                        "--format=%i|%T|%j"},
                       seconds, &out, err) ||
-      !read_job_states(out, job, name + "-merge-" + job, state, err)) {
+      !read_job_states(out, job, size, name + "-merge-" + job, state, err)) {
     return false;
   }
-  if (state->pending + state->running + state->completed + state->failed > 0) {
+  if (known_tasks(*state) > 0) {
     state->source = JobSource::kQueue;
     return true;
   }
@@ -351,8 +380,8 @@ bool ask_slurm(const std::string& job, const std::string& name, double seconds,
   if (run_slurm_tool({"sacct", "--noheader", "--allocations", "--parsable2",
                       "--jobs=" + job, "--format=JobID,State,JobName"},
                      seconds, &out, &why) &&
-      read_job_states(out, job, "", state, &why) &&
-      state->pending + state->running + state->completed + state->failed > 0) {
+      read_job_states(out, job, size, "", state, &why) &&
+      known_tasks(*state) > 0) {
     state->source = JobSource::kAccounting;
   } else {
     *state = ArrayState();

@@ -32,13 +32,16 @@ bool array_active(const ArrayState& state);
 
 // Reads lines "JOBID|STATE|NAME" (squeue -o '%i|%T|%j', or sacct -P -o
 // JobID,State,JobName) into *state: the tasks of array job `job` ("J_5",
-// "J_[0-3,7%2]", or "J" itself) counted by state, and the lines named
-// `merge_name` that have not ended counted as merges; other jobs' lines
-// are skipped, blank lines too. Returns false and fills *err, naming the
-// line, when one is not of that form or its state is none Slurm has.
+// "J_[0-3,7%2]", or "J" itself) counted by state, those of ids from 0 to
+// `size` - 1 alone (every id when `size` is 0: not known; a count past
+// 64 bits as UINT64_MAX), and the lines named `merge_name` that have not
+// ended counted as merges; other jobs' lines are skipped, blank lines too.
+// Returns false and fills *err, naming the line, when one is not of that
+// form (an id past 64 bits, a range from high to low, "J_[]") or its state
+// is none Slurm has.
 bool read_job_states(std::string_view text, const std::string& job,
-                     const std::string& merge_name, ArrayState* state,
-                     std::string* err);
+                     uint64_t size, const std::string& merge_name,
+                     ArrayState* state, std::string* err);
 
 // How long a call of a Slurm tool (squeue, sacct, sbatch) may take, in
 // seconds, before it is killed; and how long a killed one has to end on
@@ -61,17 +64,17 @@ constexpr double kSlurmToolGraceSeconds = 2;
 bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
                     std::string* out, std::string* err, bool own_group = true);
 
-// Asks squeue about array job `job` named `name` and its merge, named
-// `name`-merge-`job` (slurm_script), and sacct about the array when squeue no
-// longer lists it, each given `seconds` (run_slurm_tool); fills *state.
-// Returns false and fills *err when squeue cannot be asked, is killed, or
-// answers what read_job_states refuses; sacct's failure (accounting off)
-// leaves kGone with its note.
-bool ask_slurm(const std::string& job, const std::string& name, double seconds,
-               ArrayState* state, std::string* err);
+// Asks squeue about array job `job` of `size` tasks (0: not known) named
+// `name` and its merge, named `name`-merge-`job` (slurm_script), and sacct
+// about the array when squeue lists none of its tasks, each given
+// `seconds` (run_slurm_tool); fills *state. Returns false and fills *err when
+// squeue cannot be asked, is killed, or answers what read_job_states refuses;
+// sacct's failure (accounting off) leaves kGone with its note.
+bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
+               double seconds, ArrayState* state, std::string* err);
 
 // Returns the state in one line: "4 pending, 1 running, 3 completed, 0
-// failed in the queue; the merge waits" and its kin.
+// failed in the queue; the merge is yet to run" and its kin.
 std::string array_state_text(const ArrayState& state);
 
 #endif  // SCENARIOS_RUN_SLURM_QUEUE_H_

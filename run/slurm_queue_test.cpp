@@ -69,8 +69,8 @@ TEST(SlurmQueue, ReadsTheArraysTasksByStateAndItsMerges) {
   for (size_t row = 0; row < sizeof kAnswers / sizeof kAnswers[0]; ++row) {
     ArrayState state;
     std::string err;
-    EXPECT_TRUE(read_job_states(kAnswers[row].text, "812", "sweep-a-merge-812",
-                                &state, &err))
+    EXPECT_TRUE(read_job_states(kAnswers[row].text, "812", 0,
+                                "sweep-a-merge-812", &state, &err))
         << "row " << row << ": " << err;
     EXPECT_EQ(figures(state), kAnswers[row].figures) << "row " << row;
   }
@@ -99,8 +99,48 @@ TEST(SlurmQueue, ReadsTheArraysTasksByStateAndItsMerges) {
   for (const auto& r : kRefused) {
     ArrayState state;
     std::string err;
-    EXPECT_FALSE(read_job_states(r.text, "812", "m", &state, &err)) << r.text;
+    EXPECT_FALSE(read_job_states(r.text, "812", 0, "m", &state, &err))
+        << r.text;
     EXPECT_EQ(err, r.message);
+  }
+}
+
+TEST(SlurmQueue, ArrayRangesCountOnlyTheArraysTasks) {
+  const struct {
+    const char* id;  // of job 123, its tasks pending
+    uint64_t size;   // the array's tasks; 0: not known
+    bool read;
+    uint64_t pending;
+  } kRanges[] = {
+      {"123_[0-3]", 10, true, 4},                               // 0
+      {"123_[0-3,5,7-9%4]", 10, true, 8},                       // 1
+      {"123_[0-3,5,7-9%4]", 8, true, 6},                        // 2
+      {"123_[0-18446744073709551615]", 1001, true, 1001},       // 3
+      {"123_[0-18446744073709551615]", 0, true, UINT64_MAX},    // 4
+      {"123_[5-18446744073709551615:2]", 10, true, 3},          // 5
+      {"123_[0-18446744073709551614,7]", 0, true, UINT64_MAX},  // 6
+      {"123_[0-18446744073709551616]", 1001, false, 0},         // 7
+      {"123_[18446744073709551616]", 0, false, 0},              // 8
+      {"123_[5-2]", 10, false, 0},                              // 9
+      {"123_[]", 10, false, 0},                                 // 10
+      {"123_[0-3,]", 10, false, 0},                             // 11
+      {"123_[-3]", 10, false, 0},                               // 12
+      {"123_7", 10, true, 1},                                   // 13
+      {"123_10", 10, true, 0},                                  // 14
+      {"123_18446744073709551615", 0, true, 1},                 // 15
+      {"123_18446744073709551616", 0, false, 0},                // 16
+      {"123", 10, true, 1},                                     // 17
+      {"123_[10-20]", 10, true, 0},                             // 18
+  };
+  for (size_t row = 0; row < sizeof kRanges / sizeof kRanges[0]; ++row) {
+    const auto& r = kRanges[row];
+    ArrayState state;
+    std::string err;
+    EXPECT_EQ(read_job_states(std::string(r.id) + "|PENDING|a\n", "123", r.size,
+                              "m", &state, &err),
+              r.read)
+        << "row " << row << ": " << err;
+    EXPECT_EQ(state.pending, r.pending) << "row " << row;
   }
 }
 
@@ -115,7 +155,7 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
       "printf '%s\\n' \"$@\" >" + temp.path +
           "/asked\n"
           "echo '5_0|RUNNING|sweep-a'; echo '6|PENDING|sweep-a-merge-5'\n");
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", 0, kSlurmToolSeconds, &state, &err))
       << err;
   EXPECT_EQ(state.source, JobSource::kQueue);
   EXPECT_EQ(figures(state), "0/1/0/0/1");
@@ -133,7 +173,7 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
   put_script(temp.path, "squeue", "exit 0\n");
   put_script(temp.path, "sacct",
              "echo '5_0|COMPLETED|sweep-a'; echo '5_1|NODE_FAIL|sweep-a'\n");
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", 0, kSlurmToolSeconds, &state, &err))
       << err;
   EXPECT_EQ(state.source, JobSource::kAccounting);
   EXPECT_EQ(array_state_text(state),
@@ -141,7 +181,7 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
   put_script(temp.path, "sacct",
              "echo 'sacct: error: Slurm accounting storage is disabled' >&2\n"
              "exit 1\n");
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", 0, kSlurmToolSeconds, &state, &err))
       << err;
   EXPECT_EQ(state.source, JobSource::kGone);
   EXPECT_EQ(array_state_text(state),
@@ -149,11 +189,11 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
             "is disabled (exit status 1)");
   put_script(temp.path, "sacct",
              "printf 'sacct: \\033]0;owned\\007\\n' >&2; exit 1\n");
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", 0, kSlurmToolSeconds, &state, &err))
       << err;
   EXPECT_EQ(state.note, "sacct: \\x1B]0;owned\\x07 (exit status 1)");
   put_script(temp.path, "sacct", "exit 0\n");  // a job it never knew
-  ASSERT_TRUE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+  ASSERT_TRUE(ask_slurm("5", "sweep-a", 0, kSlurmToolSeconds, &state, &err))
       << err;
   EXPECT_EQ(array_state_text(state), "no longer in the queue");
 
@@ -175,12 +215,12 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
   };
   for (const auto& f : kFailures) {
     put_script(temp.path, "squeue", f.squeue);
-    EXPECT_FALSE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err))
+    EXPECT_FALSE(ask_slurm("5", "sweep-a", 0, kSlurmToolSeconds, &state, &err))
         << f.squeue;
     EXPECT_EQ(err, f.message);
   }
   ::unlink((temp.path + "/squeue").c_str());
-  EXPECT_FALSE(ask_slurm("5", "sweep-a", kSlurmToolSeconds, &state, &err));
+  EXPECT_FALSE(ask_slurm("5", "sweep-a", 0, kSlurmToolSeconds, &state, &err));
   EXPECT_EQ(err, "cannot run squeue: No such file or directory");
 }
 
@@ -203,7 +243,8 @@ TEST(SlurmQueue, CutsAToolPastItsTimeWithAllItStarted) {
     ArrayState state;
     std::string err;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ask_slurm("5", "sweep-a", 1, &state, &err)) << "row " << row;
+    EXPECT_FALSE(ask_slurm("5", "sweep-a", 0, 1, &state, &err))
+        << "row " << row;
     EXPECT_LT(since(start), 20) << "row " << row;
     EXPECT_EQ(err, "squeue did not answer in 1 s") << "row " << row;
     EXPECT_TRUE(ended(started)) << "row " << row;

@@ -92,8 +92,9 @@ std::string slurm_script(const SlurmSettings& s) {
       "  job=$(mktemp " +
       s.out_dir +
       "/.slurm-job.txt.XXXXXX) &&\n"
-      "    { printf '%s %s\\n' \"$SLURM_ARRAY_JOB_ID\" " +
-      s.job_name + " >\"$job\" && mv -f \"$job\" " + s.out_dir +
+      "    { printf '%s %s %s\\n' \"$SLURM_ARRAY_JOB_ID\" " +
+      s.job_name + " " + std::to_string(s.slices) +
+      " >\"$job\" && mv -f \"$job\" " + s.out_dir +
       "/slurm-job.txt ||\n"
       "      rm -f \"$job\"; }\n"
       "  sbatch --quiet --job-name=" +

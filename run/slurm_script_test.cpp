@@ -46,7 +46,7 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
         "--job-name=sweep-sweep-merge-\"$SLURM_ARRAY_JOB_ID\" "
         "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\"",
         "  job=$(mktemp /data/sweep/.slurm-job.txt.XXXXXX) &&\n"
-        "    { printf '%s %s\\n' \"$SLURM_ARRAY_JOB_ID\" sweep-sweep "
+        "    { printf '%s %s %s\\n' \"$SLURM_ARRAY_JOB_ID\" sweep-sweep 4 "
         ">\"$job\" && mv -f \"$job\" /data/sweep/slurm-job.txt ||\n"
         "      rm -f \"$job\"; }\n",
         "UTC\"; exec /usr/bin/scenario-sweep merge /data/sweep'",

@@ -122,7 +122,7 @@ TEST(SlurmWait, AStopWhileSqueueIsSlowEndsTheWaitAtOnce) {
              "echo $$ >" + temp.path +
                  "/started\nkill -TERM $PPID\nexec /bin/sleep 60\n");
   const AskSlurm ask = [](ArrayState* state, std::string* why) {
-    return ask_slurm("7", "sweep-a", kSlurmToolSeconds, state, why);
+    return ask_slurm("7", "sweep-a", 0, kSlurmToolSeconds, state, why);
   };
   CapturedConsole console;
   std::string err;

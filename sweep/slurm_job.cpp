@@ -113,18 +113,26 @@ bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
     return false;
   }
   if (!read_file_text(path, 4096, &text, err)) return false;
+  // "ID NAME" or "ID NAME TASKS": a name holds no blank.
   const size_t blank = text.find(' ');
-  uint64_t number = 0;
+  const size_t second = text.find(' ', blank + 1);
+  const size_t end = text.empty() ? 0 : text.size() - 1;
+  const size_t name_end = std::min(second, end);
+  uint64_t number = 0, tasks = 0;
   std::string why;
   if (blank == std::string::npos || text.empty() || text.back() != '\n' ||
       !read_whole_number(text.substr(0, blank), 1, UINT64_MAX, &number) ||
-      !is_plain_path(text.substr(blank + 1, text.size() - blank - 2), &why)) {
+      !is_plain_path(text.substr(blank + 1, name_end - blank - 1), &why) ||
+      (second != std::string::npos &&
+       !read_whole_number(text.substr(second + 1, end - second - 1), 1,
+                          UINT64_MAX, &tasks))) {
     *err = quote_text(path) +
            " does not name a job: " + quote_text(text.substr(0, 200));
     return false;
   }
   job->id = text.substr(0, blank);
-  job->name = text.substr(blank + 1, text.size() - blank - 2);
+  job->name = text.substr(blank + 1, name_end - blank - 1);
+  job->tasks = tasks;
   return true;
 }
 
@@ -136,7 +144,7 @@ bool recorded_job_ended(const std::string& dir, double seconds,
   if (!found) return true;
   ArrayState state;
   std::string why;
-  if (!ask_slurm(job.id, job.name, seconds, &state, &why)) {
+  if (!ask_slurm(job.id, job.name, job.tasks, seconds, &state, &why)) {
     *err = "cannot ask Slurm whether job " + job.id +
            " of this folder is still queued or running: " + why;
     return false;
@@ -154,8 +162,8 @@ bool recorded_job_ended(const std::string& dir, double seconds,
 }
 
 bool submit_slurm_job(const std::string& script, const std::string& out_dir,
-                      const std::string& name, SubmittedJob* job,
-                      std::string* err) {
+                      const std::string& name, uint64_t tasks,
+                      SubmittedJob* job, std::string* err) {
   std::string answer;
   // sbatch in this process's group: a stop from the terminal reaches it as
   // it reaches this process, so that it is not left submitting a job that
@@ -166,8 +174,11 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
     return false;
   }
   job->name = name;
-  if (write_file_atomically(out_dir + "/" + kJobFile,
-                            job->id + " " + name + "\n", 0666, err)) {
+  job->tasks = tasks;
+  if (write_file_atomically(
+          out_dir + "/" + kJobFile,
+          job->id + " " + name + " " + std::to_string(tasks) + "\n", 0666,
+          err)) {
     return true;
   }
   *err = "job " + job->id + " was submitted, but " + *err;
@@ -292,8 +303,8 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
     return kDone;
   }
   SubmittedJob job;
-  if (!submit_slurm_job(script, settings.out_dir, settings.job_name, &job,
-                        &err)) {
+  if (!submit_slurm_job(script, settings.out_dir, settings.job_name,
+                        settings.slices, &job, &err)) {
     console->message(err);
     return kOutputError;
   }
@@ -302,7 +313,8 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
   console->message("submitted job " + job.id + "; " + follow);
   if (!command.wait) return kDone;
   const AskSlurm ask = [&job](ArrayState* state, std::string* why) {
-    return ask_slurm(job.id, job.name, kSlurmToolSeconds, state, why);
+    return ask_slurm(job.id, job.name, job.tasks, kSlurmToolSeconds, state,
+                     why);
   };
   const int ended = wait_for_job(job.id, WaitPace(), ask, console, &err);
   if (ended != 0) {

@@ -4,6 +4,7 @@
 #ifndef SCENARIOS_SWEEP_SLURM_JOB_H_
 #define SCENARIOS_SWEEP_SLURM_JOB_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,15 @@ std::string slurm_job_summary(const SlurmSettings& settings, size_t tasks,
                               const std::string& script);
 
 // The file of the output folder that names the job the slurm action
-// submitted last: "ID NAME" and a line end.
+// submitted last: "ID NAME TASKS" (its array tasks) and a line end; one
+// written before it said the tasks is "ID NAME".
 constexpr const char kJobFile[] = "slurm-job.txt";
 
-// A submitted array job: its id (digits) and name (is_plain_path).
+// A submitted array job: its id (digits), name (is_plain_path) and tasks.
 struct SubmittedJob {
   std::string id;
   std::string name;
+  uint64_t tasks = 0;  // its array tasks; 0: not recorded
 };
 
 // Reads what "sbatch --parsable" printed, "123" or "123;cluster", into *id.
@@ -59,7 +62,8 @@ bool read_sbatch_answer(const std::string& text, std::string* id,
 
 // Reads `dir`'s kJobFile into *job; *found false, and true returned, when
 // there is none. Returns false and fills *err when it is not a plain file
-// or does not hold a job's id and name.
+// or does not hold a job's id and name, and the array's tasks (1 at least)
+// when it has a third word.
 bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
                         std::string* err);
 
@@ -73,13 +77,13 @@ bool recorded_job_ended(const std::string& dir, double seconds,
                         std::string* err);
 
 // Runs "sbatch --parsable SCRIPT", sbatch found on PATH and given
-// kSlurmToolSeconds, and records the job's id and `name` in
-// OUT/slurm-job.txt, *job filled. Returns false and fills *err when sbatch
-// cannot run, does not answer in time, does not exit 0 or prints no job id,
-// or the record cannot be written (*err then names the job submitted).
+// kSlurmToolSeconds, and records the job's id, `name` and `tasks` (its
+// array tasks) in OUT/slurm-job.txt, *job filled. Returns false and fills *err
+// when sbatch cannot run, does not answer in time, does not exit 0 or prints no
+// job id, or the record cannot be written (*err then names the job submitted).
 bool submit_slurm_job(const std::string& script, const std::string& out_dir,
-                      const std::string& name, SubmittedJob* job,
-                      std::string* err);
+                      const std::string& name, uint64_t tasks,
+                      SubmittedJob* job, std::string* err);
 
 // The slurm action: records the grid in the output folder, writes the job
 // for this program and `generator`, reports what it asks for on `console`,

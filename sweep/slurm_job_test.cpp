@@ -132,36 +132,37 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   {
     PathSetting path(bin);
     ASSERT_TRUE(
-        submit_slurm_job(script, temp.path, settings.job_name, &job, &err))
+        submit_slurm_job(script, temp.path, settings.job_name, 7, &job, &err))
         << err;
     EXPECT_EQ(read_file(bin + "/took"), "--parsable " + script + "\n");
     EXPECT_EQ(job.id, "4242");
     EXPECT_EQ(read_file(temp.path + "/" + kJobFile),
-              "4242 " + settings.job_name + "\n");
+              "4242 " + settings.job_name + " 7\n");
     // Submitted, but not recorded: the message names the job.
     EXPECT_FALSE(
-        submit_slurm_job(script, temp.path + "/gone", "n", &job, &err));
+        submit_slurm_job(script, temp.path + "/gone", "n", 7, &job, &err));
     EXPECT_EQ(err.substr(0, err.find(".part-")),
               "job 4242 was submitted, but cannot create '" + temp.path +
                   "/gone/.slurm-job.txt");
     put_script(bin, "sbatch",
                "echo 'sbatch: error: Batch job submission failed: Invalid "
                "partition name specified' >&2\nexit 1\n");
-    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", 7, &job, &err));
     EXPECT_EQ(err,
               "sbatch: error: Batch job submission failed: Invalid partition "
               "name specified (exit status 1)");
     put_script(bin, "sbatch", "echo 'Submitted batch job 12'\n");
-    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+    EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", 7, &job, &err));
     EXPECT_EQ(err, "sbatch printed no job id: 'Submitted batch job 12\\x0A'");
   }
   PathSetting path(temp.path + "/nothing");
-  EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", &job, &err));
+  EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", 7, &job, &err));
   EXPECT_EQ(err, "cannot run sbatch: No such file or directory");
   // The record is the first job's still.
   ASSERT_TRUE(read_submitted_job(temp.path, &job, &found, &err)) << err;
   EXPECT_TRUE(found);
-  EXPECT_EQ(job.id + " " + job.name, "4242 " + settings.job_name);
+  EXPECT_EQ(job.id + " " + job.name + " " + std::to_string(job.tasks),
+            "4242 " + settings.job_name + " 7");
 }
 
 TEST(SlurmJob, RefusesASubmissionWhileTheFoldersJobIsLive) {
@@ -223,7 +224,7 @@ TEST(SlurmJob, RefusesASubmissionWhileTheFoldersJobIsLive) {
         << "row " << row << ": " << console.text();
     EXPECT_EQ(exists(bin + "/took"), c.submitted) << "row " << row;
     EXPECT_EQ(read_file(out + "/" + kJobFile),
-              c.submitted ? std::string("4243 sweep-f\n") : c.record)
+              c.submitted ? std::string("4243 sweep-f 3\n") : c.record)
         << "row " << row;
     if (c.submitted) continue;
     std::string message = c.message;
@@ -237,21 +238,30 @@ TEST(SlurmJob, RefusesASubmissionWhileTheFoldersJobIsLive) {
   }
 }
 
-TEST(SlurmJob, ReadsOnlyARecordOfAJobsIdAndName) {
+TEST(SlurmJob, ReadsOnlyARecordOfAJobsIdNameAndTasks) {
   const struct {
     const char* text;  // of slurm-job.txt; null: none there
     bool read, found;
     const char* job_or_message;
   } kRecords[] = {
-      {nullptr, true, false, ""},                  // 0
-      {"17 sweep-a\n", true, true, "17 sweep-a"},  // 1
+      {nullptr, true, false, ""},                    // 0
+      {"17 sweep-a\n", true, true, "17 sweep-a 0"},  // 1: tasks not said
+      {"17 sweep-a 1001\n", true, true, "17 sweep-a 1001"},  // 2
       {"17 sweep-a", false, true, "'%' does not name a job: '17 sweep-a'"},
       {"17 sweep a\n", false, true,
        "'%' does not name a job: '17 sweep a\\x0A'"},  // 3
       {"17;$(rm -rf ~) x\n", false, true,
        "'%' does not name a job: '17;$(rm -rf ~) x\\x0A'"},  // 4
       {"0 x\n", false, true, "'%' does not name a job: '0 x\\x0A'"},
-      {"", false, true, "'%' does not name a job: ''"},  // 6
+      {"", false, true, "'%' does not name a job: ''"},  // 7
+      {"17 sweep-a 0\n", false, true,
+       "'%' does not name a job: '17 sweep-a 0\\x0A'"},  // 8
+      {"17 sweep-a 18446744073709551616\n", false, true,
+       "'%' does not name a job: '17 sweep-a 18446744073709551616\\x0A'"},
+      {"17 sweep-a 5 6\n", false, true,
+       "'%' does not name a job: '17 sweep-a 5 6\\x0A'"},  // 10
+      {"17 sweep-a \n", false, true,
+       "'%' does not name a job: '17 sweep-a \\x0A'"},  // 11
   };
   for (size_t row = 0; row < sizeof kRecords / sizeof kRecords[0]; ++row) {
     const auto& r = kRecords[row];
@@ -268,7 +278,11 @@ TEST(SlurmJob, ReadsOnlyARecordOfAJobsIdAndName) {
     if (expected.find('%') != std::string::npos) {
       expected.replace(expected.find('%'), 1, path);
     }
-    EXPECT_EQ(r.read ? (found ? job.id + " " + job.name : "") : err, expected)
+    EXPECT_EQ(r.read ? (found ? job.id + " " + job.name + " " +
+                                    std::to_string(job.tasks)
+                              : "")
+                     : err,
+              expected)
         << "row " << row;
   }
   // A folder or a link planted in its place is no record.

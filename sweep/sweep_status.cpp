@@ -230,8 +230,8 @@ ExitOutcome sweep_status(const StatusRequest& command, double tool_seconds,
   if (submitted) {
     // Held while Slurm is asked, so that a stop kills its tool as well.
     StopSignals stops;
-    job.asked = ask_slurm(job.job.id, job.job.name, tool_seconds, &job.state,
-                          &job.error);
+    job.asked = ask_slurm(job.job.id, job.job.name, job.job.tasks, tool_seconds,
+                          &job.state, &job.error);
     if (const int sig = stops.poll()) return stopped_by(sig);
     if (!job.asked) console->message("cannot ask Slurm: " + job.error);
   }

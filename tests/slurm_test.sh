@@ -217,7 +217,7 @@ sed -n 2p status.txt | grep -q "^24,24,0,0,0,[0-9]*,sweep-waited,queue,0,0,3,0,0
 # Slurm no longer knows, or a Slurm out of reach, is said as such.
 job=$(sbatch --parsable waited/sweep.sbatch)
 wait_for_queue
-[ "$(cat waited/slurm-job.txt)" = "$job sweep-waited" ] || fail "the array did not record its job $job"
+[ "$(cat waited/slurm-job.txt)" = "$job sweep-waited 3" ] || fail "the array did not record its job $job"
 "$sweep" status waited | grep -q "^slurm job $job (sweep-waited): 0 pending, 0 running, 3 completed, 0 failed in the queue$" ||
   fail "status of a job submitted by hand: $("$sweep" status waited)"
 echo "999999 sweep-waited" >waited/slurm-job.txt
