@@ -360,6 +360,18 @@ bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
   return false;
 }
 
+namespace {
+
+// Sets state->tasks to `size` and counts as unknown those of them that
+// the state does not count by phase.
+void count_unknown(uint64_t size, ArrayState* state) {
+  state->tasks = size;
+  const uint64_t known = known_tasks(*state);
+  state->unknown = size > known ? size - known : 0;
+}
+
+}  // namespace
+
 bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
                double seconds, ArrayState* state, std::string* err) {
   *state = ArrayState();
@@ -373,6 +385,7 @@ bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
   }
   if (known_tasks(*state) > 0) {
     state->source = JobSource::kQueue;
+    count_unknown(size, state);
     return true;
   }
   const uint64_t merges = state->merges;
@@ -388,20 +401,24 @@ bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
     state->note = why;
   }
   state->merges = merges;
+  count_unknown(size, state);
   return true;
 }
 
 std::string array_state_text(const ArrayState& state) {
+  const std::string merge = state.merges > 0 ? "; the merge is yet to run" : "";
   if (state.source == JobSource::kGone) {
     return std::string("no longer in the queue") +
-           (state.note.empty() ? "" : "; " + state.note) +
-           (state.merges > 0 ? "; the merge is yet to run" : "");
+           (state.note.empty() ? "" : "; " + state.note) + merge;
   }
-  return group_digits(state.pending) + " pending, " +
-         group_digits(state.running) + " running, " +
-         group_digits(state.completed) + " completed, " +
-         group_digits(state.failed) + " failed" +
-         (state.source == JobSource::kQueue ? " in the queue"
-                                            : " by the accounting") +
-         (state.merges > 0 ? "; the merge is yet to run" : "");
+  const std::string where =
+      state.source == JobSource::kQueue ? "in the queue" : "by the accounting";
+  const std::string figures = group_digits(state.pending) + " pending, " +
+                              group_digits(state.running) + " running, " +
+                              group_digits(state.completed) + " completed, " +
+                              group_digits(state.failed) + " failed";
+  if (state.unknown == 0) return figures + " " + where + merge;
+  return group_digits(state.tasks - state.unknown) + " of the array's " +
+         group_digits(state.tasks) + " tasks " + where + ": " + figures + "; " +
+         group_digits(state.unknown) + " unknown" + merge;
 }

@@ -23,6 +23,8 @@ struct ArrayState {
   uint64_t running = 0;    // started, suspended or ending
   uint64_t completed = 0;  // ended with status 0
   uint64_t failed = 0;     // failed, cancelled, out of time or memory...
+  uint64_t unknown = 0;    // of `tasks`, those Slurm no longer knows of
+  uint64_t tasks = 0;      // the array's size; 0: not known
   uint64_t merges = 0;     // merge jobs pending or running
   std::string note;        // kGone: why sacct could not say more, or ""
 };
@@ -67,14 +69,17 @@ bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
 // Asks squeue about array job `job` of `size` tasks (0: not known) named
 // `name` and its merge, named `name`-merge-`job` (slurm_script), and sacct
 // about the array when squeue lists none of its tasks, each given
-// `seconds` (run_slurm_tool); fills *state. Returns false and fills *err when
-// squeue cannot be asked, is killed, or answers what read_job_states refuses;
+// `seconds` (run_slurm_tool); fills *state, the tasks of `size` that
+// neither knows of as unknown. Returns false and fills *err when squeue
+// cannot be asked, is killed, or answers what read_job_states refuses;
 // sacct's failure (accounting off) leaves kGone with its note.
 bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
                double seconds, ArrayState* state, std::string* err);
 
 // Returns the state in one line: "4 pending, 1 running, 3 completed, 0
-// failed in the queue; the merge is yet to run" and its kin.
+// failed in the queue; the merge is yet to run" and its kin; when Slurm
+// knows only some of the array's tasks, "236 of the array's 1,001 tasks in
+// the queue: 0 pending, 0 running, 236 completed, 0 failed; 765 unknown".
 std::string array_state_text(const ArrayState& state);
 
 #endif  // SCENARIOS_RUN_SLURM_QUEUE_H_

@@ -48,11 +48,20 @@ struct JobFigure {
   const char* name;
   uint64_t ArrayState::*count;
 };
+// The array's tasks first, none when the record does not say them.
 constexpr JobFigure kJobFigures[] = {
-    {"pending", &ArrayState::pending},     {"running", &ArrayState::running},
-    {"completed", &ArrayState::completed}, {"failed", &ArrayState::failed},
+    {"tasks", &ArrayState::tasks},     {"pending", &ArrayState::pending},
+    {"running", &ArrayState::running}, {"completed", &ArrayState::completed},
+    {"failed", &ArrayState::failed},   {"unknown", &ArrayState::unknown},
     {"merges", &ArrayState::merges},
 };
+
+// Whether the job's figure is said: Slurm was asked, and for the tasks,
+// the record says how many.
+bool said(const JobStatus& job, const JobFigure& figure) {
+  return job.asked &&
+         (figure.count != &ArrayState::tasks || job.state.tasks != 0);
+}
 
 // The job's state as CSV and JSON name it: queue, accounting, gone, or
 // unknown when Slurm could not be asked.
@@ -101,7 +110,7 @@ std::string csv_report(const TaskCounts& c, const JobStatus* job) {
   for (const JobFigure& figure : kJobFigures) {
     header += std::string(",job_") + figure.name;
     row += ",";
-    if (job != nullptr && job->asked) {
+    if (job != nullptr && said(*job, figure)) {
       row += std::to_string(job->state.*figure.count);
     }
   }
@@ -123,7 +132,8 @@ std::string json_report(const TaskCounts& c, const JobStatus* job) {
   text += ", \"state\": \"" + std::string(source_name(*job)) + "\"";
   for (const JobFigure& figure : kJobFigures) {
     text += ", \"" + std::string(figure.name) + "\": ";
-    text += job->asked ? std::to_string(job->state.*figure.count) : "null";
+    text +=
+        said(*job, figure) ? std::to_string(job->state.*figure.count) : "null";
   }
   text += ", \"note\": ";
   append_json_string(escape_invalid_utf8(job_note(*job)), &text);

@@ -286,13 +286,15 @@ TEST(SweepStatus, ReportsAsTextCsvAndJson) {
        "slurm job 81 (sweep-big): 1,000 pending, 2 running, 3 completed, 0 "
        "failed in the queue; the merge is yet to run\n"},  // 1
       {ReportFormat::kCsv, nullptr,
-       "tasks,done,failed,running,missing,job,job_name,job_state,job_pending,"
-       "job_running,job_completed,job_failed,job_merges,job_note\n"
-       "12345,12000,0,45,300,,,,,,,,,\n"},  // 2
+       "tasks,done,failed,running,missing,job,job_name,job_state,job_tasks,"
+       "job_pending,job_running,job_completed,job_failed,job_unknown,"
+       "job_merges,job_note\n"
+       "12345,12000,0,45,300,,,,,,,,,,,\n"},  // 2
       {ReportFormat::kCsv, &unknown,
-       "tasks,done,failed,running,missing,job,job_name,job_state,job_pending,"
-       "job_running,job_completed,job_failed,job_merges,job_note\n"
-       "12345,12000,0,45,300,81,sweep-big,unknown,,,,,,\"squeue: error: "
+       "tasks,done,failed,running,missing,job,job_name,job_state,job_tasks,"
+       "job_pending,job_running,job_completed,job_failed,job_unknown,"
+       "job_merges,job_note\n"
+       "12345,12000,0,45,300,81,sweep-big,unknown,,,,,,,,\"squeue: error: "
        "\"\"no\"\", it said\"\n"},  // 3
       {ReportFormat::kJson, nullptr,
        "{\"tasks\": 12345, \"done\": 12000, \"failed\": 0, \"running\": 45, "
@@ -300,13 +302,15 @@ TEST(SweepStatus, ReportsAsTextCsvAndJson) {
       {ReportFormat::kJson, &queued,
        "{\"tasks\": 12345, \"done\": 12000, \"failed\": 0, \"running\": 45, "
        "\"missing\": 300, \"job\": {\"id\": \"81\", \"name\": \"sweep-big\", "
-       "\"state\": \"queue\", \"pending\": 1000, \"running\": 2, "
-       "\"completed\": 3, \"failed\": 0, \"merges\": 1, \"note\": \"\"}}\n"},
+       "\"state\": \"queue\", \"tasks\": null, \"pending\": 1000, "
+       "\"running\": 2, \"completed\": 3, \"failed\": 0, \"unknown\": 0, "
+       "\"merges\": 1, \"note\": \"\"}}\n"},
       {ReportFormat::kJson, &unknown,
        "{\"tasks\": 12345, \"done\": 12000, \"failed\": 0, \"running\": 45, "
        "\"missing\": 300, \"job\": {\"id\": \"81\", \"name\": \"sweep-big\", "
-       "\"state\": \"unknown\", \"pending\": null, \"running\": null, "
-       "\"completed\": null, \"failed\": null, \"merges\": null, \"note\": "
+       "\"state\": \"unknown\", \"tasks\": null, \"pending\": null, "
+       "\"running\": null, \"completed\": null, \"failed\": null, "
+       "\"unknown\": null, \"merges\": null, \"note\": "
        "\"squeue: error: \\\"no\\\", it said\"}}\n"},  // 6
   };
   for (size_t row = 0; row < sizeof kReports / sizeof kReports[0]; ++row) {
@@ -375,4 +379,75 @@ TEST(SweepStatus, ASqueueThatDoesNotAnswerIsCutShort) {
     EXPECT_EQ(out.substr(second == 0 ? out.size() : second), kCases[row].report)
         << "row " << row;
   }
+}
+
+TEST(SweepStatus, AnArraySlurmKnowsInPartAddsUpToItsTasks) {
+  StatusFolder folder;
+  TempFolder bin;
+  PathSetting path(bin.path);
+  const struct {
+    const char* record;  // slurm-job.txt
+    const char* squeue;  // what the fake squeue prints
+    const char* sacct;
+    const char* report;  // the report's second line, or what is said
+  } kCases[] = {
+      // The queue forgot part of an ended array of 1,001 tasks.
+      {"5 sweep-a 1001\n", "echo '5_[0-235]|COMPLETED|sweep-a'", "exit 1",
+       "slurm job 5 (sweep-a): 236 of the array's 1,001 tasks in the queue: "
+       "0 pending, 0 running, 236 completed, 0 failed; 765 unknown\n"},  // 0
+      // The accounting too may know only some.
+      {"5 sweep-a 1001\n", "exit 0",
+       "echo '5_[0-9]|COMPLETED|sweep-a'; echo '5_10|FAILED|sweep-a'",
+       "slurm job 5 (sweep-a): 11 of the array's 1,001 tasks by the "
+       "accounting: 0 pending, 0 running, 10 completed, 1 failed; 990 "
+       "unknown\n"},  // 1
+      // A range past the array is cut to its tasks, not wrapped to none.
+      {"5 sweep-a 1001\n", "echo '5_[0-18446744073709551615]|PENDING|sweep-a'",
+       "exit 1",
+       "slurm job 5 (sweep-a): 1,001 pending, 0 running, 0 completed, 0 "
+       "failed in the queue\n"},  // 2
+      // A record of before the tasks were kept: the counts as Slurm has them.
+      {"5 sweep-a\n", "echo '5_[0-235]|COMPLETED|sweep-a'", "exit 1",
+       "slurm job 5 (sweep-a): 0 pending, 0 running, 236 completed, 0 failed "
+       "in the queue\n"},  // 3
+      {"5 sweep-a\n", "echo '5_[0-18446744073709551615]|PENDING|sweep-a'",
+       "exit 1",
+       "slurm job 5 (sweep-a): 18,446,744,073,709,551,615 pending, 0 "
+       "running, 0 completed, 0 failed in the queue\n"},  // 4
+      // A bound past 64 bits is not understood: the job's state unknown.
+      {"5 sweep-a 1001\n", "echo '5_[0-18446744073709551616]|PENDING|sweep-a'",
+       "exit 1",
+       "slurm job 5 (sweep-a): cannot ask Slurm: line 1 of Slurm's answer "
+       "is not a job's state: '5_[0-18446744073709551616]|PENDING|sweep-a'"
+       "\n"},  // 5
+      // squeue's escape sequences are shown, on the console and in the
+      // report.
+      {"5 sweep-a 1001\n",
+       "printf 'squeue: \\033[2J\\033]0;x\\007\\n' >&2; exit 1", "exit 1",
+       "scenario-sweep: cannot ask Slurm: squeue: \\x1B[2J\\x1B]0;x\\x07 "
+       "(exit status 1)\n"},  // 6: what is said
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    const auto& c = kCases[row];
+    put_file(folder.dir + "/" + kJobFile, c.record);
+    put_script(bin.path, "squeue", std::string(c.squeue) + "\n");
+    put_script(bin.path, "sacct", std::string(c.sacct) + "\n");
+    std::string out, said;
+    run_status(folder.dir, ReportFormat::kTable, &out, &said);
+    EXPECT_EQ(row == 6 ? said : out.substr(out.find('\n') + 1), c.report)
+        << "row " << row;
+  }
+  // In CSV and JSON the figures add up to the array's tasks.
+  put_file(folder.dir + "/" + kJobFile, "5 sweep-a 1001\n");
+  put_script(bin.path, "squeue", "echo '5_[0-235]|COMPLETED|sweep-a'\n");
+  std::string out, said;
+  run_status(folder.dir, ReportFormat::kCsv, &out, &said);
+  EXPECT_EQ(out.substr(out.find('\n') + 1),
+            "5,1,1,0,3,5,sweep-a,queue,1001,0,0,236,0,765,0,\n");
+  run_status(folder.dir, ReportFormat::kJson, &out, &said);
+  EXPECT_NE(out.find("\"tasks\": 1001, \"pending\": 0, \"running\": 0, "
+                     "\"completed\": 236, \"failed\": 0, \"unknown\": 765, "
+                     "\"merges\": 0"),
+            std::string::npos)
+      << out;
 }

@@ -211,7 +211,7 @@ grep -q "^scenario-sweep: job [0-9]*: .* in the queue" wait.log || fail "slurm -
 tail -n 1 wait.log | grep -q "^scenario-sweep: 24 of 24 tasks done, 0 failed, 0 missing" ||
   fail "slurm --wait did not merge: $(cat wait.log)"
 "$sweep" status --format csv waited >status.txt || fail "status after the job: $(cat status.txt)"
-sed -n 2p status.txt | grep -q "^24,24,0,0,0,[0-9]*,sweep-waited,queue,0,0,3,0,0,$" ||
+sed -n 2p status.txt | grep -q "^24,24,0,0,0,[0-9]*,sweep-waited,queue,3,0,0,3,0,0,0,$" ||
   fail "status after the job: $(cat status.txt)"
 # Submitted by hand, the job is recorded by its first array task; a job
 # Slurm no longer knows, or a Slurm out of reach, is said as such.
