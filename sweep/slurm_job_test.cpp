@@ -249,9 +249,9 @@ TEST(SlurmJob, ReadsOnlyARecordOfAJobsIdNameAndTasks) {
       {"17 sweep-a 1001\n", true, true, "17 sweep-a 1001"},  // 2
       {"17 sweep-a", false, true, "'%' does not name a job: '17 sweep-a'"},
       {"17 sweep a\n", false, true,
-       "'%' does not name a job: '17 sweep a\\x0A'"},  // 3
+       "'%' does not name a job: '17 sweep a\\x0A'"},  // 4
       {"17;$(rm -rf ~) x\n", false, true,
-       "'%' does not name a job: '17;$(rm -rf ~) x\\x0A'"},  // 4
+       "'%' does not name a job: '17;$(rm -rf ~) x\\x0A'"},  // 5
       {"0 x\n", false, true, "'%' does not name a job: '0 x\\x0A'"},
       {"", false, true, "'%' does not name a job: ''"},  // 7
       {"17 sweep-a 0\n", false, true,
