@@ -90,6 +90,15 @@ def expected(doc, min_overlap=0.0, span=None):
                 f = r["first"]
                 a = within(r["merged"], 0, f)
                 r["to_first"] = a * on + (f - a) * off
+            # The energy to discovery: to the first meeting when it starts
+            # by the span's end (0 before 0), else the whole span's.
+            if not r["sender"]:
+                if r["met"] and r["first"] <= s_span:
+                    f = max(0.0, r["first"])
+                    a = within(r["merged"], 0, f)
+                    r["to_discovery"] = a * on + (f - a) * off
+                else:
+                    r["to_discovery"] = r["energy"]
     receivers = [r for r in rows if not r["sender"]]
     met = [r for r in receivers if r["met"]]
     powered = [r for r in receivers if r["power"]]
@@ -115,6 +124,9 @@ def expected(doc, min_overlap=0.0, span=None):
                              if powered and s_span > 0 else None)
     summary["mean_energy_to_first_meeting"] = (
         sum(r["to_first"] for r in discovered) / len(discovered) if discovered else None)
+    summary["receivers_powered"] = len(powered)
+    summary["mean_energy_to_discovery"] = (
+        sum(r["to_discovery"] for r in powered) / len(powered) if powered else None)
     node_rows = []
     for r in rows:
         receiver = not r["sender"]

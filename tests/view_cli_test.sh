@@ -136,9 +136,9 @@ for f in small.json.gz small.json.zst small.json.pzst; do
 done
 summary=$("$view" stats --summary --format csv "$work/plain.json" "$work/small.json.gz")
 check "summary header" test "$(sed -n 1p <<<"$summary")" = \
-  "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_sender,meetings,receivers_met,first_meeting_mean,first_meeting_median,first_meeting_p95,first_meeting_max,longest_wait_mean,longest_wait_median,longest_wait_p95,longest_wait_max,span,mean_energy,mean_power,mean_energy_to_first_meeting"
+  "file,nodes,receivers,wakeups,awake,mean_duty_cycle,shared_with_sender,meetings,receivers_met,first_meeting_mean,first_meeting_median,first_meeting_p95,first_meeting_max,longest_wait_mean,longest_wait_median,longest_wait_p95,longest_wait_max,span,mean_energy,mean_power,mean_energy_to_first_meeting,receivers_powered,mean_energy_to_discovery"
 check "summary row" test "$(sed -n 3p <<<"$summary")" = \
-  "$work/small.json.gz,3,2,8,31,0.42160087719298245,3,2,1,2,2,2,2,6,6,6,6,32,,,"
+  "$work/small.json.gz,3,2,8,31,0.42160087719298245,3,2,1,2,2,2,2,6,6,6,6,32,,,,0,"
 check "file column with two files" test "$("$view" stats --format=csv "$work/plain.json" - <"$work/plain.json" | sed -n 6p)" = \
   "-,on1,false,3,11,0.34375,3,2,2,6,21,32,,,"
 check "file column with -H" test "$("$view" stats -H --format csv "$work/plain.json" | cut -d, -f1 | sort -u | tr '\n' ' ')" = \

@@ -36,6 +36,15 @@ double energy_to_first_meeting(const StatsRow& row) {
   return awake * row.power_on + (until - awake) * row.power_off;
 }
 
+bool discovered_within(const StatsRow& row, double span) {
+  return row.stats.met && row.stats.first_meeting <= span;
+}
+
+double energy_to_discovery(const StatsRow& row, double span) {
+  if (!discovered_within(row, span)) return node_energy(row, span);
+  return row.stats.first_meeting < 0 ? 0 : energy_to_first_meeting(row);
+}
+
 double span_of(const std::vector<StatsRow>& rows,
                const FigureOptions& options) {
   if (options.has_span) return options.span;
@@ -75,6 +84,7 @@ FileSummary summarize(const std::vector<StatsRow>& rows,
     if (row.sender || !row.has_power) continue;
     ++s.powered;
     s.mean_energy += node_energy(row, s.span);
+    s.mean_energy_to_discovery += energy_to_discovery(row, s.span);
     if (has_energy_to_first_meeting(row)) {
       ++s.powered_discovered;
       s.mean_energy_to_first_meeting += energy_to_first_meeting(row);
@@ -82,6 +92,7 @@ FileSummary summarize(const std::vector<StatsRow>& rows,
   }
   if (s.powered > 0) {
     s.mean_energy /= static_cast<double>(s.powered);
+    s.mean_energy_to_discovery /= static_cast<double>(s.powered);
     if (s.span > 0) s.mean_power = s.mean_energy / s.span;
   }
   if (s.powered_discovered > 0) {

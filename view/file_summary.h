@@ -45,13 +45,24 @@ bool has_energy_to_first_meeting(const StatsRow& row);
 // [0, first_meeting]. REQUIRES: has_energy_to_first_meeting(row).
 double energy_to_first_meeting(const StatsRow& row);
 
+// Returns whether a receiver's energy to its first meeting counts as
+// discovered within [0, span]: it met the sender, first at or before span.
+bool discovered_within(const StatsRow& row, double span);
+
+// Returns a receiver's energy to discovery over [0, span]: its
+// energy_to_first_meeting when discovered_within the span (0 for a first
+// meeting before 0), else its energy over the whole span (censored there).
+// REQUIRES: row.has_power.
+double energy_to_discovery(const StatsRow& row, double span);
+
 // The figures of one file. Sums over all nodes: wakeups, awake; the mean
 // duty cycle over all nodes; over the receivers (the nodes not marked as
 // sender): shared, meetings, and the distributions of first_meeting and
 // longest_wait over those that met the sender; the span; means of the
-// energy and the mean power over the receivers with power figures, and of
-// the energy until the first meeting over those of them that have one. A
-// sum over no node is 0.
+// energy, the mean power and the energy to discovery over the receivers
+// with power figures (every one of them: those not discovered at their
+// energy over the span), and of the energy until the first meeting over
+// those of them that have one. A sum over no node is 0.
 struct FileSummary {
   uint64_t nodes = 0;
   uint64_t receivers = 0;
@@ -67,6 +78,7 @@ struct FileSummary {
   uint64_t powered = 0;  // receivers with power figures
   double mean_energy = 0;
   double mean_power = 0;  // mean_energy over the span; none when it is 0
+  double mean_energy_to_discovery = 0;  // none when powered is 0
   // Of them, those with an energy to the first meeting, and its mean.
   uint64_t powered_discovered = 0;
   double mean_energy_to_first_meeting = 0;

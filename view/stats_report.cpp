@@ -149,6 +149,9 @@ const SummaryColumn kSummaryColumns[] = {
      [](S s) {
        return time(s.mean_energy_to_first_meeting, s.powered_discovered > 0);
      }},
+    {"receivers_powered", [](S s) { return count(s.powered); }},
+    {"mean_energy_to_discovery",
+     [](S s) { return time(s.mean_energy_to_discovery, s.powered > 0); }},
 };
 
 std::string printed(const char* format, double value) {

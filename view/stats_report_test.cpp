@@ -102,11 +102,12 @@ TEST(StatsReport, SummaryOfTwoFiles) {
             "sender,meetings,receivers_met,first_meeting_mean,first_meeting_"
             "median,first_meeting_p95,first_meeting_max,longest_wait_mean,"
             "longest_wait_median,longest_wait_p95,longest_wait_max,span,mean_"
-            "energy,mean_power,mean_energy_to_first_meeting\n"
+            "energy,mean_power,mean_energy_to_first_meeting,receivers_powered,"
+            "mean_energy_to_discovery\n"
             "a.json,3,2,8,31,0.3645833333333333,3,2,1,2,2,2,2,6,6,6,6,32,32.5,"
-            "1.015625,1\n"
+            "1.015625,1,1,1\n"
             "\"b,c\",3,2,8,31,0.3645833333333333,3,2,1,2,2,2,2,6,6,6,6,32,32.5,"
-            "1.015625,1\n");
+            "1.015625,1,1,1\n");
 }
 
 TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
@@ -173,7 +174,9 @@ TEST(StatsReport, JsonHasOneShapeForAnyNumberOfFiles) {
                 "span": 0,
                 "mean_energy": null,
                 "mean_power": null,
-                "mean_energy_to_first_meeting": null
+                "mean_energy_to_first_meeting": null,
+                "receivers_powered": 0,
+                "mean_energy_to_discovery": null
             }
         }
     ]
@@ -201,7 +204,8 @@ std::string report_of_document(const std::string& text,
 // power_on 2 and power_off 0.5 over the span [0, 10]: the sender s is awake
 // in [-4,2) [6,10), 6 of the span (energy 14); a, in [-3,1), first meets it
 // at -3, before 0, so it has no energy to its first meeting and the mean
-// over b alone is b's: asleep in [0, 1) until its first meeting, 0.5. b, in
+// over b alone is b's: asleep in [0, 1) until its first meeting, 0.5; its
+// energy to discovery is 0, and the mean of both (0 + 0.5) / 2. b, in
 // [1,3) [7,9), shares [1,2) and [7,9) and waits 1 and 5. A document with no
 // node has no mean duty cycle; its sums are 0.
 TEST(StatsReport, FiguresWithoutAValue) {
@@ -232,9 +236,9 @@ TEST(StatsReport, FiguresWithoutAValue) {
        "meetings,receivers_met,first_meeting_mean,first_meeting_median,first_"
        "meeting_p95,first_meeting_max,longest_wait_mean,longest_wait_median,"
        "longest_wait_p95,longest_wait_max,span,mean_energy,mean_power,mean_"
-       "energy_to_first_meeting\n"
+       "energy_to_first_meeting,receivers_powered,mean_energy_to_discovery\n"
        "f,3,2,5,18,0.6814814814814815,7,3,2,-1,-3,1,1,2.5,0,5,5,10,8.75,0.875,"
-       "0.5\n"},
+       "0.5,2,0.25\n"},
       {"no node, table", no_node, options(ReportFormat::kTable, false, false),
        "node   sender  wakeups  awake  duty_cycle  shared_with_sender  "
        "meetings  first_meeting  longest_wait  longest_wait_open  span  energy "
@@ -247,8 +251,8 @@ TEST(StatsReport, FiguresWithoutAValue) {
        "meetings,receivers_met,first_meeting_mean,first_meeting_median,first_"
        "meeting_p95,first_meeting_max,longest_wait_mean,longest_wait_median,"
        "longest_wait_p95,longest_wait_max,span,mean_energy,mean_power,mean_"
-       "energy_to_first_meeting\n"
-       "f,0,0,0,0,,0,0,0,,,,,,,,,0,,,\n"},
+       "energy_to_first_meeting,receivers_powered,mean_energy_to_discovery\n"
+       "f,0,0,0,0,,0,0,0,,,,,,,,,0,,,,0,\n"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(report_of_document(row.document, row.options), row.expected)
