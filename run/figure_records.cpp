@@ -17,11 +17,14 @@
 namespace {
 
 constexpr char kMagic[8] = {'S', 'C', 'N', 'F', 'I', 'G', 'S', '\n'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr size_t kHeaderBytes = 24;  // magic, version, 0, min_overlap
 constexpr size_t kFrameBytes = 8;    // a record's length and CRC-32
 constexpr size_t kKeyBytes = 12;     // its task's index and parameters
-constexpr size_t kRowBytes = 53;     // a receiver's row with an empty key
+constexpr size_t kRowBytes = 61;     // a receiver's row with an empty key
+// A receiver row's flags: whether it met the sender, has power figures.
+constexpr unsigned kMet = 1;
+constexpr unsigned kPowered = 2;
 
 // Every field of a TaskResult that a record holds, one line a field, in
 // the records' order; `visit` takes a double, a whole number, a list of
@@ -52,6 +55,7 @@ void each_field(Result& r, Visit& visit) {
   visit(r.summary.mean_power);
   visit(r.summary.powered_discovered);
   visit(r.summary.mean_energy_to_first_meeting);
+  visit(r.summary.mean_energy_to_discovery);
   visit(r.span);
   visit(r.receivers);
   visit(r.undiscovered);
@@ -97,20 +101,21 @@ struct Put {
     put_bytes(values.size(), 8, out);
     for (const double value : values) (*this)(value);
   }
-  // A row: its key's length in 4 bytes and the key, whether it met in one
-  // byte, then its six figures.
+  // A row: its key's length in 4 bytes and the key, one byte of flags
+  // (kMet, kPowered), then its seven figures.
   void operator()(const std::vector<ReceiverResult>& rows) {
     put_bytes(rows.size(), 8, out);
     for (const ReceiverResult& row : rows) {
       put_bytes(row.key.size(), 4, out);
       *out += row.key;
-      put_bytes(row.met ? 1 : 0, 1, out);
+      put_bytes((row.met ? kMet : 0) | (row.powered ? kPowered : 0), 1, out);
       (*this)(row.first_meeting);
       (*this)(row.longest_wait);
       (*this)(row.longest_wait_open);
       (*this)(row.meetings);
       (*this)(row.shared);
       (*this)(row.awake);
+      (*this)(row.energy_to_discovery);
     }
   }
 };
@@ -167,25 +172,38 @@ struct Get {
       }
       row.key.assign(at, key);
       at += key;
-      row.met = *at++ != 0;
+      const unsigned flags = static_cast<unsigned char>(*at++);
+      if ((flags & ~unsigned{kMet | kPowered}) != 0) {
+        ok = false;
+        return;
+      }
+      row.met = (flags & kMet) != 0;
+      row.powered = (flags & kPowered) != 0;
       (*this)(row.first_meeting);
       (*this)(row.longest_wait);
       (*this)(row.longest_wait_open);
       (*this)(row.meetings);
       (*this)(row.shared);
       (*this)(row.awake);
+      (*this)(row.energy_to_discovery);
     }
   }
 };
 
-// Fills the lists of first meetings, longest waits and open waits of
-// `result` from its receivers' rows, as the document's reading does.
+// Fills the lists of first meetings, longest waits, open waits and
+// energies to discovery of `result` from its receivers' rows, as the
+// document's reading does.
 void lists_from_rows(TaskResult* result) {
   result->first_meetings.clear();
   result->longest_waits.clear();
   result->longest_waits_open.clear();
+  result->discovery_energies.clear();
   for (const ReceiverResult& row : result->receiver_rows) {
     result->longest_waits_open.push_back(row.longest_wait_open);
+    if (row.powered) {
+      const bool censored = !row.met || row.first_meeting > result->span;
+      result->discovery_energies.push_back({row.energy_to_discovery, censored});
+    }
     if (!row.met) continue;
     result->first_meetings.push_back(row.first_meeting);
     result->longest_waits.push_back(row.longest_wait);
@@ -349,10 +367,19 @@ bool read_figure_records(std::string_view text, const std::string& source,
     *err = source + ": not a file of figure records";
     return false;
   }
-  if (get_bytes(text.data() + 8, 4) != kVersion) {
-    *err = source + ": figure records of another version (" +
-           std::to_string(get_bytes(text.data() + 8, 4)) + "; this one reads " +
-           std::to_string(kVersion) + ")";
+  const uint64_t version = get_bytes(text.data() + 8, 4);
+  if (version != kVersion) {
+    // An older folder's records lack figures that this version tables:
+    // refused whole, never read with those figures left empty.
+    *err = source + ": figure records " +
+           (version < kVersion ? "made by an older scenario-sweep"
+                               : "of another version") +
+           " (" + std::to_string(version) + "; this one reads " +
+           std::to_string(kVersion) + ")" +
+           (version < kVersion ? ": run it again into a new folder (summary "
+                                 "--from-documents reads a folder's "
+                                 "documents)"
+                               : "");
     return false;
   }
   *min_overlap = double_of(get_bytes(text.data() + 16, 8));

@@ -39,6 +39,7 @@ void expect_same(const TaskResult& a, const TaskResult& b, const char* row) {
                        x.mean_energy,
                        x.mean_power,
                        x.mean_energy_to_first_meeting,
+                       x.mean_energy_to_discovery,
                        a.span};
   const double ys[] = {y.awake,
                        y.mean_duty_cycle,
@@ -55,6 +56,7 @@ void expect_same(const TaskResult& a, const TaskResult& b, const char* row) {
                        y.mean_energy,
                        y.mean_power,
                        y.mean_energy_to_first_meeting,
+                       y.mean_energy_to_discovery,
                        b.span};
   for (size_t i = 0; i < sizeof xs / sizeof xs[0]; ++i) {
     EXPECT_EQ(bits(xs[i]), bits(ys[i])) << row << ": real " << i;
@@ -99,13 +101,23 @@ void expect_same(const TaskResult& a, const TaskResult& b, const char* row) {
     EXPECT_EQ(p.key, q.key) << row << ": receiver " << i;
     EXPECT_EQ(p.met, q.met) << row << ": receiver " << i;
     EXPECT_EQ(p.meetings, q.meetings) << row << ": receiver " << i;
-    for (const auto& [x, y] : {std::pair{p.first_meeting, q.first_meeting},
-                               {p.longest_wait, q.longest_wait},
-                               {p.longest_wait_open, q.longest_wait_open},
-                               {p.shared, q.shared},
-                               {p.awake, q.awake}}) {
+    EXPECT_EQ(p.powered, q.powered) << row << ": receiver " << i;
+    for (const auto& [x, y] :
+         {std::pair{p.first_meeting, q.first_meeting},
+          {p.longest_wait, q.longest_wait},
+          {p.longest_wait_open, q.longest_wait_open},
+          {p.shared, q.shared},
+          {p.awake, q.awake},
+          {p.energy_to_discovery, q.energy_to_discovery}}) {
       EXPECT_EQ(bits(x), bits(y)) << row << ": receiver " << i;
     }
+  }
+  ASSERT_EQ(a.discovery_energies.size(), b.discovery_energies.size()) << row;
+  for (size_t i = 0; i < a.discovery_energies.size(); ++i) {
+    const DiscoveryEnergy &p = a.discovery_energies[i],
+                          &q = b.discovery_energies[i];
+    EXPECT_EQ(bits(p.energy), bits(q.energy)) << row << ": energy " << i;
+    EXPECT_EQ(p.censored, q.censored) << row << ": energy " << i;
   }
   const std::vector<SummaryFigure> fa = summary_figures(a.summary),
                                    fb = summary_figures(b.summary);
@@ -124,7 +136,8 @@ TaskResult result_of(double real, uint64_t count, size_t met, size_t unmet) {
   s.nodes = s.receivers = s.wakeups = s.meetings = s.receivers_met = s.powered =
       s.powered_discovered = count;
   s.awake = s.mean_duty_cycle = s.shared = s.span = s.mean_energy =
-      s.mean_power = s.mean_energy_to_first_meeting = real;
+      s.mean_power = s.mean_energy_to_first_meeting =
+          s.mean_energy_to_discovery = real;
   s.first_meeting = {real, -real, real / 3, real * 2};
   s.longest_wait = {real / 7, real, -0.0, real};
   r.span = real;
@@ -144,8 +157,14 @@ TaskResult result_of(double real, uint64_t count, size_t met, size_t unmet) {
     row.meetings = count - i;
     row.shared = -real;
     row.awake = real / 9;
+    row.powered = i % 3 != 1;
+    row.energy_to_discovery = real * 3 + static_cast<double>(i);
     r.receiver_rows.push_back(row);
     r.longest_waits_open.push_back(row.longest_wait_open);
+    if (row.powered) {
+      r.discovery_energies.push_back(
+          {row.energy_to_discovery, !meets || row.first_meeting > r.span});
+    }
     if (!meets) continue;
     r.first_meetings.push_back(row.first_meeting);
     r.longest_waits.push_back(row.longest_wait);
@@ -221,28 +240,31 @@ TEST(FigureRecords, ATornTailIsCutAndADamagedRecordPassedOver) {
   }
   const struct {
     const char* row;
-    size_t at;            // the byte whose low bit is flipped
+    size_t at;            // the byte changed
+    unsigned flip;        // by these bits
     std::string message;  // empty: read, that record left out
     std::vector<uint32_t> tasks;
     std::vector<uint64_t> damaged;
   } kDamage[] = {
-      {"magic", 0, "f: not a file of figure records", {}, {}},
-      {"version",
-       8,
-       "f: figure records of another version (3; this one "
-       "reads 2)",
+      {"magic", 0, 0x01, "f: not a file of figure records", {}, {}},
+      {"an older version", 8, 0x01,
+       "f: figure records made by an older scenario-sweep (2; this one "
+       "reads 3): run it again into a new folder (summary --from-documents "
+       "reads a folder's documents)",
        {},
        {}},
-      {"the first's length", 24, "", {2, 3}, {24}},
-      {"the first's length, high byte", 24 + 3, "", {2, 3}, {24}},
-      {"the first's checksum", 24 + 5, "", {2, 3}, {24}},
-      {"the second's payload", first + 40, "", {1, 3}, {first}},
-      {"the second's index", first + 8, "", {1, 3}, {first}},
-      {"the last's checksum", second + 4, "", {1, 2}, {}},  // a torn tail
+      {"a newer version", 8, 0x07,
+       "f: figure records of another version (4; this one reads 3)", {}, {}},
+      {"the first's length", 24, 0x01, "", {2, 3}, {24}},
+      {"the first's length, high byte", 24 + 3, 0x01, "", {2, 3}, {24}},
+      {"the first's checksum", 24 + 5, 0x01, "", {2, 3}, {24}},
+      {"the second's payload", first + 40, 0x01, "", {1, 3}, {first}},
+      {"the second's index", first + 8, 0x01, "", {1, 3}, {first}},
+      {"the last's checksum", second + 4, 0x01, "", {1, 2}, {}},  // torn
   };
   for (const auto& d : kDamage) {
     std::string bad = text;
-    bad[d.at] = static_cast<char>(bad[d.at] ^ 1);
+    bad[d.at] = static_cast<char>(bad[d.at] ^ d.flip);
     double min_overlap = 0;
     size_t whole = 0;
     std::vector<RecordFrame> records;
@@ -515,6 +537,7 @@ std::vector<TaskResult> golden_results() {
   a.summary.mean_power = 1.25e-6;
   a.summary.powered_discovered = 7;
   a.summary.mean_energy_to_first_meeting = 0.0003125;
+  a.summary.mean_energy_to_discovery = 0.000875;
   a.span = 1000.25;
   a.receivers = 13;
   a.undiscovered = 1;
@@ -527,12 +550,16 @@ std::vector<TaskResult> golden_results() {
   met.meetings = 9;
   met.shared = 3.75;
   met.awake = 250.5;
+  met.energy_to_discovery = 21.875;  // no power figures: flags 1
   ReceiverResult unmet;
   unmet.key = "node-2";
   unmet.longest_wait_open = 999.875;
   unmet.shared = 0.5;
   unmet.awake = 125.25;
+  unmet.powered = true;  // flags 2
+  unmet.energy_to_discovery = 0.1875;
   a.receiver_rows = {met, unmet};
+  a.discovery_energies = {{0.1875, true}};
   a.first_meetings = {17.5};
   a.longest_waits = {42.25};
   a.longest_waits_open = {43.125, 999.875};
@@ -551,6 +578,7 @@ std::vector<TaskResult> golden_results() {
   b.summary.mean_power = 10.5;
   b.summary.powered_discovered = 12;
   b.summary.mean_energy_to_first_meeting = 11.5;
+  b.summary.mean_energy_to_discovery = 18.5;
   b.span = 31.25;
   b.summary.meetings = 14;
   b.summary.receivers_met = 15;
@@ -561,18 +589,19 @@ std::vector<TaskResult> golden_results() {
 
 }  // namespace
 
-// The records' format on disk: tests/fixtures/formats/figures.rec (594
+// The records' format on disk: tests/fixtures/formats/figures.rec (626
 // bytes) is the header for --min-overlap 0.25, then the records of
 // golden_results() as tasks 5 and 70000 of parameters 0x0123456789abcdef
 // and 0xfedcba9876543210. It was made by this test under
 // SCENARIOS_REMAKE_FORMATS=1 and read back apart from this code, with
 // python's struct and zlib.crc32, field by field; the bytes below are
-// worked out by hand: the magic, version 2, 0.25 as a little-endian double
-// (00 00 00 00 00 00 d0 3f), the first record's length (334: index and
-// parameters 12, 25 figures of 8, the rows' count 8, 2 rows of 4 + key + 1 +
-// 48) and each record's
-// CRC-32 as zlib.crc32(payload) gives it, and 0.1 (9a 99 99 99 99 99 b9
-// 3f) as the first record's fifth field. A change of the fields' order or
+// worked out by hand: the magic, version 3, 0.25 as a little-endian double
+// (00 00 00 00 00 00 d0 3f), the first record's length (358: index and
+// parameters 12, 26 figures of 8, the rows' count 8, 2 rows of 4 + key + 1 +
+// 56) and each record's
+// CRC-32 as zlib.crc32(payload) gives it, 0.1 (9a 99 99 99 99 99 b9
+// 3f) as the first record's fifth field, and each row's flags (met 1, with
+// power figures 2). A change of the fields' order or
 // meaning changes these bytes: it needs a new version and a new golden file.
 TEST(FigureRecords, TheFormatOnDiskIsTheGoldenFiles) {
   const std::vector<TaskResult> results = golden_results();
@@ -589,11 +618,13 @@ TEST(FigureRecords, TheFormatOnDiskIsTheGoldenFiles) {
     std::string bytes;
   } kBytes[] = {
       {"magic", 0, "SCNFIGS\n"},
-      {"version", 8, std::string("\x02\0\0\0\0\0\0\0", 8)},
+      {"version", 8, std::string("\x03\0\0\0\0\0\0\0", 8)},
       {"min_overlap 0.25", 16, std::string("\0\0\0\0\0\0\xd0\x3f", 8)},
-      {"first length 334", 24, std::string("\x4e\x01\0\0", 4)},
-      {"first CRC-32 f84fb99f", 28, "\x9f\xb9\x4f\xf8"},
-      {"second CRC-32 15d6a911", 370, "\x11\xa9\xd6\x15"},
+      {"first length 358", 24, std::string("\x66\x01\0\0", 4)},
+      {"first CRC-32 58a23936", 28, "\x36\x39\xa2\x58"},
+      {"second CRC-32 b1861336", 394, "\x36\x13\x86\xb1"},
+      {"first row met, no power figures", 266, "\x01"},
+      {"second row with power figures, not met", 333, "\x02"},
       {"first index 5", 32, std::string("\x05\0\0\0", 4)},
       {"first parameters", 36, "\xef\xcd\xab\x89\x67\x45\x23\x01"},
       {"nodes 4", 44, std::string("\x04\0\0\0\0\0\0\0", 8)},

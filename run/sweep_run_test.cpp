@@ -450,8 +450,8 @@ TEST(SweepRun, WithoutDocumentsATaskIsDoneByItsRowAndFigures) {
   }
   const std::string figures = read_file(sweep.path(kFigureRecordsFile));
   // A record of no receiver: 8 bytes of length and checksum, 12 of index
-  // and hash, 25 figures of 8 and the empty list of rows' count.
-  EXPECT_EQ(figures.size(), figure_records_header(0).size() + 3 * 228u);
+  // and hash, 26 figures of 8 and the empty list of rows' count.
+  EXPECT_EQ(figures.size(), figure_records_header(0).size() + 3 * 236u);
   Fake again(plain);
   EXPECT_EQ(sweep.run(&again).status, 0);
   EXPECT_TRUE(again.started().empty());
@@ -490,7 +490,7 @@ TEST(SweepRun, HalfADocumentThatExited0FailsItsTask) {
         << documents;
     EXPECT_FALSE(exists(sweep.path(sweep.tasks[1].file))) << documents;
     EXPECT_EQ(read_file(sweep.path(kFigureRecordsFile)).size(),
-              figure_records_header(0).size() + 2 * 228u)
+              figure_records_header(0).size() + 2 * 236u)
         << documents;
     Fake whole(plain);
     EXPECT_EQ(sweep.run(&whole).status, 0) << documents;

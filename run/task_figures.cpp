@@ -29,19 +29,22 @@ bool read_task_figures(std::FILE* in, double min_overlap, double span,
   result->longest_waits.clear();
   result->longest_waits_open.clear();
   result->receiver_rows.clear();
+  result->discovery_energies.clear();
   for (const StatsRow& row : rows) {
     if (row.sender) continue;
     ++result->receivers;
     const double open = longest_wait_open(row.stats, options.span);
     result->longest_waits_open.push_back(open);
+    // A first meeting after the span counts as not met by its end.
+    const bool censored = !discovered_within(row, options.span);
+    const double energy =
+        row.has_power ? energy_to_discovery(row, options.span) : 0;
     result->receiver_rows.push_back(
         {std::string(row.key), row.stats.met, row.stats.first_meeting,
          row.stats.longest_wait, open, row.stats.meetings, row.stats.shared,
-         row.stats.awake});
-    // A first meeting after the span counts as not met by its end.
-    if (!row.stats.met || row.stats.first_meeting > options.span) {
-      ++result->undiscovered;
-    }
+         row.stats.awake, row.has_power, energy});
+    if (row.has_power) result->discovery_energies.push_back({energy, censored});
+    if (censored) ++result->undiscovered;
     if (!row.stats.met) continue;
     result->first_meetings.push_back(row.stats.first_meeting);
     result->longest_waits.push_back(row.stats.longest_wait);

@@ -22,6 +22,17 @@ struct ReceiverResult {
   uint64_t meetings = 0;
   double shared = 0;  // with the sender
   double awake = 0;
+  // Its energy to discovery over the span (energy_to_discovery), when it
+  // has power figures (`powered`); censored when not met by the span's end.
+  bool powered = false;
+  double energy_to_discovery = 0;
+};
+
+// A receiver's energy to discovery, as a study pools it: the energy at its
+// first meeting, or at the span's end when `censored` there.
+struct DiscoveryEnergy {
+  double energy = 0;
+  bool censored = false;
 };
 
 // One task's result.
@@ -38,6 +49,8 @@ struct TaskResult {
   size_t undiscovered = 0;  // not met by the span's end (censored there)
   std::vector<double> longest_waits_open;  // of every receiver, over the span
   std::vector<ReceiverResult> receiver_rows;  // every receiver, in node order
+  // Of every receiver with power figures, in node order.
+  std::vector<DiscoveryEnergy> discovery_energies;
 };
 
 #endif  // SCENARIOS_RUN_TASK_RESULT_H_
