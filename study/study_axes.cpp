@@ -1,5 +1,6 @@
 #include "study/study_axes.h"
 
+#include "study/energy_discovery.h"
 #include "view/stats_report.h"
 
 namespace {
@@ -15,6 +16,12 @@ AxisValue km_quantile(const StudyGroup& g, double share) {
   double time = 0;
   if (!survival_quantile(g.discovery, share, &time)) return {};
   return value_of(time);
+}
+
+AxisValue energy_km(const StudyGroup& g, double share) {
+  double energy = 0;
+  if (!energy_quantile(g.energy_discovery, share, &energy)) return {};
+  return value_of(energy);
 }
 
 // The figures beyond the summary's, as the group table has them.
@@ -46,6 +53,10 @@ const GroupFigure kGroupFigures[] = {
        if (g.receivers == 0) return AxisValue();
        return value_of(restricted_mean(g.discovery, g.least_span));
      }},
+    {"energy_to_discovery_km_median",
+     [](const StudyGroup& g) { return energy_km(g, 0.5); }},
+    {"energy_to_discovery_km_p95",
+     [](const StudyGroup& g) { return energy_km(g, 0.95); }},
 };
 
 size_t summary_count() { return summary_figures(FileSummary()).size(); }

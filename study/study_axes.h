@@ -21,8 +21,9 @@ struct AxisValue {
 // Returns the names of the figures an axis takes: the summary's figures
 // (a group's mean, with Student's interval), then
 // first_meeting_pooled_median, ..._p95, longest_wait_pooled_median,
-// ..._p95, discovered_share, first_meeting_km_median, ..._km_p95 and
-// first_meeting_rmst (without an interval).
+// ..._p95, discovered_share, first_meeting_km_median, ..._km_p95,
+// first_meeting_rmst, energy_to_discovery_km_median and ..._km_p95
+// (without an interval).
 const std::vector<std::string>& axis_figure_names();
 
 // Returns the index of figure `name` in axis_figure_names(), or -1.

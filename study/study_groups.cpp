@@ -9,6 +9,7 @@
 #include "common/parallel_loop.h"
 #include "common/text_escape.h"
 #include "generator/scenario_parameters.h"
+#include "study/energy_discovery.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ size_t number_groups(const SweepGrid& grid,
 struct GroupLists {
   std::vector<std::vector<double>> values;  // each figure's, where present
   std::vector<SurvivalObservation> observations;
+  std::vector<SurvivalObservation> energies;  // to discovery
 };
 
 // How much the lists of `group` will hold, its members' lists counted.
@@ -255,6 +257,7 @@ struct GroupSizes {
   size_t waits = 0;
   size_t waits_open = 0;
   size_t observations = 0;
+  size_t energies = 0;
 };
 
 GroupSizes count_sizes(const std::vector<TaskResult>& results,
@@ -266,6 +269,7 @@ GroupSizes count_sizes(const std::vector<TaskResult>& results,
     size.waits += result.longest_waits.size();
     size.waits_open += result.longest_waits_open.size();
     size.observations += result.first_meetings.size() + result.undiscovered;
+    size.energies += result.discovery_energies.size();
   }
   return size;
 }
@@ -284,6 +288,8 @@ void fill_group(const std::vector<TaskResult>& results, GroupLists* lists,
   }
   lists->observations.clear();  // moved from by the last group's figures
   lists->observations.reserve(size.observations);
+  lists->energies.clear();
+  lists->energies.reserve(size.energies);
   for (size_t i : group->members) {
     const TaskResult& result = results[i];
     const std::vector<SummaryFigure> figures = summary_figures(result.summary);
@@ -301,6 +307,7 @@ void fill_group(const std::vector<TaskResult>& results, GroupLists* lists,
                                      result.longest_waits_open.end());
     add_discovery(result, i == group->members.front(), group,
                   &lists->observations);
+    add_energy_observations(result, &lists->energies);
   }
 }
 
@@ -314,6 +321,7 @@ void finish_group(GroupLists* lists, StudyGroup* group) {
   std::sort(group->longest_waits.begin(), group->longest_waits.end());
   std::sort(group->longest_waits_open.begin(), group->longest_waits_open.end());
   group->discovery = kaplan_meier(std::move(lists->observations));
+  group->energy_discovery = kaplan_meier(std::move(lists->energies));
 }
 
 // Fills and finishes every group of *groups from `results`, `jobs` threads

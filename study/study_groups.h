@@ -53,6 +53,10 @@ struct StudyGroup {
   size_t discovered = 0;
   double least_span = 0;
   std::vector<SurvivalStep> discovery;  // kaplan_meier() of them
+  // The energy to discovery of its receivers with power figures, on the
+  // energy scale: an event at the energy to the first meeting, or censored
+  // at the energy over the span (add_energy_observations).
+  std::vector<SurvivalStep> energy_discovery;
   std::vector<size_t> members;  // its documents: indices into the results
 };
 

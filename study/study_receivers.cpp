@@ -41,6 +41,10 @@ const ReceiverColumn kReceiverColumns[] = {
     {"shared_with_sender",
      [](const ReceiverResult& r, double) { return real(r.shared); }},
     {"awake", [](const ReceiverResult& r, double) { return real(r.awake); }},
+    {"energy_to_discovery",
+     [](const ReceiverResult& r, double) {
+       return real(r.energy_to_discovery, r.powered);
+     }},
 };
 
 }  // namespace

@@ -16,7 +16,9 @@
 // the parameters `params` (indices into kParameters), receiver (its key),
 // met, first_meeting (absent when not met), censored (not met by the span's
 // end: not met, or first after it), longest_wait (absent when not met),
-// longest_wait_open, meetings, shared_with_sender and awake.
+// longest_wait_open, meetings, shared_with_sender, awake and
+// energy_to_discovery (absent without power figures; censored says whether
+// it is the energy at the span's end).
 // REQUIRES: the results were read with per_receiver.
 StudyTable receiver_table(const SweepGrid& grid,
                           const std::vector<TaskResult>& results,

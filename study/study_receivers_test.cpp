@@ -33,9 +33,10 @@ TEST(StudyReceivers, ARowPerReceiverOfEachDoneTask) {
   results[1].span = 30;
   results[1].receiver_rows = {
       // Met within the span; never met; met only after it (censored at 30).
-      {"on1", true, 2, 6, 19, 2, 3, 11},
-      {"a,\"b\"", false, 0, 0, 30, 0, 0, 8},
-      {"on3", true, 31, 31, 31, 1, 0.5, 4},
+      // The last without power figures: no energy to discovery.
+      {"on1", true, 2, 6, 19, 2, 3, 11, true, 7.5},
+      {"a,\"b\"", false, 0, 0, 30, 0, 0, 8, true, 20.25},
+      {"on3", true, 31, 31, 31, 1, 0.5, 4, false, 0},
   };
   std::vector<std::string> notes;
   const std::string seed = "1," + std::to_string(tasks[1].seed);
@@ -44,9 +45,10 @@ TEST(StudyReceivers, ARowPerReceiverOfEachDoneTask) {
                          ReportFormat::kCsv, &notes),
       "file,grid_seed,seed,wakeupfor,receiver,met,first_meeting,censored,"
       "longest_"
-      "wait,longest_wait_open,meetings,shared_with_sender,awake\n" +
-          tasks[1].file + "," + seed + ",4,on1,true,2,false,6,19,2,3,11\n" +
+      "wait,longest_wait_open,meetings,shared_with_sender,awake,energy_to_"
+      "discovery\n" +
+          tasks[1].file + "," + seed + ",4,on1,true,2,false,6,19,2,3,11,7.5\n" +
           tasks[1].file + "," + seed +
-          ",4,\"a,\"\"b\"\"\",false,,true,,30,0,0,8\n" + tasks[1].file + "," +
-          seed + ",4,on3,true,31,true,31,31,1,0.5,4\n");
+          ",4,\"a,\"\"b\"\"\",false,,true,,30,0,0,8,20.25\n" + tasks[1].file +
+          "," + seed + ",4,on3,true,31,true,31,31,1,0.5,4,\n");
 }

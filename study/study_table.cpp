@@ -9,6 +9,7 @@
 #include "common/text_escape.h"
 #include "generator/scenario_parameters.h"
 #include "run/grid_tasks.h"
+#include "study/energy_discovery.h"
 
 namespace {
 
@@ -350,6 +351,22 @@ void add_open_wait_cells(const TaskResult& result,
   }
 }
 
+// The Kaplan-Meier median and p95 of the energy to discovery, of a task's
+// receivers or a group's.
+const char* const kEnergyColumns[] = {"energy_to_discovery_km_median",
+                                      "energy_to_discovery_km_p95"};
+
+// Appends the cells of kEnergyColumns from `steps`: absent where the
+// estimate does not fall that far (or there is no receiver with power).
+void add_energy_cells(const std::vector<SurvivalStep>& steps,
+                      std::vector<StudyCell>* row) {
+  for (double share : {0.5, 0.95}) {
+    double energy = 0;
+    row->push_back(energy_quantile(steps, share, &energy) ? real_cell(energy)
+                                                          : absent());
+  }
+}
+
 }  // namespace
 
 StudyTable task_table(const SweepGrid& grid,
@@ -368,6 +385,7 @@ StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
     table.names.push_back(f.name);
   }
   for (const char* name : kOpenWaitColumns) table.names.push_back(name);
+  for (const char* name : kEnergyColumns) table.names.push_back(name);
   table.names.push_back("message");
   for (const TaskResult* at = first; at != last; ++at) {
     const TaskResult& result = *at;
@@ -387,6 +405,7 @@ StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
                                  : real_cell(f.value));
       }
       add_open_wait_cells(result, &row);
+      add_energy_cells(energy_discovery_steps(result), &row);
     } else {
       row.resize(table.names.size() - 1);
     }
@@ -420,6 +439,7 @@ StudyTable group_table(const SweepGrid& grid,
   for (const DiscoveryColumn& column : kDiscovery) {
     table.names.push_back(column.name);
   }
+  for (const char* name : kEnergyColumns) table.names.push_back(name);
   if (by_time)
     table.names.push_back("discovered_by_" + shortest_real(*by_time));
   for (const StudyGroup& group : groups) {
@@ -453,6 +473,7 @@ StudyTable group_table(const SweepGrid& grid,
     for (const DiscoveryColumn& column : kDiscovery) {
       row.push_back(column.of(group));
     }
+    add_energy_cells(group.energy_discovery, &row);
     if (by_time) row.push_back(discovered_by_cell(group, *by_time));
     table.rows.push_back(std::move(row));
   }

@@ -43,7 +43,9 @@ StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
 
 // Returns the table of a row per task: file, status, grid_seed, the fifteen
 // parameters as the generator got them (the seed its own), duty_cycle, the
-// summary's figures, and message.
+// summary's figures, longest_wait_open's distribution, the Kaplan-Meier
+// median and p95 of the energy to discovery over its receivers, and
+// message.
 StudyTable task_table(const SweepGrid& grid,
                       const std::vector<TaskResult>& results);
 // The same of the results [first, last) alone.
@@ -56,8 +58,8 @@ StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
 // half-width of the 95% interval), the pooled first_meeting and
 // longest_wait median and p95, and the discovery columns (kDiscovery in
 // study_table.cpp): counts, the share with Wilson's interval, Kaplan-Meier
-// median and p95, the restricted mean and, with `by_time`,
-// discovered_by_T.
+// median and p95, the restricted mean, the Kaplan-Meier median and p95 of
+// the energy to discovery, and, with `by_time`, discovered_by_T.
 StudyTable group_table(const SweepGrid& grid,
                        const std::vector<StudyGroup>& groups,
                        const std::vector<size_t>& params,

@@ -109,6 +109,23 @@ def area_to(steps, limit):
     return sum((edges[i + 1] - edges[i]) * survival(steps, edges[i]) for i in range(len(edges) - 1))
 
 
+def to_discovery(node, span):
+    """A receiver's energy to discovery from scenario-view's row over
+    [0, span]: to its first meeting when that starts by the span's end (0
+    before 0), else its energy over the span, censored there."""
+    first = node["first_meeting"]
+    if first != "" and float(first) <= span:
+        return (0.0 if float(first) < 0 else float(node["energy_to_first_meeting"])), False
+    return float(node["energy"]), True
+
+
+def energy_quantiles(pairs):
+    """The Kaplan-Meier median and p95 of (energy, censored) pairs."""
+    steps = product_limit([e for e, c in pairs if not c], [e for e, c in pairs if c])
+    return (next((t for t, s in steps if s <= 0.5 + 1e-12), None),
+            next((t for t, s in steps if s <= 0.05 + 1e-12), None))
+
+
 def wilson(k, n, z=1.959963984540054):
     p = k / n
     centre = (p + z * z / (2 * n)) / (1 + z * z / n)
@@ -176,7 +193,18 @@ for task in tasks:
         "receivers": len(receivers),
         "span": float(task["simtime"]),
         "open": [float(r["longest_wait_open"]) for r in receivers],
+        "energies": [to_discovery(r, float(task["simtime"])) for r in receivers],
     }
+    energies = mine["energies"]
+    mine["mean_energy_to_discovery"] = statistics.fmean(e for e, _ in energies) if energies else None
+    mine["receivers_powered"] = float(len(energies))
+    median, p95 = energy_quantiles(energies)
+    for name, expected in (("mean_energy_to_discovery", mine["mean_energy_to_discovery"]),
+                           ("receivers_powered", mine["receivers_powered"]),
+                           ("energy_to_discovery_km_median", median),
+                           ("energy_to_discovery_km_p95", p95)):
+        check(close(number(task[name]), expected),
+              "%s %s: %s, not %s" % (task["file"], name, task[name], expected))
     # longest_wait_open over every receiver: scenario-view's per-node figure.
     opens = mine["open"]
     for name, expected in (("mean", statistics.fmean(opens) if opens else None),
@@ -202,7 +230,7 @@ for group in groups:
                if t["wakeupfor"] == group["wakeupfor"] and t["n_nodes"] == group["n_nodes"]]
     check(int(group["documents"]) == len(members), "documents of a group")
     check(int(group["without_figures"]) == SEEDS - len(members), "without_figures of a group")
-    for name in ("receivers_met", "first_meeting_mean", "mean_energy"):
+    for name in ("receivers_met", "first_meeting_mean", "mean_energy", "mean_energy_to_discovery"):
         values = [m[name] for m in members if m[name] is not None]
         mean = statistics.fmean(values) if values else None
         sd = statistics.stdev(values) if len(values) > 1 else None
@@ -242,6 +270,11 @@ for group in groups:
                            ("discovered_by_%d" % BY_TIME, 1 - survival(steps, BY_TIME))):
         check(close(number(group[name]), expected),
               "%s %s: %s, not %s" % (where, name, group[name], expected))
+    # The energy to discovery pooled over the group's receivers.
+    for name, expected in zip(("energy_to_discovery_km_median", "energy_to_discovery_km_p95"),
+                              energy_quantiles([p for m in members for p in m["energies"]])):
+        check(close(number(group[name]), expected),
+              "%s %s: %s, not %s" % (where, name, group[name], expected))
     check(close(number(group["duty_cycle"]), float(group["wakeupfor"]) / float(group["wakeupevery"])),
           "a group's duty cycle")
 
@@ -262,6 +295,76 @@ as_json = subprocess.run([SWEEP, "summary", "--group-by", "--format", "json", "-
 loaded = json.loads(as_json.stdout)["rows"]
 check(len(loaded) == len(groups) and close(loaded[0]["first_meeting_mean_mean"], number(groups[0]["first_meeting_mean_mean"])),
       "JSON differs from CSV")
+
+# The trade-off's reversal, from the documents themselves (made again by
+# the generator from the manifest's arguments, their schedules merged here):
+# at a duty cycle of 1% most receivers are never met within the span, and
+# the energy to the first meeting over those that met alone is less than
+# over every receiver, each one never met counted at its energy over the
+# whole span; the summary has both as computed here.
+PARAMETERS = ["seed", "simtime", "wakeupevery", "wakeupfor", "n_nodes", "extended", "hint",
+              "poff", "pon", "prx", "ptx", "datasize", "bitrate", "hintsize", "latency"]
+subprocess.run([SWEEP, "run", "--out", "reversal", "--grid", "grid.txt", "seed=1..8",
+                "simtime=3000", "wakeupevery=100", "wakeupfor=1,10", "n_nodes=8", "poff=0.1",
+                "pon=2"], check=True, capture_output=True)
+
+
+def merged(starts, lengths):
+    spans = []
+    for begin, end in sorted((b, b + l) for b, l in zip(starts, lengths)):
+        if spans and begin <= spans[-1][1]:
+            spans[-1][1] = max(spans[-1][1], end)
+        else:
+            spans.append([begin, end])
+    return spans
+
+
+def awake_within(spans, end):
+    return sum(max(0.0, min(e, end) - max(b, 0.0)) for b, e in spans)
+
+
+def discovery_energies(row):
+    """(energy, met by the span's end) of each receiver of a task's document."""
+    text = subprocess.run([GENERATOR] + [row[p] for p in PARAMETERS], capture_output=True,
+                          text=True, check=True).stdout
+    nodes = json.loads(text)["nodes"].values()
+    sender = merged(*next((n["wake_ts"], n["wake_duration"]) for n in nodes if n["is_sender"]))
+    span, out = float(row["simtime"]), []
+    for n in nodes:
+        if n["is_sender"]:
+            continue
+        own = merged(n["wake_ts"], n["wake_duration"])
+        first = min((max(b, sb) for b, e in own for sb, se in sender if min(e, se) > max(b, sb)),
+                    default=None)
+        until = span if first is None or first > span else max(0.0, first)
+        awake = awake_within(own, until)
+        out.append((awake * n["power_on"] + (until - awake) * n["power_off"],
+                    first is not None and first <= span))
+    return out
+
+
+with open("reversal/manifest.csv", newline="") as f:
+    made = list(csv.DictReader(f))
+reversal = {g["wakeupfor"]: g for g in csv.DictReader(io.StringIO(subprocess.run(
+    [SWEEP, "summary", "--group-by", "--format", "csv", "reversal"], capture_output=True,
+    text=True, check=True).stdout))}
+for wakeupfor in ("1", "10"):
+    energies = [discovery_energies(r) for r in made if r["wakeupfor"] == wakeupfor]
+    every = [statistics.fmean(e for e, _ in task) for task in energies]
+    among = [statistics.fmean(e for e, met in task if met) for task in energies
+             if any(met for _, met in task)]
+    group = reversal[wakeupfor]
+    check(close(number(group["mean_energy_to_discovery_mean"]), statistics.fmean(every)),
+          "reversal %s: mean_energy_to_discovery_mean %s, not %s" % (
+              wakeupfor, group["mean_energy_to_discovery_mean"], statistics.fmean(every)))
+    check(close(number(group["mean_energy_to_first_meeting_mean"]), statistics.fmean(among)),
+          "reversal %s: mean_energy_to_first_meeting_mean %s, not %s" % (
+              wakeupfor, group["mean_energy_to_first_meeting_mean"], statistics.fmean(among)))
+    censored = sum(not met for task in energies for _, met in task)
+    if wakeupfor == "1":
+        check(censored > 0 and statistics.fmean(every) > statistics.fmean(among),
+              "reversal at 1%%: %d censored, every receiver %s, those that met %s" % (
+                  censored, statistics.fmean(every), statistics.fmean(among)))
 
 # Figures near the limits of a double: energies of 1e200 and more, whose
 # squared deviations overflow; JSON is JSON, the spread is Python's own.
@@ -390,6 +493,9 @@ for task in done:
                 "censored": "true" if censored else "false", "grid_crc32": crc}
         for column in ("first_meeting", "longest_wait", "longest_wait_open", "meetings", "awake"):
             want[column] = node[column]
+        energy, _ = to_discovery(node, float(task["simtime"]))
+        check(close(number(got["energy_to_discovery"]), energy), "receiver %s %s: energy_to_discovery %r, not %r" % (
+            task["file"], node["node"], got["energy_to_discovery"], energy))
         want["shared_with_sender"] = node["shared_with_sender"]
         for column, value in want.items():
             check(got[column] == value, "receiver %s %s: %s: %r, not %r" % (
