@@ -39,7 +39,8 @@ TEST(LineSeries, TitlesSayWhatAgainstWhatAndBy) {
     const char* title;
   } kRows[] = {
       {"duty_cycle", "first_meeting_mean", "n_nodes",
-       "First meeting, mean against duty cycle, by nodes"},
+       "First meeting, mean among those that met against duty cycle, by "
+       "nodes"},
       {"n_nodes", "awake", "", "Time awake against nodes"},
       {"wakeupfor", "discovered_share", "n_nodes,simtime",
        "Share of the receivers discovered against wake-up length, by nodes "
@@ -220,6 +221,6 @@ TEST(LineSeries, AFigurePlotNamesWhatItCannotDraw) {
   command.x = "first_meeting_mean";
   ASSERT_TRUE(figure_plot(command, grid, {}, &series, &settings, &err)) << err;
   EXPECT_EQ(settings.title,
-            "Time awake against first meeting, mean: a point per setting, "
-            "means and 95% intervals over seeds");
+            "Time awake against first meeting, mean among those that met: a "
+            "point per setting, means and 95% intervals over seeds");
 }

@@ -1,5 +1,7 @@
 #include "study/plot_labels.h"
 
+#include <cctype>
+
 namespace {
 
 constexpr const char* kTime = "time units";
@@ -10,7 +12,11 @@ struct NameLabel {
   const char* name;
   const char* label;
   const char* unit;  // "" for a count
+  // Over the receivers that met the sender alone: the label says so.
+  bool among_met = false;
 };
+
+constexpr bool kAmongMet = true;
 
 const NameLabel kLabels[] = {
     // The figures.
@@ -22,32 +28,43 @@ const NameLabel kLabels[] = {
     {"shared_with_sender", "time shared with the sender", kTime},
     {"meetings", "meetings", ""},
     {"receivers_met", "receivers met", ""},
-    {"first_meeting_mean", "first meeting, mean", kTime},
-    {"first_meeting_median", "first meeting, median", kTime},
-    {"first_meeting_p95", "first meeting, 95th percentile", kTime},
-    {"first_meeting_max", "first meeting, longest", kTime},
-    {"longest_wait_mean", "longest wait, mean", kTime},
-    {"longest_wait_median", "longest wait, median", kTime},
-    {"longest_wait_p95", "longest wait, 95th percentile", kTime},
-    {"longest_wait_max", "longest wait, longest", kTime},
+    {"first_meeting_mean", "first meeting, mean", kTime, kAmongMet},
+    {"first_meeting_median", "first meeting, median", kTime, kAmongMet},
+    {"first_meeting_p95", "first meeting, 95th percentile", kTime, kAmongMet},
+    {"first_meeting_max", "first meeting, longest", kTime, kAmongMet},
+    {"longest_wait_mean", "longest wait, mean", kTime, kAmongMet},
+    {"longest_wait_median", "longest wait, median", kTime, kAmongMet},
+    {"longest_wait_p95", "longest wait, 95th percentile", kTime, kAmongMet},
+    {"longest_wait_max", "longest wait, longest", kTime, kAmongMet},
     {"span", "span", kTime},
     {"mean_energy", "energy per receiver", kEnergy},
     {"mean_power", "mean power", kPower},
-    {"mean_energy_to_first_meeting", "energy to the first meeting", kEnergy},
-    {"first_meeting_pooled_median", "first meeting, pooled median", kTime},
-    {"first_meeting_pooled_p95", "first meeting, pooled 95th percentile",
-     kTime},
-    {"longest_wait_pooled_median", "longest wait, pooled median", kTime},
-    {"longest_wait_pooled_p95", "longest wait, pooled 95th percentile", kTime},
+    {"mean_energy_to_first_meeting", "energy to the first meeting", kEnergy,
+     kAmongMet},
+    {"first_meeting_pooled_median", "first meeting, pooled median", kTime,
+     kAmongMet},
+    {"first_meeting_pooled_p95", "first meeting, pooled 95th percentile", kTime,
+     kAmongMet},
+    {"longest_wait_pooled_median", "longest wait, pooled median", kTime,
+     kAmongMet},
+    {"longest_wait_pooled_p95", "longest wait, pooled 95th percentile", kTime,
+     kAmongMet},
     {"discovered_share", "share of the receivers discovered", ""},
     {"first_meeting_km_median", "first meeting, Kaplan-Meier median", kTime},
     {"first_meeting_km_p95", "first meeting, Kaplan-Meier 95th percentile",
      kTime},
     {"first_meeting_rmst", "first meeting, restricted mean", kTime},
+    {"receivers_powered", "receivers with power figures", ""},
+    {"mean_energy_to_discovery", "energy to discovery, mean over all receivers",
+     kEnergy},
+    {"energy_to_discovery_km_median",
+     "energy to discovery, Kaplan-Meier median", kEnergy},
+    {"energy_to_discovery_km_p95",
+     "energy to discovery, Kaplan-Meier 95th percentile", kEnergy},
     // The distributions of --cdf.
     {"first_meeting", "first meeting", kTime},
-    {"first_meeting_among_met", "first meeting", kTime},
-    {"longest_wait", "longest wait", kTime},
+    {"first_meeting_among_met", "first meeting", kTime, kAmongMet},
+    {"longest_wait", "longest wait", kTime, kAmongMet},
     // The parameters.
     {"duty_cycle", "duty cycle", "%"},
     {"simtime", "simulated time", kTime},
@@ -75,16 +92,45 @@ std::string blanks_for_underscores(std::string name) {
   return name;
 }
 
+constexpr const char* kAmongMetText = " among those that met";
+
+// The entry's label, with what it is over when that is not every receiver.
+std::string label_of(const NameLabel& entry) {
+  return std::string(entry.label) + (entry.among_met ? kAmongMetText : "");
+}
+
 }  // namespace
 
 std::string axis_label(const std::string& name) {
   const NameLabel* entry = find(name);
   if (entry == nullptr) return blanks_for_underscores(name);
   const std::string unit = entry->unit;
-  return std::string(entry->label) + (unit.empty() ? "" : " (" + unit + ")");
+  return label_of(*entry) + (unit.empty() ? "" : " (" + unit + ")");
 }
 
 std::string short_label(const std::string& name) {
   const NameLabel* entry = find(name);
-  return entry == nullptr ? blanks_for_underscores(name) : entry->label;
+  return entry == nullptr ? blanks_for_underscores(name) : label_of(*entry);
+}
+
+bool among_met(const std::string& name) {
+  const NameLabel* entry = find(name);
+  return entry != nullptr && entry->among_met;
+}
+
+std::string among_met_note(const std::vector<std::string>& names) {
+  std::string listed;
+  size_t count = 0;
+  for (const std::string& name : names) {
+    if (!among_met(name)) continue;
+    const NameLabel* entry = find(name);
+    listed += (count == 0 ? "" : " and ") + std::string(entry->label);
+    ++count;
+  }
+  if (count == 0) return "";
+  listed[0] =
+      static_cast<char>(std::toupper(static_cast<unsigned char>(listed[0])));
+  return listed + (count == 1 ? " is" : " are") +
+         " over the receivers that met the sender alone, not over those "
+         "never discovered. ";
 }

@@ -4,14 +4,26 @@
 #define SCENARIOS_STUDY_PLOT_LABELS_H_
 
 #include <string>
+#include <vector>
 
 // Returns the axis label of figure or parameter `name` ("first meeting,
-// mean (time units)", "duty cycle (%)"); for a name the table lacks, the
-// name with its underscores as blanks.
+// mean among those that met (time units)", "duty cycle (%)"); for a name
+// the table lacks, the name with its underscores as blanks. A figure over
+// the receivers that met the sender alone says so.
 std::string axis_label(const std::string& name);
 
 // Returns the short name of figure or parameter `name` for a title
-// ("first meeting, mean"), or the name as axis_label has it.
+// ("first meeting, mean among those that met"), or the name as axis_label
+// has it.
 std::string short_label(const std::string& name);
+
+// Returns whether figure `name` is over the receivers that met the sender
+// alone (a mean first meeting), not over every receiver.
+bool among_met(const std::string& name);
+
+// Returns a caption's sentence naming those of `names` that are over the
+// receivers that met alone ("First meeting, mean is over the receivers that
+// met the sender alone, ... "), or "" when none is.
+std::string among_met_note(const std::vector<std::string>& names);
 
 #endif  // SCENARIOS_STUDY_PLOT_LABELS_H_

@@ -11,9 +11,58 @@ TEST(PlotLabels, EveryFigureHasAHumanLabel) {
     EXPECT_EQ(axis_label(name).find('_'), std::string::npos) << name;
   }
   EXPECT_EQ(axis_label("first_meeting_mean"),
-            "first meeting, mean (time units)");
+            "first meeting, mean among those that met (time units)");
+  EXPECT_EQ(axis_label("mean_energy_to_discovery"),
+            "energy to discovery, mean over all receivers (power × time "
+            "units)");
   EXPECT_EQ(axis_label("duty_cycle"), "duty cycle (%)");
   EXPECT_EQ(axis_label("n_nodes"), "nodes");
   EXPECT_EQ(short_label("mean_energy"), "energy per receiver");
   EXPECT_EQ(axis_label("no_such_name"), "no such name");
+}
+
+// A figure over the receivers that met the sender alone says so in its
+// label, its title's name and a caption's note; one over every receiver
+// does not.
+TEST(PlotLabels, FiguresOverTheMetAloneSaySo) {
+  const struct {
+    const char* name;
+    bool among_met;
+  } kRows[] = {
+      {"first_meeting_mean", true},
+      {"first_meeting_p95", true},
+      {"longest_wait_max", true},
+      {"mean_energy_to_first_meeting", true},
+      {"first_meeting_pooled_p95", true},
+      {"first_meeting_among_met", true},
+      {"longest_wait", true},
+      {"first_meeting", false},  // the censored --cdf reading
+      {"first_meeting_rmst", false},
+      {"first_meeting_km_median", false},
+      {"discovered_share", false},
+      {"mean_energy", false},
+      {"mean_energy_to_discovery", false},
+      {"energy_to_discovery_km_median", false},
+      {"energy_to_discovery_km_p95", false},
+      {"receivers_powered", false},
+      {"duty_cycle", false},
+  };
+  for (const auto& row : kRows) {
+    const bool says =
+        axis_label(row.name).find("among those that met") != std::string::npos;
+    EXPECT_EQ(says, row.among_met) << row.name;
+    EXPECT_EQ(
+        short_label(row.name).find("among those that met") != std::string::npos,
+        row.among_met)
+        << row.name;
+    EXPECT_EQ(among_met(row.name), row.among_met) << row.name;
+    EXPECT_EQ(among_met_note({row.name}).empty(), !row.among_met) << row.name;
+  }
+  EXPECT_EQ(
+      among_met_note({"first_meeting_mean", "mean_energy_to_first_meeting"}),
+      "First meeting, mean and energy to the first meeting are over the "
+      "receivers that met the sender alone, not over those never "
+      "discovered. ");
+  EXPECT_EQ(among_met_note({"first_meeting_rmst", "mean_energy_to_discovery"}),
+            "");
 }

@@ -4,6 +4,7 @@
 #include "common/text_wrap.h"
 #include "study/cdf_series.h"
 #include "study/line_series.h"
+#include "study/plot_labels.h"
 #include "study/plot_look.h"
 
 std::string plot_figures_help() {
@@ -54,7 +55,13 @@ bool make_plot(const StudyRequest& command,
     return false;
   }
   apply_look(command.look, &settings);
-  settings.caption = provenance_caption(provenance);
+  // A figure over the receivers that met alone says so beside the
+  // provenance, as its axis does.
+  settings.caption =
+      among_met_note(command.cdf.empty()
+                         ? std::vector<std::string>{command.x, command.y}
+                         : std::vector<std::string>{command.cdf}) +
+      provenance_caption(provenance);
   *svg = plot_svg(series, settings, err);
   if (svg->empty()) return false;
   *svg = svg_with_provenance(provenance, std::move(*svg));
