@@ -198,6 +198,9 @@ void lists_from_rows(TaskResult* result) {
   result->longest_waits.clear();
   result->longest_waits_open.clear();
   result->discovery_energies.clear();
+  // Sized at once: a study holds every task's, and growth's slack doubles
+  // them.
+  result->discovery_energies.reserve(result->receiver_rows.size());
   for (const ReceiverResult& row : result->receiver_rows) {
     result->longest_waits_open.push_back(row.longest_wait_open);
     if (row.powered) {
