@@ -247,14 +247,20 @@ TEST(FigureRecords, ATornTailIsCutAndADamagedRecordPassedOver) {
     std::vector<uint64_t> damaged;
   } kDamage[] = {
       {"magic", 0, 0x01, "f: not a file of figure records", {}, {}},
-      {"an older version", 8, 0x01,
+      {"an older version",
+       8,
+       0x01,
        "f: figure records made by an older scenario-sweep (2; this one "
        "reads 3): run it again into a new folder (summary --from-documents "
        "reads a folder's documents)",
        {},
        {}},
-      {"a newer version", 8, 0x07,
-       "f: figure records of another version (4; this one reads 3)", {}, {}},
+      {"a newer version",
+       8,
+       0x07,
+       "f: figure records of another version (4; this one reads 3)",
+       {},
+       {}},
       {"the first's length", 24, 0x01, "", {2, 3}, {24}},
       {"the first's length, high byte", 24 + 3, 0x01, "", {2, 3}, {24}},
       {"the first's checksum", 24 + 5, 0x01, "", {2, 3}, {24}},

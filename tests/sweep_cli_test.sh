@@ -304,7 +304,7 @@ done
 cp -a whole flipped-header
 flip flipped-header/figures.rec 8
 "$sweep" summary flipped-header >/dev/null 2>err.txt && fail "a damaged header: summary took it"
-grep -qF "figure records of another version" err.txt || fail "a damaged header: $(cat err.txt)"
+grep -qE "figure records (of another version|made by an older)" err.txt || fail "a damaged header: $(cat err.txt)"
 "$sweep" run --out flipped-header "${small[@]}" 2>/dev/null && fail "a damaged header: run took it"
 # A done task whose record is lost (a slice's last record torn, its row
 # whole): the slice resumed records it again from its document; merged
