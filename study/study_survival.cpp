@@ -24,7 +24,7 @@ std::vector<SurvivalStep> kaplan_meier(
     if (events > 0) {
       // All at risk leave: exactly 0, whatever the rounding of the sums.
       survival *= events >= at_risk ? 0 : 1 - events / at_risk;
-      steps.push_back({observations[i].time, survival});
+      steps.push_back({observations[i].time, survival, at_risk, events});
     }
     at_risk -= leaving;
     i = j;
@@ -62,6 +62,78 @@ double restricted_mean(const std::vector<SurvivalStep>& steps, double limit) {
     survival = step.survival;
   }
   return area + survival * (limit - from);
+}
+
+namespace {
+
+constexpr double kZ975 = 1.959963984540054;
+
+// Greenwood's term of a step: d / (n (n - d)); infinite where all at risk
+// are met (S is 0 from there on).
+double greenwood_term(const SurvivalStep& step) {
+  if (step.events >= step.at_risk) return HUGE_VAL;
+  return step.events / (step.at_risk * (step.at_risk - step.events));
+}
+
+// Greenwood's interval of S from S and the sum of the terms up to it.
+ShareInterval survival_band(double survival, double sum) {
+  if (survival == 0) return {0, 0};
+  const double half = kZ975 * survival * std::sqrt(sum);
+  return {std::max(0.0, survival - half), std::min(1.0, survival + half)};
+}
+
+}  // namespace
+
+ShareInterval greenwood_survival(const std::vector<SurvivalStep>& steps,
+                                 double time) {
+  double survival = 1, sum = 0;
+  for (const SurvivalStep& step : steps) {
+    if (step.time > time) break;
+    survival = step.survival;
+    sum += greenwood_term(step);
+  }
+  return survival_band(survival, sum);
+}
+
+TimeInterval greenwood_quantile(const std::vector<SurvivalStep>& steps,
+                                double share) {
+  TimeInterval t;
+  double sum = 0;
+  for (const SurvivalStep& step : steps) {
+    sum += greenwood_term(step);
+    const ShareInterval band = survival_band(step.survival, sum);
+    if (!t.has_low && band.low <= 1 - share + 1e-12) {
+      t.has_low = true;
+      t.low = step.time;
+    }
+    if (band.high <= 1 - share + 1e-12) {
+      t.has_high = true;
+      t.high = step.time;
+      break;
+    }
+  }
+  return t;
+}
+
+ShareInterval greenwood_restricted_mean(const std::vector<SurvivalStep>& steps,
+                                        double limit) {
+  const double mean = restricted_mean(steps, limit);
+  // The area before each step's time, as restricted_mean() sums it; A_i is
+  // the mean less that.
+  double area = 0, from = 0, survival = 1, variance = 0;
+  for (const SurvivalStep& step : steps) {
+    if (step.time >= limit) break;
+    const double to = std::max(step.time, 0.0);
+    area += survival * (to - from);
+    from = to;
+    survival = step.survival;
+    const double after = mean - area;  // A_i: 0 once S is 0
+    if (step.events < step.at_risk && after > 0) {
+      variance += after * after * greenwood_term(step);
+    }
+  }
+  const double half = kZ975 * std::sqrt(variance);
+  return {std::max(0.0, mean - half), std::min(limit, mean + half)};
 }
 
 ShareInterval wilson_interval(size_t k, size_t n) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Met at 2, 3, 3 and 5; not met by 3 (censored there, at risk at 3) and by
@@ -102,4 +105,69 @@ TEST(StudySurvival, EachDocumentWeighingAlike) {
   const std::vector<SurvivalStep> all = kaplan_meier(
       {{1, true, 0.1}, {2, true, 0.2}, {3, true, 0.7}, {3, true, third}});
   EXPECT_EQ(all.back().survival, 0);
+}
+
+TEST(StudySurvival, GreenwoodByHand) {
+  // kTable's steps: at 2 n = 7, d = 1; at 3 n = 6, d = 2 (the receiver
+  // censored at 3 still at risk); at 5 n = 3, d = 1. Greenwood's sums:
+  // 1/42, 1/42 + 2/24, 1/42 + 2/24 + 1/6.
+  const std::vector<SurvivalStep> steps = kaplan_meier(kTable);
+  const double z = 1.959963984540054;
+  const double sums[] = {1.0 / 42, 1.0 / 42 + 1.0 / 12,
+                         1.0 / 42 + 1.0 / 12 + 1.0 / 6};
+  const double survival[] = {6.0 / 7, 4.0 / 7, 8.0 / 21};
+  const struct {
+    double time;
+    int step;  // -1: before the first
+  } kAt[] = {{1, -1}, {2, 0}, {2.5, 0}, {3, 1}, {4.9, 1}, {5, 2}, {10, 2}};
+  for (const auto& row : kAt) {
+    const ShareInterval got = greenwood_survival(steps, row.time);
+    const double s = row.step < 0 ? 1 : survival[row.step];
+    const double half = row.step < 0 ? 0 : z * s * std::sqrt(sums[row.step]);
+    EXPECT_NEAR(got.low, std::max(0.0, s - half), 1e-12) << "at " << row.time;
+    EXPECT_NEAR(got.high, std::min(1.0, s + half), 1e-12) << "at " << row.time;
+  }
+  // The bands: [0.598, 1] after 2, [0.205, 0.938] after 3, [0, 0.772]
+  // after 5. Each end: the first step whose band's low (high) end is at
+  // most 1 - share.
+  const struct {
+    double share;
+    bool has_low, has_high;
+    double low, high;
+  } kQuantiles[] = {
+      {0.5, true, false, 3, 0},   // no high end falls to 0.5
+      {0.05, true, true, 2, 3},   // to 0.95: 0.598 at 2, 0.938 at 3
+      {0.06, true, true, 2, 3},   // to 0.94: 0.938 just below it
+      {0.25, true, false, 2, 0},  // to 0.75: 0.772 stays above
+      {0.95, true, false, 5, 0},  // to 0.05: only the low end at 5, 0
+  };
+  for (const auto& row : kQuantiles) {
+    const TimeInterval t = greenwood_quantile(steps, row.share);
+    EXPECT_EQ(t.has_high, row.has_high) << "share " << row.share;
+    EXPECT_EQ(t.has_low, row.has_low) << "share " << row.share;
+    if (row.has_low) {
+      EXPECT_EQ(t.low, row.low) << "share " << row.share;
+    }
+    if (row.has_high) {
+      EXPECT_EQ(t.high, row.high) << "share " << row.share;
+    }
+  }
+  // The restricted mean to 10, 124/21, with A = 82/21 at 2, 64/21 at 3,
+  // 40/21 at 5: variance A^2 d / (n (n - d)) summed.
+  const double variance = (82.0 / 21) * (82.0 / 21) / 42 +
+                          (64.0 / 21) * (64.0 / 21) / 12 +
+                          (40.0 / 21) * (40.0 / 21) / 6;
+  const ShareInterval mean = greenwood_restricted_mean(steps, 10);
+  EXPECT_NEAR(mean.low, 124.0 / 21 - z * std::sqrt(variance), 1e-12);
+  EXPECT_NEAR(mean.high, 124.0 / 21 + z * std::sqrt(variance), 1e-12);
+  // To 4: only the steps at 2 and 3 count, A = 6/7 + 4/7 and 4/7.
+  const double to4 = (10.0 / 7) * (10.0 / 7) / 42 + (4.0 / 7) * (4.0 / 7) / 12;
+  const ShareInterval four = greenwood_restricted_mean(steps, 4);
+  EXPECT_NEAR(four.high - four.low, 2 * z * std::sqrt(to4), 1e-12);
+  // All met at once: S falls to 0, no spread left; nobody met: none.
+  const std::vector<SurvivalStep> all = kaplan_meier({{2, true}, {2, true}});
+  EXPECT_EQ(greenwood_survival(all, 3).high, 0);
+  const ShareInterval none = greenwood_restricted_mean({}, 8);
+  EXPECT_EQ(none.low, 8);
+  EXPECT_EQ(none.high, 8);
 }
