@@ -324,26 +324,72 @@ void finish_group(GroupLists* lists, StudyGroup* group) {
   group->energy_discovery = kaplan_meier(std::move(lists->energies));
 }
 
+// The group's documents as resample_documents() takes them: the receivers
+// as add_discovery() counts them.
+std::vector<ResampledDocument> group_documents(
+    const std::vector<TaskResult>& results, const StudyGroup& group) {
+  std::vector<ResampledDocument> documents;
+  documents.reserve(group.members.size());
+  for (size_t i : group.members) {
+    const TaskResult& result = results[i];
+    ResampledDocument d;
+    d.receivers.reserve(result.first_meetings.size() + result.undiscovered);
+    for (double time : result.first_meetings) {
+      if (time <= result.span) d.receivers.push_back({time, true});
+    }
+    d.receivers.insert(d.receivers.end(), result.undiscovered,
+                       SurvivalObservation{result.span, false});
+    d.receiver_count = result.receivers;
+    d.discovered = result.receivers - result.undiscovered;
+    documents.push_back(std::move(d));
+  }
+  return documents;
+}
+
 // Fills and finishes every group of *groups from `results`, `jobs` threads
-// at a time, each group by one thread.
+// at a time, each group by one thread; with `resample`, its intervals too,
+// seeded from `seeds`, a group's each.
 void finish_groups(const std::vector<TaskResult>& results, size_t jobs,
+                   const ResampleRequest* resample,
+                   const std::vector<uint64_t>& seeds,
                    std::vector<StudyGroup>* groups) {
   // Each worker's lists, kept from group to group; the first exception
   // (memory that runs out) is thrown again once all have ended.
   const size_t workers = std::max<size_t>(1, jobs);
   std::vector<GroupLists> lists(workers);
   for_each_index(groups->size(), workers, [&](size_t g, size_t worker) {
-    fill_group(results, &lists[worker], &(*groups)[g]);
-    finish_group(&lists[worker], &(*groups)[g]);
+    StudyGroup& group = (*groups)[g];
+    fill_group(results, &lists[worker], &group);
+    finish_group(&lists[worker], &group);
+    if (resample == nullptr || group.members.empty()) return;
+    ResampleRequest request = *resample;
+    request.seed = seeds[g];
+    request.limit = group.least_span;
+    group.resampled_intervals =
+        resample_documents(group_documents(results, group), request);
+    group.resampled = true;
   });
 }
 
 }  // namespace
 
+std::string resample_key(const SweepGrid& grid,
+                         const std::vector<size_t>& params,
+                         const std::vector<size_t>& values) {
+  std::string key;
+  for (size_t i = 0; i < params.size() && i < values.size(); ++i) {
+    if (i > 0) key += ';';
+    key += std::string(kParameters[params[i]].name) + "=" +
+           grid.values[params[i]][values[i]].text;
+  }
+  return key;
+}
+
 std::vector<StudyGroup> group_results(const SweepGrid& grid,
                                       const std::vector<TaskResult>& results,
                                       const std::vector<size_t>& params,
-                                      size_t jobs) {
+                                      size_t jobs,
+                                      const ResampleRequest* resample) {
   std::vector<size_t> group_of;
   const size_t count = number_groups(grid, results, params, &group_of);
   std::vector<size_t> members(count, 0);
@@ -373,6 +419,12 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
     ++group.documents;
     group.members.push_back(i);
   }
-  finish_groups(results, jobs, &groups);
+  std::vector<uint64_t> seeds;
+  if (resample != nullptr) {
+    for (const StudyGroup& group : groups) {
+      seeds.push_back(fnv1a64(resample_key(grid, params, group.values)));
+    }
+  }
+  finish_groups(results, jobs, resample, seeds, &groups);
   return groups;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "study/document_resampling.h"
 #include "study/study_results.h"
 #include "study/study_survival.h"
 
@@ -58,6 +59,11 @@ struct StudyGroup {
   // at the energy over the span (add_energy_observations).
   std::vector<SurvivalStep> energy_discovery;
   std::vector<size_t> members;  // its documents: indices into the results
+  // With a resample request: the intervals by resampling its documents,
+  // seeded by fnv1a64() of its parameters' "name=value" joined by ";",
+  // the restricted mean to least_span.
+  bool resampled = false;
+  ResampledIntervals resampled_intervals;
 };
 
 // Reads "--group-by" text: parameter names separated by commas, each at
@@ -68,11 +74,20 @@ bool parse_group_by(const std::string& text, std::vector<size_t>* params,
 
 // Returns the groups of `results` by the values of `params`, in the order
 // in which their first tasks come; their figures made `jobs` groups at a
-// time, the same whatever `jobs`.
-std::vector<StudyGroup> group_results(const SweepGrid& grid,
-                                      const std::vector<TaskResult>& results,
-                                      const std::vector<size_t>& params,
-                                      size_t jobs = 1);
+// time, the same whatever `jobs`. With `resample`, each group with a
+// document also has the intervals of its shares and times by
+// resample_documents() (its seed and limit the group's own).
+std::vector<StudyGroup> group_results(
+    const SweepGrid& grid, const std::vector<TaskResult>& results,
+    const std::vector<size_t>& params, size_t jobs = 1,
+    const ResampleRequest* resample = nullptr);
+
+// Returns the text whose fnv1a64() seeds the resamples of the group of
+// `values` (indices into the grid's values of `params`): "name=value"
+// joined by ";", each value as the grid gives it.
+std::string resample_key(const SweepGrid& grid,
+                         const std::vector<size_t>& params,
+                         const std::vector<size_t>& values);
 
 // Returns the nominal duty cycle of a task: wakeupfor / wakeupevery.
 double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task);

@@ -289,3 +289,73 @@ TEST(StudyGroups, EachReceiverIsCensoredAtItsOwnDocumentsSpan) {
     EXPECT_NEAR(group.discovery[s].survival, kSteps[s].survival, 1e-12);
   }
 }
+
+TEST(StudyGroups, ResamplesEachGroupsDocumentsFromItsOwnSeed) {
+  // Three groups of four documents, one failed among them; each document's
+  // receivers: met at 0.1 (7 i mod 11) and at 1.5, one not met by the span, 2
+  // (censored there). The group's intervals are resample_documents() of its
+  // members' receivers so laid out, seeded by the hash of "wakeupfor=V",
+  // whatever the jobs.
+  SweepGrid grid;
+  std::string err;
+  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  SweepGrid over;
+  ASSERT_TRUE(read_setting("seed=1..4", &over, &err));
+  ASSERT_TRUE(read_setting("wakeupfor=2,4,6", &over, &err));
+  override_grid(over, &grid);
+  std::vector<SweepTask> tasks;
+  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
+  ASSERT_TRUE(plan_sweep(grid, plenty, &tasks, &err)) << err;
+  const auto met = [](size_t i) {
+    return 0.1 * static_cast<double>(i * 7 % 11);
+  };
+  std::vector<TaskResult> results(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    results[i].task = &tasks[i];
+    results[i].status = i == 4 ? "failed" : "ok";
+    results[i].first_meetings = {met(i), 1.5};
+    results[i].span = 2;
+    results[i].receivers = 3;
+    results[i].undiscovered = 1;
+  }
+  std::vector<size_t> params;
+  ASSERT_TRUE(parse_group_by("wakeupfor", &params, &err));
+  ResampleRequest request;
+  request.shares = {0.5};
+  request.times = {1};
+  request.resamples = 200;
+  const std::vector<StudyGroup> one =
+      group_results(grid, results, params, 1, &request);
+  const std::vector<StudyGroup> four =
+      group_results(grid, results, params, 4, &request);
+  ASSERT_EQ(one.size(), 3u);
+  for (size_t g = 0; g < one.size(); ++g) {
+    SCOPED_TRACE("group " + std::to_string(g));
+    const std::string key = resample_key(grid, params, one[g].values);
+    EXPECT_EQ(key, "wakeupfor=" +
+                       grid.values[param::kWakeupFor][one[g].values[0]].text);
+    std::vector<ResampledDocument> documents;
+    for (size_t i : one[g].members) {
+      ResampledDocument d;
+      d.receivers = {{met(i), true}, {1.5, true}, {2, false}};
+      d.receiver_count = 3;
+      d.discovered = 2;
+      documents.push_back(d);
+    }
+    ResampleRequest own = request;
+    own.seed = fnv1a64(key);
+    own.limit = 2;
+    const ResampledIntervals want = resample_documents(documents, own);
+    for (const StudyGroup* got : {&one[g], &four[g]}) {
+      ASSERT_TRUE(got->resampled);
+      const ResampledIntervals& r = got->resampled_intervals;
+      EXPECT_EQ(r.quantiles[0].low, want.quantiles[0].low);
+      EXPECT_EQ(r.quantiles[0].high, want.quantiles[0].high);
+      EXPECT_EQ(r.restricted_mean.low, want.restricted_mean.low);
+      EXPECT_EQ(r.restricted_mean.high, want.restricted_mean.high);
+      EXPECT_EQ(r.by_time[0].low, want.by_time[0].low);
+      EXPECT_EQ(r.by_time[0].high, want.by_time[0].high);
+    }
+  }
+  EXPECT_FALSE(group_results(grid, results, params)[0].resampled);
+}

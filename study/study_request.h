@@ -22,6 +22,11 @@ struct PlotLook {
   unsigned dpi = 300;                   // --dpi, for png
 };
 
+// Which intervals of the censoring-aware figures summary's group table
+// has (--intervals): none, Greenwood's (receivers taken for independent),
+// or Greenwood's and those by resampling documents.
+enum class IntervalKind { kNone, kGreenwood, kBoot };
+
 struct StudyRequest {
   // the folders read, the operands or --out's
   std::vector<std::string> dirs;
@@ -31,8 +36,9 @@ struct StudyRequest {
   bool grouped = false;  // --group-by
   std::string group_by;  // its parameters; empty: all but the seed
   double min_overlap = 0;
-  bool has_by_time = false;  // --by-time: summary's discovered_by_T
-  double by_time = 0;
+  std::vector<double> by_times;   // --by-time: summary's discovered_by_T
+  std::vector<double> quantiles;  // --quantiles: summary's time_to_Ppct
+  IntervalKind intervals = IntervalKind::kGreenwood;  // --intervals
   std::string columns;  // --columns: the table's columns; empty for all
   int digits = 0;       // --digits: significant digits; 0 for the format's
   std::string x, y, by, cdf;  // plot

@@ -335,6 +335,76 @@ StudyCell discovered_by_cell(const StudyGroup& g, double time) {
   return real_cell(1 - survival_at(g.discovery, time));
 }
 
+// A censoring-aware figure of the group table and how its intervals are
+// made: the time by which a share is discovered (`share` > 0, the request's
+// quantile `index`), the restricted mean, or the share discovered by a
+// time (the request's time `index`).
+struct IntervalFigure {
+  std::string name;
+  enum { kQuantile, kMean, kByTime } kind;
+  double value = 0;  // the share or the time
+  size_t index = 0;  // into the resampled intervals' lists
+};
+
+std::vector<IntervalFigure> interval_figures(const DiscoveryColumns& columns) {
+  std::vector<IntervalFigure> figures = {
+      {"first_meeting_km_median", IntervalFigure::kQuantile, 0.5, 0},
+      {"first_meeting_km_p95", IntervalFigure::kQuantile, 0.95, 1},
+      {"first_meeting_rmst", IntervalFigure::kMean, 0, 0}};
+  for (size_t t = 0; t < columns.by_times.size(); ++t) {
+    figures.push_back({"discovered_by_" + shortest_real(columns.by_times[t]),
+                       IntervalFigure::kByTime, columns.by_times[t], t});
+  }
+  for (size_t q = 0; q < columns.shares.size(); ++q) {
+    figures.push_back({time_to_name(columns.shares[q]),
+                       IntervalFigure::kQuantile, columns.shares[q], q + 2});
+  }
+  return figures;
+}
+
+void push_ends(bool has_low, double low, bool has_high, double high,
+               std::vector<StudyCell>* row) {
+  row->push_back(has_low ? real_cell(low) : absent());
+  row->push_back(has_high ? real_cell(high) : absent());
+}
+
+// Appends Greenwood's ends of `f` for `g` to *row.
+void push_greenwood(const StudyGroup& g, const IntervalFigure& f,
+                    std::vector<StudyCell>* row) {
+  if (g.receivers == 0 ||
+      (f.kind == IntervalFigure::kByTime && f.value > g.least_span)) {
+    return push_ends(false, 0, false, 0, row);
+  }
+  if (f.kind == IntervalFigure::kQuantile) {
+    const TimeInterval t = greenwood_quantile(g.discovery, f.value);
+    return push_ends(t.has_low, t.low, t.has_high, t.high, row);
+  }
+  if (f.kind == IntervalFigure::kMean) {
+    const ShareInterval m =
+        greenwood_restricted_mean(g.discovery, g.least_span);
+    return push_ends(true, m.low, true, m.high, row);
+  }
+  const ShareInterval s = greenwood_survival(g.discovery, f.value);
+  push_ends(true, 1 - s.high, true, 1 - s.low, row);
+}
+
+// Appends the ends of `f` for `g` by resampling its documents to *row.
+void push_boot(const StudyGroup& g, const IntervalFigure& f,
+               std::vector<StudyCell>* row) {
+  if (g.receivers == 0 || !g.resampled ||
+      (f.kind == IntervalFigure::kByTime && f.value > g.least_span)) {
+    return push_ends(false, 0, false, 0, row);
+  }
+  const ResampledIntervals& r = g.resampled_intervals;
+  if (f.kind == IntervalFigure::kQuantile) {
+    const TimeInterval& t = r.quantiles[f.index];
+    return push_ends(t.has_low, t.low, t.has_high, t.high, row);
+  }
+  const ShareInterval& s =
+      f.kind == IntervalFigure::kMean ? r.restricted_mean : r.by_time[f.index];
+  push_ends(true, s.low, true, s.high, row);
+}
+
 // The parts of longest_wait_open's distribution over a task's receivers.
 const char* const kOpenWaitColumns[] = {
     "longest_wait_open_mean", "longest_wait_open_median",
@@ -416,10 +486,25 @@ StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
   return table;
 }
 
+std::string time_to_name(double share) {
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.12g", 100 * share);
+  return std::string("time_to_") + percent + "pct";
+}
+
+ResampleRequest table_resample_request(const DiscoveryColumns& columns) {
+  ResampleRequest request;
+  request.shares = {0.5, 0.95};
+  request.shares.insert(request.shares.end(), columns.shares.begin(),
+                        columns.shares.end());
+  request.times = columns.by_times;
+  return request;
+}
+
 StudyTable group_table(const SweepGrid& grid,
                        const std::vector<StudyGroup>& groups,
                        const std::vector<size_t>& params,
-                       std::optional<double> by_time) {
+                       const DiscoveryColumns& columns) {
   StudyTable table;
   for (size_t p : params) table.names.push_back(kParameters[p].name);
   for (const char* name : {"duty_cycle", "documents", "without_figures"}) {
@@ -440,8 +525,29 @@ StudyTable group_table(const SweepGrid& grid,
     table.names.push_back(column.name);
   }
   for (const char* name : kEnergyColumns) table.names.push_back(name);
-  if (by_time)
-    table.names.push_back("discovered_by_" + shortest_real(*by_time));
+  for (double time : columns.by_times) {
+    table.names.push_back("discovered_by_" + shortest_real(time));
+  }
+  for (double share : columns.shares) {
+    table.names.push_back(time_to_name(share));
+  }
+  const bool boot = columns.intervals == IntervalKind::kBoot;
+  const std::vector<IntervalFigure> figures =
+      columns.intervals == IntervalKind::kNone ? std::vector<IntervalFigure>()
+                                               : interval_figures(columns);
+  if (boot) {
+    table.names.push_back("discovered_share_boot_low95");
+    table.names.push_back("discovered_share_boot_high95");
+  }
+  for (const IntervalFigure& f : figures) {
+    for (const char* end : {"_greenwood_low95", "_greenwood_high95"}) {
+      table.names.push_back(f.name + end);
+    }
+    if (!boot) continue;
+    for (const char* end : {"_boot_low95", "_boot_high95"}) {
+      table.names.push_back(f.name + end);
+    }
+  }
   for (const StudyGroup& group : groups) {
     std::vector<StudyCell> row;
     SweepTask task;  // the group's values, for parameter_cell
@@ -474,7 +580,22 @@ StudyTable group_table(const SweepGrid& grid,
       row.push_back(column.of(group));
     }
     add_energy_cells(group.energy_discovery, &row);
-    if (by_time) row.push_back(discovered_by_cell(group, *by_time));
+    for (double time : columns.by_times) {
+      row.push_back(discovered_by_cell(group, time));
+    }
+    for (double share : columns.shares) {
+      row.push_back(quantile_cell(group, share));
+    }
+    if (boot) {
+      const bool share = group.receivers > 0 && group.resampled &&
+                         group.resampled_intervals.has_share;
+      const ShareInterval& s = group.resampled_intervals.share;
+      push_ends(share, s.low, share, s.high, &row);
+    }
+    for (const IntervalFigure& f : figures) {
+      push_greenwood(group, f, &row);
+      if (boot) push_boot(group, f, &row);
+    }
     table.rows.push_back(std::move(row));
   }
   return table;

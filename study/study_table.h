@@ -5,11 +5,11 @@
 #ifndef SCENARIOS_STUDY_STUDY_TABLE_H_
 #define SCENARIOS_STUDY_STUDY_TABLE_H_
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "study/study_groups.h"
+#include "study/study_request.h"
 #include "study/study_results.h"
 #include "view/stats_report.h"
 
@@ -52,6 +52,24 @@ StudyTable task_table(const SweepGrid& grid,
 StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
                       const TaskResult* last);
 
+// The discovery columns beyond the fixed ones: discovered_by_T for each
+// time, time_to_Ppct for each share (P its percent), and their intervals.
+struct DiscoveryColumns {
+  std::vector<double> by_times;
+  std::vector<double> shares;  // each in (0, 1]
+  IntervalKind intervals = IntervalKind::kNone;
+};
+
+// Returns the name of the column of the time by which `share` is
+// discovered: "time_to_50pct" for 0.5, its percent to 12 significant
+// digits.
+std::string time_to_name(double share);
+
+// Returns the resample request whose intervals group_table() shows for
+// `columns`: the shares 0.5, 0.95 and columns.shares, the times
+// columns.by_times.
+ResampleRequest table_resample_request(const DiscoveryColumns& columns);
+
 // Returns the table of a row per group: the group's parameters, duty_cycle
 // (when all its tasks share one), documents, without_figures, each summary
 // figure's _n (the documents that have it), _mean, _sd and _ci95 (the
@@ -59,11 +77,18 @@ StudyTable task_table(const SweepGrid& grid, const TaskResult* first,
 // longest_wait median and p95, and the discovery columns (kDiscovery in
 // study_table.cpp): counts, the share with Wilson's interval, Kaplan-Meier
 // median and p95, the restricted mean, the Kaplan-Meier median and p95 of
-// the energy to discovery, and, with `by_time`, discovered_by_T.
+// the energy to discovery; then discovered_by_T of each
+// time and time_to_Ppct of each share. Unless columns.intervals is kNone,
+// then: with kBoot, discovered_share_boot_low95 and _high95; and for each
+// F of first_meeting_km_median, _km_p95, _rmst, the discovered_by_T and
+// the time_to_Ppct, F_greenwood_low95 and F_greenwood_high95, with kBoot
+// followed by F_boot_low95 and F_boot_high95. An end beyond the curve is
+// absent. REQUIRES: with kBoot, groups made with
+// table_resample_request(columns).
 StudyTable group_table(const SweepGrid& grid,
                        const std::vector<StudyGroup>& groups,
                        const std::vector<size_t>& params,
-                       std::optional<double> by_time = std::nullopt);
+                       const DiscoveryColumns& columns = {});
 
 // Returns the table's text in `format`, ending with a line feed, its reals
 // to `digits` significant digits (0: 6 in the aligned, Markdown and LaTeX

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -362,5 +363,118 @@ TEST(StudyTable, ColumnsChosenInTheirOrderOrRefusedNamingTheKnown) {
         row.ok ? render_study_table(table, ReportFormat::kCsv, &notes) : err,
         row.csv_or_err)
         << row.name;
+  }
+}
+
+TEST(StudyTable, TimeToColumnsNamedByTheirPercent) {
+  const struct {
+    double share;
+    const char* name;
+  } kRows[] = {{0.5, "time_to_50pct"},
+               {0.07, "time_to_7pct"},  // 7.000000000000001 in a double
+               {0.999, "time_to_99.9pct"},
+               {1, "time_to_100pct"},
+               {0.0001, "time_to_0.01pct"}};
+  for (const auto& row : kRows) {
+    EXPECT_EQ(time_to_name(row.share), row.name) << row.share;
+  }
+}
+
+TEST(StudyTable, IntervalColumnsEachInItsPlace) {
+  // One group of seven receivers met at 2, 3, 3 and 5, censored at 3 and
+  // twice at 10 (the span): Greenwood's bands of S, worked by hand, are
+  // [0.598, 1] after 2, [0.205, 0.938] after 3, [0, 0.772] after 5; the
+  // restricted mean 124/21 +- 1.96 sqrt(1.7412), 3.3181 to 8.4914. The
+  // resampled intervals are set apart from each other, to show each lands
+  // in its own column.
+  SweepGrid grid;
+  std::string err;
+  ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
+  StudyGroup g;
+  g.figures.resize(summary_figures(FileSummary()).size());
+  g.receivers = 7;
+  g.discovered = 4;
+  g.least_span = 10;
+  g.discovery = kaplan_meier({{5, true},
+                              {3, true},
+                              {10, false},
+                              {2, true},
+                              {3, false},
+                              {10, false},
+                              {3, true}});
+  g.resampled = true;
+  ResampledIntervals& r = g.resampled_intervals;
+  r.quantiles = {{true, true, 1, 2}, {true, false, 3, 0}, {true, true, 5, 6}};
+  r.restricted_mean = {7, 8};
+  r.by_time = {{0.1, 0.2}, {0.3, 0.4}};
+  r.share = {0.5, 0.6};
+  r.has_share = true;
+  DiscoveryColumns columns;
+  columns.by_times = {4, 11};  // 11: beyond the span, empty
+  columns.shares = {0.25};
+  columns.intervals = IntervalKind::kBoot;
+  const StudyTable table = group_table(grid, {g}, {}, columns);
+  const auto cell = [&](const std::string& name) {
+    const auto at = std::find(table.names.begin(), table.names.end(), name);
+    EXPECT_NE(at, table.names.end()) << name;
+    return at == table.names.end()
+               ? StudyCell()
+               : table.rows[0][static_cast<size_t>(at - table.names.begin())];
+  };
+  const double z = 1.959963984540054;
+  const double rmst_half = z * std::sqrt((82.0 / 21) * (82.0 / 21) / 42 +
+                                         (64.0 / 21) * (64.0 / 21) / 12 +
+                                         (40.0 / 21) * (40.0 / 21) / 6);
+  const double s4 = 4.0 / 7, s4_half = z * s4 * std::sqrt(1.0 / 42 + 1.0 / 12);
+  const struct {
+    const char* name;
+    bool present;
+    double value;
+  } kRows[] = {
+      {"first_meeting_km_median", true, 5},
+      {"discovered_by_4", true, 3.0 / 7},
+      {"discovered_by_11", false, 0},
+      {"time_to_25pct", true, 3},
+      {"discovered_share_boot_low95", true, 0.5},
+      {"discovered_share_boot_high95", true, 0.6},
+      {"first_meeting_km_median_greenwood_low95", true, 3},
+      {"first_meeting_km_median_greenwood_high95", false, 0},
+      {"first_meeting_km_median_boot_low95", true, 1},
+      {"first_meeting_km_median_boot_high95", true, 2},
+      {"first_meeting_km_p95_greenwood_low95", true, 5},
+      {"first_meeting_km_p95_boot_low95", true, 3},
+      {"first_meeting_km_p95_boot_high95", false, 0},
+      {"first_meeting_rmst_greenwood_low95", true, 124.0 / 21 - rmst_half},
+      {"first_meeting_rmst_greenwood_high95", true, 124.0 / 21 + rmst_half},
+      {"first_meeting_rmst_boot_low95", true, 7},
+      {"first_meeting_rmst_boot_high95", true, 8},
+      {"discovered_by_4_greenwood_low95", true,
+       1 - std::min(1.0, s4 + s4_half)},
+      {"discovered_by_4_greenwood_high95", true, 1 - (s4 - s4_half)},
+      {"discovered_by_4_boot_low95", true, 0.1},
+      {"discovered_by_4_boot_high95", true, 0.2},
+      {"discovered_by_11_greenwood_low95", false, 0},
+      {"discovered_by_11_boot_high95", false, 0},
+      {"time_to_25pct_greenwood_low95", true, 2},
+      {"time_to_25pct_greenwood_high95", false, 0},
+      {"time_to_25pct_boot_low95", true, 5},
+      {"time_to_25pct_boot_high95", true, 6},
+  };
+  for (const auto& row : kRows) {
+    const StudyCell c = cell(row.name);
+    EXPECT_EQ(c.kind, row.present ? StudyCell::kReal : StudyCell::kAbsent)
+        << row.name;
+    if (row.present) EXPECT_NEAR(c.number, row.value, 1e-12) << row.name;
+  }
+  // Greenwood's alone: no resampled column; none: the table as without.
+  columns.intervals = IntervalKind::kGreenwood;
+  const StudyTable greenwood = group_table(grid, {g}, {}, columns);
+  columns.intervals = IntervalKind::kNone;
+  const StudyTable none = group_table(grid, {g}, {}, columns);
+  EXPECT_EQ(greenwood.names.size(), none.names.size() + 6 * 2);
+  EXPECT_EQ(table.names.size(), none.names.size() + 2 + 6 * 4);
+  EXPECT_EQ(none.names.back(), "time_to_25pct");
+  for (const std::string& name : greenwood.names) {
+    EXPECT_EQ(name.find("_boot_"), std::string::npos) << name;
   }
 }

@@ -16,8 +16,10 @@ namespace {
 // Returns false and fills *err as make_summary() does.
 bool summary_table(const StudyRequest& command, const StudyFolder& folder,
                    StudyTable* table, std::string* err) {
-  if (!command.grouped && command.has_by_time) {
-    *err = "--by-time needs --group-by";
+  if (!command.grouped &&
+      (!command.by_times.empty() || !command.quantiles.empty())) {
+    *err = command.by_times.empty() ? "--quantiles needs --group-by"
+                                    : "--by-time needs --group-by";
     return false;
   }
   if (!command.grouped) {
@@ -26,12 +28,17 @@ bool summary_table(const StudyRequest& command, const StudyFolder& folder,
   }
   std::vector<size_t> params;
   if (!parse_group_by(command.group_by, &params, err)) return false;
-  std::optional<double> by_time;
-  if (command.has_by_time) by_time = command.by_time;
+  DiscoveryColumns columns;
+  columns.by_times = command.by_times;
+  columns.shares = command.quantiles;
+  columns.intervals = command.intervals;
+  const ResampleRequest resample = table_resample_request(columns);
   *table = group_table(
       folder.grid,
-      group_results(folder.grid, folder.results, params, study_jobs(command)),
-      params, by_time);
+      group_results(
+          folder.grid, folder.results, params, study_jobs(command),
+          columns.intervals == IntervalKind::kBoot ? &resample : nullptr),
+      params, columns);
   return true;
 }
 
@@ -149,6 +156,30 @@ bool write_chunks(const StudyRequest& command,
   return true;
 }
 
+// Adds to *notes a line for each time_to_Ppct column of `parts` with
+// empty cells: how many, and why.
+void note_unreached(const StudyRequest& command,
+                    const std::vector<StudyTable>& parts,
+                    std::vector<std::string>* notes) {
+  for (double share : command.quantiles) {
+    const std::string name = time_to_name(share);
+    size_t empty = 0;
+    for (const StudyTable& part : parts) {
+      const auto at = std::find(part.names.begin(), part.names.end(), name);
+      if (at == part.names.end()) continue;
+      const size_t c = static_cast<size_t>(at - part.names.begin());
+      for (const std::vector<StudyCell>& row : part.rows) {
+        if (row[c].kind == StudyCell::kAbsent) ++empty;
+      }
+    }
+    if (empty == 0) continue;
+    notes->push_back(name + " is empty for " + std::to_string(empty) +
+                     (empty == 1 ? " group" : " groups") +
+                     ": the Kaplan-Meier estimate does not reach that share "
+                     "discovered within the span (too few met by its end)");
+  }
+}
+
 }  // namespace
 
 bool make_summary(const StudyRequest& command,
@@ -157,8 +188,8 @@ bool make_summary(const StudyRequest& command,
                   std::vector<std::string>* notes, std::string* err) {
   // A row per task in CSV is written a chunk at a time. (Markdown and
   // LaTeX align a column by all its cells, the aligned table sizes it so.)
-  if (!command.grouped && !command.has_by_time &&
-      command.format == ReportFormat::kCsv) {
+  if (!command.grouped && command.by_times.empty() &&
+      command.quantiles.empty() && command.format == ReportFormat::kCsv) {
     const PartMaker make = [](const StudyFolder& folder, size_t at,
                               size_t end) {
       return task_table(folder.grid, &folder.results[at],
@@ -172,6 +203,7 @@ bool make_summary(const StudyRequest& command,
   for (size_t f = 0; f < folders.size(); ++f) {
     if (!summary_table(command, folders[f], &parts[f], err)) return false;
   }
+  note_unreached(command, parts, notes);
   return write_tables(command, provenance, std::move(parts), text, notes, err);
 }
 

@@ -205,7 +205,7 @@ TEST(StudyTables, RefusesWhatTheTablesCannotBe) {
     StudyRequest command;
     command.grouped = row.grouped;
     command.group_by = row.group_by;
-    command.has_by_time = row.by_time;
+    if (row.by_time) command.by_times = {10};
     command.columns = row.columns;
     command.format = row.format;
     std::string text, err;
@@ -214,4 +214,40 @@ TEST(StudyTables, RefusesWhatTheTablesCannotBe) {
         make_summary(command, folders, provenance, &text, &notes, &err));
     EXPECT_EQ(err.substr(0, std::string(row.err).size()), row.err) << err;
   }
+}
+
+TEST(StudyTables, TimesToSharesNotReachedAreEmptyAndSaidWhy) {
+  // Every receiver met at 1 of one in each document: half of them at most
+  // are discovered, so time_to_90pct is empty in each of the two groups.
+  std::vector<StudyFolder> folders(1);
+  fill_folder("one", {"seed=1..3", "wakeupfor=1,2"}, 4, &folders[0]);
+  for (TaskResult& result : folders[0].results) {
+    result.receivers = 2;
+    result.undiscovered = 1;
+  }
+  const StudyProvenance provenance =
+      study_provenance(0, {{"one", "crc32:00000001"}});
+  StudyRequest command;
+  command.grouped = true;
+  command.group_by = "wakeupfor";
+  command.quantiles = {0.5, 0.9};
+  command.by_times = {0.5, 2};
+  command.intervals = IntervalKind::kBoot;
+  command.columns =
+      "time_to_50pct,time_to_90pct,discovered_by_0.5,discovered_by_2,"
+      "time_to_50pct_boot_low95,time_to_50pct_boot_high95";
+  command.format = ReportFormat::kCsv;
+  command.jobs = 2;
+  std::string text, err;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(make_summary(command, folders, provenance, &text, &notes, &err))
+      << err;
+  EXPECT_EQ(text,
+            "time_to_50pct,time_to_90pct,discovered_by_0.5,discovered_by_2,"
+            "time_to_50pct_boot_low95,time_to_50pct_boot_high95\n"
+            "1,,0,0.5,1,1\n1,,0,0.5,1,1\n");
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "time_to_90pct is empty for 2 groups: the Kaplan-Meier "
+                       "estimate does not reach that share discovered within "
+                       "the span (too few met by its end)"}));
 }

@@ -208,6 +208,34 @@ const SweepOption kMinOverlap = {
       return true;
     }};
 
+// Reads `items` as reals into *values: times from 0, or with `shares`
+// shares in (0, 1]; each once. Returns false and fills *err, naming
+// `option`, for another.
+bool read_reals(const char* option, const std::vector<std::string>& items,
+                bool shares, std::vector<double>* values, std::string* err) {
+  values->clear();
+  for (const std::string& item : items) {
+    double value = 0;
+    bool underflow = false;
+    const bool real = read_finite_real(item, &value, &underflow);
+    if (!real || (shares ? !(value > 0 && value <= 1) : value < 0)) {
+      *err = std::string(option) +
+             (shares ? " takes shares above 0 and at most 1: "
+                     : " takes times from 0 on: ") +
+             quote_text(item);
+      return false;
+    }
+    for (double earlier : *values) {
+      if (earlier == value) {
+        *err = std::string(option) + ": " + item + " given twice";
+        return false;
+      }
+    }
+    values->push_back(value);
+  }
+  return true;
+}
+
 // Reads K/M: 1 <= K <= M <= 1000000.
 bool set_slice(const OptionValue& value, SweepCommand* command,
                std::string* err) {
@@ -293,12 +321,25 @@ const std::vector<SweepOption> kSummaryOptions = {
        request.group_by = value.given ? value.text : "";
        return true;
      }},
-    {time_option("--by-time", TimeFloor::kFromZero,
-                 "with --group-by, the share discovered by time T"),
+    {list_option("--by-time", "T,...", "times",
+                 "with --group-by, the share discovered by each time T"),
+     [](const OptionValue& value, SweepCommand* command, std::string* err) {
+       return read_reals("--by-time", value.items, false,
+                         &request_of<StudyCommand>(command).by_times, err);
+     }},
+    {list_option("--quantiles", "Q,...", "shares",
+                 "with --group-by, the time by which each share Q is "
+                 "discovered"),
+     [](const OptionValue& value, SweepCommand* command, std::string* err) {
+       return read_reals("--quantiles", value.items, true,
+                         &request_of<StudyCommand>(command).quantiles, err);
+     }},
+    {valued_option("--intervals", OptionKind::kChoice, "greenwood|boot|none",
+                   "the censoring-aware figures' intervals (greenwood)"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
-       StudyCommand& request = request_of<StudyCommand>(command);
-       request.has_by_time = true;
-       request.by_time = value.time;
+       const IntervalKind kinds[] = {IntervalKind::kGreenwood,
+                                     IntervalKind::kBoot, IntervalKind::kNone};
+       request_of<StudyCommand>(command).intervals = kinds[value.count];
        return true;
      }},
     kColumns,
@@ -503,8 +544,10 @@ const std::vector<SweepCommandEntry>& sweep_command_entries() {
            std::string* err) {
           const StudyCommand& summary =
               std::get<StudyCommand>(command->request);
-          if (summary.has_by_time && !summary.grouped) {
-            *err = "--by-time needs --group-by";
+          if (!summary.grouped &&
+              (!summary.by_times.empty() || !summary.quantiles.empty())) {
+            *err = summary.by_times.empty() ? "--quantiles needs --group-by"
+                                            : "--by-time needs --group-by";
             return false;
           }
           return take_folders("summary", words, command, err);

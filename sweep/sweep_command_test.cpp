@@ -278,6 +278,8 @@ std::string value_for(const OptionInfo& info) {
   const std::string name = info.name;
   if (name == "--slice") return "1/1";
   if (name == "--size") return "page";
+  if (name == "--by-time") return "1";
+  if (name == "--quantiles") return "0.5";
   switch (info.kind) {
     case OptionKind::kCount:
     case OptionKind::kCountOrList:
@@ -296,7 +298,7 @@ std::string value_for(const OptionInfo& info) {
 }
 
 // Each option of each table, given alone (plot's lines or --cdf beside
-// it, summary's --group-by beside --by-time), is read into its own command's
+// it, summary's --group-by beside --by-time and --quantiles), is read into its own command's
 // request: a table that named another command's setter throws, or leaves the
 // line another command's.
 TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
@@ -317,7 +319,9 @@ TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
           words.insert(words.end(), {"--cdf", "f"});
         }
       }
-      if (words[0] == "summary" && info.name == std::string("--by-time")) {
+      if (words[0] == "summary" &&
+          (info.name == std::string("--by-time") ||
+           info.name == std::string("--quantiles"))) {
         words.push_back("--group-by");
       }
       std::vector<const char*> args;
@@ -499,6 +503,30 @@ TEST(ParseSweepCommand, Refusals) {
       {{"summary", "--by-time=10", "--format", "csv", "d"},
        "--by-time needs --group-by",
        "summary"},
+      {{"summary", "--quantiles", "0.5", "d"},
+       "--quantiles needs --group-by",
+       "summary"},
+      {{"summary", "--group-by", "--by-time", "10,-1"},
+       "--by-time takes times from 0 on: '-1'",
+       "summary"},
+      {{"summary", "--group-by", "--by-time", "10,1e1"},
+       "--by-time: 1e1 given twice",
+       "summary"},
+      {{"summary", "--group-by", "--by-time", "inf"},
+       "--by-time takes times from 0 on: 'inf'",
+       "summary"},
+      {{"summary", "--group-by", "--quantiles", "0.5,0"},
+       "--quantiles takes shares above 0 and at most 1: '0'",
+       "summary"},
+      {{"summary", "--group-by", "--quantiles", "1.5"},
+       "--quantiles takes shares above 0 and at most 1: '1.5'",
+       "summary"},
+      {{"summary", "--group-by", "--quantiles", "nan"},
+       "--quantiles takes shares above 0 and at most 1: 'nan'",
+       "summary"},
+      {{"summary", "--group-by", "--intervals", "wald"},
+       "--intervals takes greenwood, boot or none: 'wald'",
+       "summary"},
       // plot's lines or distribution.
       {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
       {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},
@@ -544,7 +572,9 @@ TEST(ParseSweepCommand, Usage) {
       "       scenario-sweep status [--format table|csv|json] [--out DIR | "
       "DIR]\n"
       "       scenario-sweep summary [--format table|csv|json|markdown|latex]\n"
-      "                              [--group-by[=PARAMS]] [--by-time T]\n"
+      "                              [--group-by[=PARAMS]] [--by-time T,...]\n"
+      "                              [--quantiles Q,...]\n"
+      "                              [--intervals greenwood|boot|none]\n"
       "                              [--columns COLUMNS] [--digits N]\n"
       "                              [--min-overlap T] [--from-documents] [-j "
       "N]\n"
