@@ -12,6 +12,22 @@
 
 namespace {
 
+// Returns " (no bar where an end lies beyond the curve)" where a point of
+// `series` has no ends of an interval of kind kResampled (`y`'s or `x`'s);
+// else "".
+std::string unbounded_note(const std::vector<PlotSeries>& series,
+                           AxisInterval y, AxisInterval x) {
+  for (const PlotSeries& line : series) {
+    for (const PlotPoint& p : line.points) {
+      if ((y == AxisInterval::kResampled && !p.has_ends) ||
+          (x == AxisInterval::kResampled && !p.x_has_ends)) {
+        return " (no bar where an end lies beyond the curve)";
+      }
+    }
+  }
+  return "";
+}
+
 // Fills *series and *settings with figure `y` against figure --x: a point
 // for each setting of the parameters that vary (but the seed), a line for
 // each value of --by. Returns false and fills *err for a wrong --by.
@@ -26,18 +42,32 @@ bool scatter_plot(const StudyRequest& command, const SweepGrid& grid,
   std::vector<size_t> params = varying_parameters(grid, by);
   const size_t lines_from = params.size();
   params.insert(params.end(), by.begin(), by.end());
-  *series = scatter_lines(
-      grid, group_results(grid, results, params, study_jobs(command)), params,
-      lines_from, static_cast<size_t>(axis_figure_index(command.x)), y,
-      by_duty_cycle(command));
-  settings->title = title_of(command) +
-                    ": a point per setting, means and 95% intervals over seeds";
+  const size_t x = static_cast<size_t>(axis_figure_index(command.x));
+  const ResampleRequest resample = axis_resample_request();
+  const bool resampled = axis_interval(x) == AxisInterval::kResampled ||
+                         axis_interval(y) == AxisInterval::kResampled;
+  *series =
+      scatter_lines(grid,
+                    group_results(grid, results, params, study_jobs(command),
+                                  resampled ? &resample : nullptr),
+                    params, lines_from, x, y, by_duty_cycle(command));
+  settings->title =
+      title_of(command) + ": a point per setting, " + scatter_phrase(x, y);
   settings->x_label = axis_label(command.x);
   settings->y_label = axis_label(command.y);
   return true;
 }
 
 }  // namespace
+
+std::string scatter_phrase(size_t x, size_t y) {
+  if (axis_interval(x) == AxisInterval::kStudent &&
+      axis_interval(y) == AxisInterval::kStudent) {
+    return "means and 95% intervals over seeds";
+  }
+  if (interval_phrase(x) == interval_phrase(y)) return interval_phrase(y);
+  return "up " + interval_phrase(y) + "; across " + interval_phrase(x);
+}
 
 std::string figure_names() {
   std::string names;
@@ -122,8 +152,12 @@ std::vector<PlotSeries> figure_lines(const StudyRequest& command,
     const double xv = duty_cycle
                           ? 100 * group.duty_cycle
                           : grid.values[params[0]][group.values[0]].number;
+    PlotPoint point{xv, f.value, f.ci95};
+    point.has_ends = f.has_ends;
+    point.low = f.low;
+    point.high = f.high;
     series[static_cast<size_t>(found - by_values.begin())].points.push_back(
-        {xv, f.value, f.ci95});
+        point);
   }
   for (PlotSeries& line : series) {
     std::sort(line.points.begin(), line.points.end(),
@@ -161,9 +195,16 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
     }
     const AxisValue xv = axis_value(group, x), yv = axis_value(group, y);
     if (!xv.present || !yv.present) continue;
+    PlotPoint p{xv.value, yv.value, yv.ci95, xv.ci95,
+                group_label(grid, point_params, point, true, Naming::kPoint)};
+    p.has_ends = yv.has_ends;
+    p.low = yv.low;
+    p.high = yv.high;
+    p.x_has_ends = xv.has_ends;
+    p.x_low = xv.low;
+    p.x_high = xv.high;
     series[static_cast<size_t>(found - by_values.begin())].points.push_back(
-        {xv.value, yv.value, yv.ci95, xv.ci95,
-         group_label(grid, point_params, point, true, Naming::kPoint)});
+        std::move(p));
   }
   for (PlotSeries& line : series) {
     if (line.label.empty()) line.label = "settings";
@@ -190,10 +231,17 @@ bool figure_plot(const StudyRequest& command, const SweepGrid& grid,
   std::vector<size_t> params;
   size_t lines_from = 0;
   if (!line_parameters(command, grid, &params, &lines_from, err)) return false;
+  const size_t y = static_cast<size_t>(figure);
+  const ResampleRequest resample = axis_resample_request();
   *series = figure_lines(
-      command, grid, group_results(grid, results, params, study_jobs(command)),
-      params, lines_from, static_cast<size_t>(figure));
-  settings->title = title_of(command) + ": mean and 95% interval over seeds";
+      command, grid,
+      group_results(
+          grid, results, params, study_jobs(command),
+          axis_interval(y) == AxisInterval::kResampled ? &resample : nullptr),
+      params, lines_from, y);
+  settings->title =
+      title_of(command) + ": " + interval_phrase(y) +
+      unbounded_note(*series, axis_interval(y), AxisInterval::kNone);
   settings->x_label = axis_label(command.x);
   settings->y_label = axis_label(command.y);
   return true;

@@ -21,6 +21,11 @@ std::string figure_names();
 // cycle, by nodes".
 std::string title_of(const StudyRequest& command);
 
+// Returns what the title of figure `y` against figure `x` says of their
+// intervals: "means and 95% intervals over seeds" for two summary figures,
+// one interval_phrase() where both have it, else "up Y's; across X's".
+std::string scatter_phrase(size_t x, size_t y);
+
 // Fills *params with --x's parameter (wakeupevery and wakeupfor for
 // duty_cycle), then --by's from *lines_from on. Returns false and fills
 // *err when --x is not a number, --by adds nothing to it, or another

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/memory_limit.h"
 #include "generator/scenario_parameters.h"
 #include "run/grid_file.h"
+#include "run/sweep_plan.h"
 #include "study/study_axes.h"
 #include "tests/sweep_fixture.h"
 
@@ -223,4 +225,72 @@ TEST(LineSeries, AFigurePlotNamesWhatItCannotDraw) {
   EXPECT_EQ(settings.title,
             "Time awake against first meeting, mean among those that met: a "
             "point per setting, means and 95% intervals over seeds");
+}
+
+TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
+  // Two groups of four documents; each document's three receivers met at
+  // 1 + i % 3 and 2 + i, one never (censored at 20).
+  const SweepGrid grid = example_grid_with({"wakeupfor=1,2", "seed=1..4"});
+  std::vector<SweepTask> tasks;
+  std::string err;
+  const MemoryLimit plenty = {uint64_t{1} << 34, "physical memory", 0};
+  ASSERT_TRUE(plan_sweep(grid, plenty, &tasks, &err)) << err;
+  std::vector<TaskResult> results(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    results[i].task = &tasks[i];
+    results[i].status = "ok";
+    results[i].first_meetings = {1.0 + i % 3, 2.0 + i};
+    results[i].span = 20;
+    results[i].receivers = 3;
+    results[i].undiscovered = 1;
+  }
+  const std::vector<size_t> params = {param::kWakeupFor};
+  const ResampleRequest request = axis_resample_request();
+  const std::vector<StudyGroup> groups =
+      group_results(grid, results, params, 1, &request);
+  const struct {
+    const char* y;
+    const char* phrase;
+    bool ends;
+  } kRows[] = {
+      {"awake", "mean and 95% interval over seeds", false},
+      {"first_meeting_pooled_median", "pooled over seeds, no interval", false},
+      {"first_meeting_km_median", "95% interval by resampling documents", true},
+      {"first_meeting_rmst", "95% interval by resampling documents", true},
+      {"discovered_share", "95% interval by resampling documents", true},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.y);
+    StudyRequest command;
+    command.x = "wakeupfor";
+    command.y = row.y;
+    std::vector<PlotSeries> series;
+    PlotSettings settings;
+    ASSERT_TRUE(figure_plot(command, grid, results, &series, &settings, &err))
+        << err;
+    EXPECT_EQ(settings.title.substr(settings.title.find(": ") + 2), row.phrase);
+    ASSERT_EQ(series.size(), 1u);
+    ASSERT_EQ(series[0].points.size(), 2u);
+    for (size_t g = 0; g < 2; ++g) {
+      const PlotPoint& p = series[0].points[g];
+      EXPECT_EQ(p.has_ends, row.ends) << "group " << g;
+      if (!row.ends) continue;
+      const AxisValue want = axis_value(groups[g], figure(row.y));
+      EXPECT_EQ(p.low, want.low) << "group " << g;
+      EXPECT_EQ(p.high, want.high) << "group " << g;
+      EXPECT_LE(p.low, p.y) << "group " << g;
+      EXPECT_GE(p.high, p.y) << "group " << g;
+    }
+  }
+  // Against a summary figure, both kinds named.
+  StudyRequest command;
+  command.x = "first_meeting_mean";
+  command.y = "first_meeting_rmst";
+  std::vector<PlotSeries> series;
+  PlotSettings settings;
+  ASSERT_TRUE(figure_plot(command, grid, results, &series, &settings, &err));
+  EXPECT_EQ(settings.title,
+            "First meeting, restricted mean against first meeting, mean: a "
+            "point per setting, up 95% interval by resampling documents; "
+            "across mean and 95% interval over seeds");
 }

@@ -12,10 +12,23 @@ AxisValue pooled(const std::vector<double>& sorted, unsigned percent) {
   return value_of(nearest_rank(sorted, percent));
 }
 
-AxisValue km_quantile(const StudyGroup& g, double share) {
+// `v` with the ends of `ends` where both are present.
+AxisValue with_ends(AxisValue v, bool has, const ShareInterval& ends) {
+  if (!v.present || !has) return v;
+  v.has_ends = true;
+  v.low = ends.low;
+  v.high = ends.high;
+  return v;
+}
+
+// The time by which the share of resample request quantile `q` is
+// discovered, with its resampled interval.
+AxisValue km_quantile(const StudyGroup& g, double share, size_t q) {
   double time = 0;
   if (!survival_quantile(g.discovery, share, &time)) return {};
-  return value_of(time);
+  if (!g.resampled) return value_of(time);
+  const TimeInterval& t = g.resampled_intervals.quantiles[q];
+  return with_ends(value_of(time), t.has_low && t.has_high, {t.low, t.high});
 }
 
 AxisValue energy_km(const StudyGroup& g, double share) {
@@ -42,22 +55,29 @@ const GroupFigure kGroupFigures[] = {
     {"discovered_share",
      [](const StudyGroup& g) {
        if (g.receivers == 0) return AxisValue();
-       return value_of(static_cast<double>(g.discovered) / g.receivers);
+       return with_ends(
+           value_of(static_cast<double>(g.discovered) / g.receivers),
+           g.resampled && g.resampled_intervals.has_share,
+           g.resampled_intervals.share);
      }},
     {"first_meeting_km_median",
-     [](const StudyGroup& g) { return km_quantile(g, 0.5); }},
+     [](const StudyGroup& g) { return km_quantile(g, 0.5, 0); }},
     {"first_meeting_km_p95",
-     [](const StudyGroup& g) { return km_quantile(g, 0.95); }},
+     [](const StudyGroup& g) { return km_quantile(g, 0.95, 1); }},
     {"first_meeting_rmst",
      [](const StudyGroup& g) {
        if (g.receivers == 0) return AxisValue();
-       return value_of(restricted_mean(g.discovery, g.least_span));
+       return with_ends(value_of(restricted_mean(g.discovery, g.least_span)),
+                        g.resampled, g.resampled_intervals.restricted_mean);
      }},
     {"energy_to_discovery_km_median",
      [](const StudyGroup& g) { return energy_km(g, 0.5); }},
     {"energy_to_discovery_km_p95",
      [](const StudyGroup& g) { return energy_km(g, 0.95); }},
 };
+
+// The first of kGroupFigures with a resampled interval.
+constexpr size_t kFirstResampled = 4;
 
 size_t summary_count() { return summary_figures(FileSummary()).size(); }
 
@@ -81,6 +101,29 @@ int axis_figure_index(const std::string& name) {
     if (names[i] == name) return static_cast<int>(i);
   }
   return -1;
+}
+
+AxisInterval axis_interval(size_t index) {
+  if (index < summary_count()) return AxisInterval::kStudent;
+  return index - summary_count() < kFirstResampled ? AxisInterval::kNone
+                                                   : AxisInterval::kResampled;
+}
+
+ResampleRequest axis_resample_request() {
+  ResampleRequest request;
+  request.shares = {0.5, 0.95};
+  return request;
+}
+
+std::string interval_phrase(size_t index) {
+  switch (axis_interval(index)) {
+    case AxisInterval::kStudent:
+      return "mean and 95% interval over seeds";
+    case AxisInterval::kNone:
+      return "pooled over seeds, no interval";
+    default:
+      return "95% interval by resampling documents";
+  }
 }
 
 AxisValue axis_value(const StudyGroup& group, size_t index) {

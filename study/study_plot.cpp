@@ -190,6 +190,21 @@ Ticks ticks_of(double low, double high, bool log, int count) {
   return t;
 }
 
+// Sets *from and *to to the ends of a value's interval within the doubles:
+// [low, high] where it has them (both finite), else value -+ ci95 (0 where
+// that is not finite).
+void interval_ends(double value, double ci95, bool has_ends, double low,
+                   double high, double* from, double* to) {
+  if (has_ends && std::isfinite(low) && std::isfinite(high)) {
+    *from = std::min(low, value);
+    *to = std::max(high, value);
+    return;
+  }
+  const double ci = std::isfinite(ci95) ? ci95 : 0;
+  *from = std::max(value - ci, -DBL_MAX);
+  *to = std::min(value + ci, DBL_MAX);
+}
+
 // The range of the points' x and y (y with the intervals, within the
 // doubles). Returns false and fills *err when a logarithmic axis cannot
 // show a value or there is none.
@@ -206,16 +221,16 @@ bool data_range(const std::vector<PlotSeries>& series,
                number(settings.log_x && p.x <= 0 ? p.x : p.y);
         return false;
       }
-      const double x_ci =
-          settings.error_bars && std::isfinite(p.x_ci95) ? p.x_ci95 : 0;
-      *x_low = std::min(*x_low,
-                        settings.log_x ? p.x : std::max(p.x - x_ci, -DBL_MAX));
-      *x_high = std::max(*x_high, std::min(p.x + x_ci, DBL_MAX));
-      const double ci =
-          settings.error_bars && std::isfinite(p.ci95) ? p.ci95 : 0;
-      *y_low =
-          std::min(*y_low, settings.log_y ? p.y : std::max(p.y - ci, -DBL_MAX));
-      *y_high = std::max(*y_high, std::min(p.y + ci, DBL_MAX));
+      double x_from = p.x, x_to = p.x, y_from = p.y, y_to = p.y;
+      if (settings.error_bars) {
+        interval_ends(p.x, p.x_ci95, p.x_has_ends, p.x_low, p.x_high, &x_from,
+                      &x_to);
+        interval_ends(p.y, p.ci95, p.has_ends, p.low, p.high, &y_from, &y_to);
+      }
+      *x_low = std::min(*x_low, settings.log_x ? p.x : x_from);
+      *x_high = std::max(*x_high, x_to);
+      *y_low = std::min(*y_low, settings.log_y ? p.y : y_from);
+      *y_high = std::max(*y_high, y_to);
     }
   }
   if (*x_low > *x_high) {
@@ -553,16 +568,19 @@ void append_points(const Frame& f, const Axis& x, const Axis& y,
     const double px = x.place(p.x), py = y.place(p.y);
     path += (path.empty() ? "M" : " L") + coordinate(px) + " " + coordinate(py);
     if (line.reference) continue;
-    if (p.ci95 > 0 && std::isfinite(p.ci95)) {
+    double from = 0, to = 0;
+    interval_ends(p.y, p.ci95, p.has_ends, p.low, p.high, &from, &to);
+    if (p.has_ends ? to > from : p.ci95 > 0 && std::isfinite(p.ci95)) {
       // Within the axis, which holds every finite end.
-      *svg += interval_path(y.place(std::max(p.y - p.ci95, y.low)),
-                            y.place(std::min(p.y + p.ci95, y.high)), px, false,
-                            style.color);
+      *svg +=
+          interval_path(y.place(std::max(from, y.low)),
+                        y.place(std::min(to, y.high)), px, false, style.color);
     }
-    if (p.x_ci95 > 0 && std::isfinite(p.x_ci95)) {
-      *svg += interval_path(x.place(std::max(p.x - p.x_ci95, x.low)),
-                            x.place(std::min(p.x + p.x_ci95, x.high)), py, true,
-                            style.color);
+    interval_ends(p.x, p.x_ci95, p.x_has_ends, p.x_low, p.x_high, &from, &to);
+    if (p.x_has_ends ? to > from : p.x_ci95 > 0 && std::isfinite(p.x_ci95)) {
+      *svg +=
+          interval_path(x.place(std::max(from, x.low)),
+                        x.place(std::min(to, x.high)), py, true, style.color);
     }
     marks += marker_svg(style.marker, px, py, 0.7 * f.type.size, style.color);
     if (!p.label.empty()) {

@@ -9,13 +9,18 @@
 
 // One point of a line: x, the mean y and the half-width of its interval;
 // the half-width of x's, and a label drawn beside it (both for a figure
-// against a figure).
+// against a figure). An interval not symmetric about its value has its
+// ends instead (`has_ends`: y's from low to high; x's likewise).
 struct PlotPoint {
   double x = 0;
   double y = 0;
   double ci95 = 0;
   double x_ci95 = 0;
   std::string label = "";
+  bool has_ends = false;
+  double low = 0, high = 0;
+  bool x_has_ends = false;
+  double x_low = 0, x_high = 0;
 };
 
 // One line of a picture and its legend's label.

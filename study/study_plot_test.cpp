@@ -225,3 +225,28 @@ TEST(StudyPlot, AxesEndNearTheDataInOneNotation) {
     EXPECT_EQ(svg.find("e+"), std::string::npos) << "row " << r;
   }
 }
+
+TEST(StudyPlot, AnIntervalByItsEndsIsDrawnFromEndToEnd) {
+  // Ends symmetric about the value draw what the half-width draws; ends
+  // that are not widen the axis to the high one.
+  PlotSeries half, ends, lopsided;
+  half.label = ends.label = lopsided.label = "line";
+  half.points = {{1, 5, 2}, {2, 6, 1}};
+  ends.points = half.points;
+  for (PlotPoint& p : ends.points) {
+    p.has_ends = true;
+    p.low = p.y - p.ci95;
+    p.high = p.y + p.ci95;
+    p.ci95 = 0;
+  }
+  lopsided.points = ends.points;
+  lopsided.points[1].high = 100;
+  PlotSettings settings;
+  std::string err;
+  const std::string by_half = plot_svg({half}, settings, &err);
+  ASSERT_TRUE(well_formed(by_half)) << err;
+  EXPECT_EQ(plot_svg({ends}, settings, &err), by_half);
+  const std::string wide = plot_svg({lopsided}, settings, &err);
+  ASSERT_TRUE(well_formed(wide)) << err;
+  EXPECT_NE(wide.find(">100</text>"), std::string::npos) << wide;
+}
