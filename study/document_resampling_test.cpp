@@ -186,7 +186,7 @@ TEST(DocumentResampling, WiderThanGreenwoodWhenReceiversShareASender) {
   const TimeInterval gw = greenwood_quantile(steps, 0.5);
   ASSERT_TRUE(gw.has_low && gw.has_high && boot.quantiles[0].has_low &&
               boot.quantiles[0].has_high);
-  // Greenwood's: 40 to 60; resampling ten documents: about 30 to 80.
+  // Greenwood's: 50 to 60; resampling ten documents: about 20 to 80.
   EXPECT_GE(boot.quantiles[0].high - boot.quantiles[0].low,
             2 * (gw.high - gw.low));
   const ShareInterval gw_mean = greenwood_restricted_mean(steps, 100);

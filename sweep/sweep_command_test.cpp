@@ -298,9 +298,9 @@ std::string value_for(const OptionInfo& info) {
 }
 
 // Each option of each table, given alone (plot's lines or --cdf beside
-// it, summary's --group-by beside --by-time and --quantiles), is read into its own command's
-// request: a table that named another command's setter throws, or leaves the
-// line another command's.
+// it, summary's --group-by beside --by-time and --quantiles), is read into its
+// own command's request: a table that named another command's setter throws, or
+// leaves the line another command's.
 TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
   for (const Command<SweepCommand>& command : sweep_commands()) {
     for (const OptionInfo& info : command.infos()) {
@@ -319,9 +319,8 @@ TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
           words.insert(words.end(), {"--cdf", "f"});
         }
       }
-      if (words[0] == "summary" &&
-          (info.name == std::string("--by-time") ||
-           info.name == std::string("--quantiles"))) {
+      if (words[0] == "summary" && (info.name == std::string("--by-time") ||
+                                    info.name == std::string("--quantiles"))) {
         words.push_back("--group-by");
       }
       std::vector<const char*> args;
