@@ -16,10 +16,12 @@ namespace {
 // Returns false and fills *err as make_summary() does.
 bool summary_table(const StudyRequest& command, const StudyFolder& folder,
                    StudyTable* table, std::string* err) {
-  if (!command.grouped &&
-      (!command.by_times.empty() || !command.quantiles.empty())) {
-    *err = command.by_times.empty() ? "--quantiles needs --group-by"
-                                    : "--by-time needs --group-by";
+  const char* alone = !command.by_times.empty()    ? "--by-time"
+                      : !command.quantiles.empty() ? "--quantiles"
+                      : command.intervals_given    ? "--intervals"
+                                                   : nullptr;
+  if (!command.grouped && alone != nullptr) {
+    *err = std::string(alone) + " needs --group-by";
     return false;
   }
   if (!command.grouped) {
@@ -189,7 +191,8 @@ bool make_summary(const StudyRequest& command,
   // A row per task in CSV is written a chunk at a time. (Markdown and
   // LaTeX align a column by all its cells, the aligned table sizes it so.)
   if (!command.grouped && command.by_times.empty() &&
-      command.quantiles.empty() && command.format == ReportFormat::kCsv) {
+      command.quantiles.empty() && !command.intervals_given &&
+      command.format == ReportFormat::kCsv) {
     const PartMaker make = [](const StudyFolder& folder, size_t at,
                               size_t end) {
       return task_table(folder.grid, &folder.results[at],

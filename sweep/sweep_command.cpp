@@ -1,5 +1,6 @@
 #include "sweep/sweep_command.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -225,13 +226,20 @@ bool read_reals(const char* option, const std::vector<std::string>& items,
              quote_text(item);
       return false;
     }
-    for (double earlier : *values) {
-      if (earlier == value) {
-        *err = std::string(option) + ": " + item + " given twice";
-        return false;
-      }
-    }
     values->push_back(value);
+  }
+  // Each once: a sorted copy has no two alike side by side.
+  std::vector<size_t> order(values->size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return (*values)[a] < (*values)[b];
+  });
+  for (size_t i = 1; i < order.size(); ++i) {
+    if ((*values)[order[i]] == (*values)[order[i - 1]]) {
+      *err = std::string(option) + ": " +
+             items[std::max(order[i], order[i - 1])] + " given twice";
+      return false;
+    }
   }
   return true;
 }
@@ -339,7 +347,9 @@ const std::vector<SweepOption> kSummaryOptions = {
      [](const OptionValue& value, SweepCommand* command, std::string*) {
        const IntervalKind kinds[] = {IntervalKind::kGreenwood,
                                      IntervalKind::kBoot, IntervalKind::kNone};
-       request_of<StudyCommand>(command).intervals = kinds[value.count];
+       StudyCommand& request = request_of<StudyCommand>(command);
+       request.intervals = kinds[value.count];
+       request.intervals_given = true;
        return true;
      }},
     kColumns,
@@ -544,10 +554,12 @@ const std::vector<SweepCommandEntry>& sweep_command_entries() {
            std::string* err) {
           const StudyCommand& summary =
               std::get<StudyCommand>(command->request);
-          if (!summary.grouped &&
-              (!summary.by_times.empty() || !summary.quantiles.empty())) {
-            *err = summary.by_times.empty() ? "--quantiles needs --group-by"
-                                            : "--by-time needs --group-by";
+          const char* alone = !summary.by_times.empty()    ? "--by-time"
+                              : !summary.quantiles.empty() ? "--quantiles"
+                              : summary.intervals_given    ? "--intervals"
+                                                           : nullptr;
+          if (!summary.grouped && alone != nullptr) {
+            *err = std::string(alone) + " needs --group-by";
             return false;
           }
           return take_folders("summary", words, command, err);

@@ -320,7 +320,8 @@ TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
         }
       }
       if (words[0] == "summary" && (info.name == std::string("--by-time") ||
-                                    info.name == std::string("--quantiles"))) {
+                                    info.name == std::string("--quantiles") ||
+                                    info.name == std::string("--intervals"))) {
         words.push_back("--group-by");
       }
       std::vector<const char*> args;
@@ -522,6 +523,12 @@ TEST(ParseSweepCommand, Refusals) {
        "summary"},
       {{"summary", "--group-by", "--quantiles", "nan"},
        "--quantiles takes shares above 0 and at most 1: 'nan'",
+       "summary"},
+      {{"summary", "--intervals", "boot", "d"},
+       "--intervals needs --group-by",
+       "summary"},
+      {{"summary", "--group-by", "--quantiles", "0.5,0.9,.5"},
+       "--quantiles: .5 given twice",
        "summary"},
       {{"summary", "--group-by", "--intervals", "wald"},
        "--intervals takes greenwood, boot or none: 'wald'",
