@@ -244,7 +244,10 @@ TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
     results[i].receivers = 3;
     results[i].undiscovered = 1;
   }
-  const std::vector<size_t> params = {param::kWakeupFor};
+  // The summary's groups, by every parameter but the seed: the plot draws
+  // their intervals.
+  std::vector<size_t> params;
+  ASSERT_TRUE(parse_group_by("", &params, &err));
   const ResampleRequest request = axis_resample_request();
   const std::vector<StudyGroup> groups =
       group_results(grid, results, params, 1, &request);

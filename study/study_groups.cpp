@@ -374,13 +374,16 @@ void finish_groups(const std::vector<TaskResult>& results, size_t jobs,
 }  // namespace
 
 std::string resample_key(const SweepGrid& grid,
-                         const std::vector<size_t>& params,
-                         const std::vector<size_t>& values) {
+                         const std::vector<const SweepTask*>& tasks) {
   std::string key;
-  for (size_t i = 0; i < params.size() && i < values.size(); ++i) {
-    if (i > 0) key += ';';
-    key += std::string(kParameters[params[i]].name) + "=" +
-           grid.values[params[i]][values[i]].text;
+  for (size_t p = param::kSeed + 1; p < kParameterCount; ++p) {
+    const uint32_t first = tasks[0]->choice[p];
+    const bool shared =
+        std::all_of(tasks.begin(), tasks.end(),
+                    [&](const SweepTask* t) { return t->choice[p] == first; });
+    if (!shared) continue;
+    if (!key.empty()) key += ';';
+    key += std::string(kParameters[p].name) + "=" + grid.values[p][first].text;
   }
   return key;
 }
@@ -421,8 +424,11 @@ std::vector<StudyGroup> group_results(const SweepGrid& grid,
   }
   std::vector<uint64_t> seeds;
   if (resample != nullptr) {
+    std::vector<const SweepTask*> tasks;
     for (const StudyGroup& group : groups) {
-      seeds.push_back(fnv1a64(resample_key(grid, params, group.values)));
+      tasks.clear();
+      for (size_t i : group.members) tasks.push_back(results[i].task);
+      seeds.push_back(tasks.empty() ? 0 : fnv1a64(resample_key(grid, tasks)));
     }
   }
   finish_groups(results, jobs, resample, seeds, &groups);

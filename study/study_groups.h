@@ -60,8 +60,8 @@ struct StudyGroup {
   std::vector<SurvivalStep> energy_discovery;
   std::vector<size_t> members;  // its documents: indices into the results
   // With a resample request: the intervals by resampling its documents,
-  // seeded by fnv1a64() of its parameters' "name=value" joined by ";",
-  // the restricted mean to least_span.
+  // seeded by fnv1a64() of resample_key() of its documents' tasks, the
+  // restricted mean to least_span.
   bool resampled = false;
   ResampledIntervals resampled_intervals;
 };
@@ -82,12 +82,13 @@ std::vector<StudyGroup> group_results(
     const std::vector<size_t>& params, size_t jobs = 1,
     const ResampleRequest* resample = nullptr);
 
-// Returns the text whose fnv1a64() seeds the resamples of the group of
-// `values` (indices into the grid's values of `params`): "name=value"
-// joined by ";", each value as the grid gives it.
+// Returns the text whose fnv1a64() seeds the resamples of a group of
+// `tasks`: "name=value" joined by ";" for each parameter but the seed, in
+// the generator's order, whose value all of them share, as the grid gives
+// it. So a group has the same seed in summary and in plot, whatever else
+// is grouped. REQUIRES: tasks not empty.
 std::string resample_key(const SweepGrid& grid,
-                         const std::vector<size_t>& params,
-                         const std::vector<size_t>& values);
+                         const std::vector<const SweepTask*>& tasks);
 
 // Returns the nominal duty cycle of a task: wakeupfor / wakeupevery.
 double nominal_duty_cycle(const SweepGrid& grid, const SweepTask& task);

@@ -294,8 +294,8 @@ TEST(StudyGroups, ResamplesEachGroupsDocumentsFromItsOwnSeed) {
   // Three groups of four documents, one failed among them; each document's
   // receivers: met at 0.1 (7 i mod 11) and at 1.5, one not met by the span, 2
   // (censored there). The group's intervals are resample_documents() of its
-  // members' receivers so laid out, seeded by the hash of "wakeupfor=V",
-  // whatever the jobs.
+  // members' receivers so laid out, seeded by the hash of every parameter
+  // but the seed that its tasks share, whatever the jobs.
   SweepGrid grid;
   std::string err;
   ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
@@ -331,9 +331,15 @@ TEST(StudyGroups, ResamplesEachGroupsDocumentsFromItsOwnSeed) {
   ASSERT_EQ(one.size(), 3u);
   for (size_t g = 0; g < one.size(); ++g) {
     SCOPED_TRACE("group " + std::to_string(g));
-    const std::string key = resample_key(grid, params, one[g].values);
-    EXPECT_EQ(key, "wakeupfor=" +
-                       grid.values[param::kWakeupFor][one[g].values[0]].text);
+    std::vector<const SweepTask*> members;
+    for (size_t i : one[g].members) members.push_back(results[i].task);
+    const std::string key = resample_key(grid, members);
+    const std::string wakeupfor =
+        "wakeupfor=" + grid.values[param::kWakeupFor][one[g].values[0]].text;
+    EXPECT_EQ(key, "simtime=25;wakeupevery=10;" + wakeupfor +
+                       ";n_nodes=2;extended=true;hint=false;poff=0;"
+                       "pon=2.5;prx=0.00002;ptx=1.5e-7;datasize=32;"
+                       "bitrate=250kbps;hintsize=16;latency=0.5");
     std::vector<ResampledDocument> documents;
     for (size_t i : one[g].members) {
       ResampledDocument d;
