@@ -55,7 +55,8 @@ struct ResampledIntervals {
   std::vector<TimeInterval> quantiles;
   ShareInterval restricted_mean;
   std::vector<ShareInterval> by_time;  // of 1 - S(t)
-  ShareInterval share;                 // of discovered / receivers
+  ShareInterval share;                 // of discovered / receivers, over the
+                                       // resamples that hold a receiver
   bool has_share = false;              // false: no receiver in any resample
 };
 

@@ -1,6 +1,7 @@
 // Discovery with censoring: the Kaplan-Meier estimate of the time to a
 // receiver's first meeting, where a receiver that has not met by the end of
-// its span is censored there, and Wilson's interval of a share.
+// its span is censored there, Greenwood's intervals of its figures, and
+// Wilson's interval of a share.
 #ifndef SCENARIOS_STUDY_STUDY_SURVIVAL_H_
 #define SCENARIOS_STUDY_STUDY_SURVIVAL_H_
 

@@ -283,6 +283,140 @@ for group in groups:
 check({g["first_meeting_km_median"] == "" for g in groups} == {True, False},
       "the Kaplan-Meier medians: %r" % [g["first_meeting_km_median"] for g in groups])
 
+# The intervals, worked out again: Greenwood's from the pooled receivers,
+# and the resampling of whole documents from its documented definition
+# (SplitMix64 seeded by FNV-1a of the parameters but the seed that the
+# group's documents share, each draw the high half of next * n, ranks
+# ceil(0.025 B) and ceil(0.975 B) of B = 1000).
+Z = 1.959963984540054
+MASK = (1 << 64) - 1
+PARAMETERS = ("simtime", "wakeupevery", "wakeupfor", "n_nodes", "extended", "hint", "poff",
+              "pon", "prx", "ptx", "datasize", "bitrate", "hintsize", "latency")
+
+
+def counted_steps(events, censored):
+    """Kaplan-Meier as (time, survival, at risk, met) after each event time."""
+    met, leaving = {}, {}
+    for t in events:
+        met[t] = met.get(t, 0) + 1
+        leaving[t] = leaving.get(t, 0) + 1
+    for t in censored:
+        leaving[t] = leaving.get(t, 0) + 1
+    at_risk, s, steps = len(events) + len(censored), 1.0, []
+    for t in sorted(leaving):
+        d = met.get(t, 0)
+        if d:
+            s *= 0 if d >= at_risk else 1 - d / at_risk
+            steps.append((t, s, at_risk, d))
+        at_risk -= leaving[t]
+    return steps
+
+
+def greenwood_sum(steps, t):
+    return sum(math.inf if d >= n else d / (n * (n - d)) for time, _, n, d in steps if time <= t)
+
+
+def band(s, total):
+    if s == 0:
+        return 0.0, 0.0
+    half = Z * s * math.sqrt(total)
+    return max(0.0, s - half), min(1.0, s + half)
+
+
+def greenwood_time(steps, share):
+    low = high = None
+    for time, s, _, _ in steps:
+        lo, hi = band(s, greenwood_sum(steps, time))
+        if low is None and lo <= 1 - share + 1e-12:
+            low = time
+        if hi <= 1 - share + 1e-12:
+            high = time
+            break
+    return low, high
+
+
+def greenwood_mean(steps, limit):
+    plain = [(t, s) for t, s, _, _ in steps]
+    mean = area_to(plain, limit)
+    var = 0.0
+    for t, s, n, d in steps:
+        if t >= limit or d >= n:
+            continue
+        after = mean - area_to(plain, t)
+        var += after * after * d / (n * (n - d))
+    half = Z * math.sqrt(var)
+    return max(0.0, mean - half), min(limit, mean + half)
+
+
+def splitmix(state):
+    state = (state + 0x9E3779B97F4A7C15) & MASK
+    z = state
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK
+    return state, z ^ (z >> 31)
+
+
+def fnv(text):
+    h = 0xCBF29CE484222325
+    for byte in text.encode():
+        h = ((h ^ byte) * 0x100000001B3) & MASK
+    return h
+
+
+def resampled(docs, key, limit, share, by):
+    """Percentile ends of the time to `share`, the restricted mean and the
+    share discovered by `by`, None for a time not reached."""
+    state, n, times, means, bys = fnv(key), len(docs), [], [], []
+    for _ in range(1000):
+        events, censored = [], []
+        for _ in range(n):
+            state, x = splitmix(state)
+            e, c = docs[(x * n) >> 64]
+            events += e
+            censored += c
+        steps = counted_steps(events, censored)
+        times.append(next((t for t, s, _, _ in steps if s <= 1 - share + 1e-12), math.inf))
+        plain = [(t, s) for t, s, _, _ in steps]
+        means.append(area_to(plain, limit))
+        bys.append(1 - survival(plain, by))
+    ends = lambda v: (sorted(v)[24], sorted(v)[974])
+    fin = lambda v: tuple(None if math.isinf(x) else x for x in v)
+    return fin(ends(times)), ends(means), ends(bys)
+
+
+booted = subprocess.run([SWEEP, "summary", "--group-by", "--by-time", str(BY_TIME), "--quantiles",
+                         "0.25", "--intervals", "boot", "--format", "csv", "--min-overlap",
+                         MIN_OVERLAP, "-j", "3", "study"], capture_output=True, text=True)
+for group in csv.DictReader(io.StringIO(booted.stdout)):
+    where = "group %s/%s" % (group["wakeupfor"], group["n_nodes"])
+    chosen = [(t, m) for t, m in figures.values()
+              if t["wakeupfor"] == group["wakeupfor"] and t["n_nodes"] == group["n_nodes"]]
+    docs = []
+    for t, m in chosen:
+        e = [v for v in m["first"] if v <= m["span"]]
+        docs.append((e, [m["span"]] * (m["receivers"] - len(e))))
+    span = min(m["span"] for _, m in chosen)
+    steps = counted_steps([v for e, _ in docs for v in e], [v for _, c in docs for v in c])
+    key = ";".join("%s=%s" % (p, chosen[0][0][p]) for p in PARAMETERS
+                   if all(t[p] == chosen[0][0][p] for t, _ in chosen))
+    lo, hi = band(survival([(t, s) for t, s, _, _ in steps], BY_TIME), greenwood_sum(steps, BY_TIME))
+    (t_lo, t_hi), (m_lo, m_hi), (b_lo, b_hi) = resampled(docs, key, span, 0.25, BY_TIME)
+    for name, expected in (
+            ("time_to_25pct_greenwood_low95", greenwood_time(steps, 0.25)[0]),
+            ("time_to_25pct_greenwood_high95", greenwood_time(steps, 0.25)[1]),
+            ("first_meeting_km_median_greenwood_low95", greenwood_time(steps, 0.5)[0]),
+            ("first_meeting_km_median_greenwood_high95", greenwood_time(steps, 0.5)[1]),
+            ("first_meeting_rmst_greenwood_low95", greenwood_mean(steps, span)[0]),
+            ("first_meeting_rmst_greenwood_high95", greenwood_mean(steps, span)[1]),
+            ("discovered_by_%d_greenwood_low95" % BY_TIME, 1 - hi),
+            ("discovered_by_%d_greenwood_high95" % BY_TIME, 1 - lo),
+            ("time_to_25pct_boot_low95", t_lo), ("time_to_25pct_boot_high95", t_hi),
+            ("first_meeting_rmst_boot_low95", m_lo), ("first_meeting_rmst_boot_high95", m_hi),
+            ("discovered_by_%d_boot_low95" % BY_TIME, b_lo),
+            ("discovered_by_%d_boot_high95" % BY_TIME, b_hi)):
+        check(close(number(group[name]), expected),
+              "%s %s: %s, not %s" % (where, name, group[name], expected))
+
 lone = subprocess.run([SWEEP, "summary", "--by-time", "5", "study"], capture_output=True, text=True)
 # A bad command line: status 1, the message, then summary's usage.
 check(lone.returncode == 1 and lone.stderr.startswith("scenario-sweep: --by-time needs --group-by\n"
