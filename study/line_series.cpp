@@ -66,7 +66,7 @@ std::string scatter_phrase(size_t x, size_t y) {
     return "means and 95% intervals over seeds";
   }
   if (interval_phrase(x) == interval_phrase(y)) return interval_phrase(y);
-  return "up " + interval_phrase(y) + "; across " + interval_phrase(x);
+  return "y: " + interval_phrase(y) + "; x: " + interval_phrase(x);
 }
 
 std::string figure_names() {

@@ -23,7 +23,7 @@ std::string title_of(const StudyRequest& command);
 
 // Returns what the title of figure `y` against figure `x` says of their
 // intervals: "means and 95% intervals over seeds" for two summary figures,
-// one interval_phrase() where both have it, else "up Y's; across X's".
+// one interval_phrase() where both have it, else "y: Y's; x: X's".
 std::string scatter_phrase(size_t x, size_t y);
 
 // Fills *params with --x's parameter (wakeupevery and wakeupfor for

@@ -294,6 +294,6 @@ TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
   ASSERT_TRUE(figure_plot(command, grid, results, &series, &settings, &err));
   EXPECT_EQ(settings.title,
             "First meeting, restricted mean against first meeting, mean: a "
-            "point per setting, up 95% interval by resampling documents; "
-            "across mean and 95% interval over seeds");
+            "point per setting, y: 95% interval by resampling documents; x: "
+            "mean and 95% interval over seeds");
 }
