@@ -223,10 +223,10 @@ bool read_reals(const char* option, const std::vector<std::string>& items,
       *err = std::string(option) +
              (shares ? " takes shares above 0 and at most 1: "
                      : " takes times from 0 on: ") +
-             quote_text(item);
+             quote_text(item) + (underflow ? " underflows to 0" : "");
       return false;
     }
-    values->push_back(value);
+    values->push_back(value + 0.0);  // -0 as 0
   }
   // Each once: a sorted copy has no two alike side by side.
   std::vector<size_t> order(values->size());
