@@ -293,7 +293,8 @@ TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
   PlotSettings settings;
   ASSERT_TRUE(figure_plot(command, grid, results, &series, &settings, &err));
   EXPECT_EQ(settings.title,
-            "First meeting, restricted mean against first meeting, mean: a "
+            "First meeting, restricted mean against first meeting, mean among "
+            "those that met: a "
             "point per setting, y: 95% interval by resampling documents; x: "
             "mean and 95% interval over seeds");
 }

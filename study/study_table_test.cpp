@@ -464,7 +464,9 @@ TEST(StudyTable, IntervalColumnsEachInItsPlace) {
     const StudyCell c = cell(row.name);
     EXPECT_EQ(c.kind, row.present ? StudyCell::kReal : StudyCell::kAbsent)
         << row.name;
-    if (row.present) EXPECT_NEAR(c.number, row.value, 1e-12) << row.name;
+    if (row.present) {
+      EXPECT_NEAR(c.number, row.value, 1e-12) << row.name;
+    }
   }
   // Greenwood's alone: no resampled column; none: the table as without.
   columns.intervals = IntervalKind::kGreenwood;
