@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "generator/scenario_parameters.h"
+#include "study/model_table.h"
 #include "study/study_groups.h"
 #include "study/study_receivers.h"
 #include "study/study_table.h"
@@ -19,6 +20,7 @@ bool summary_table(const StudyRequest& command, const StudyFolder& folder,
   const char* alone = !command.by_times.empty()    ? "--by-time"
                       : !command.quantiles.empty() ? "--quantiles"
                       : command.intervals_given    ? "--intervals"
+                      : command.model              ? "--model"
                                                    : nullptr;
   if (!command.grouped && alone != nullptr) {
     *err = std::string(alone) + " needs --group-by";
@@ -35,12 +37,14 @@ bool summary_table(const StudyRequest& command, const StudyFolder& folder,
   columns.shares = command.quantiles;
   columns.intervals = command.intervals;
   const ResampleRequest resample = table_resample_request(columns);
-  *table = group_table(
-      folder.grid,
-      group_results(
-          folder.grid, folder.results, params, study_jobs(command),
-          columns.intervals == IntervalKind::kBoot ? &resample : nullptr),
-      params, columns);
+  const std::vector<StudyGroup> groups = group_results(
+      folder.grid, folder.results, params, study_jobs(command),
+      columns.intervals == IntervalKind::kBoot ? &resample : nullptr);
+  *table = group_table(folder.grid, groups, params, columns);
+  if (command.model) {
+    add_model_columns(folder.grid, folder.results, groups, command.min_overlap,
+                      command.by_times, table);
+  }
   return true;
 }
 
@@ -191,7 +195,7 @@ bool make_summary(const StudyRequest& command,
   // A row per task in CSV is written a chunk at a time. (Markdown and
   // LaTeX align a column by all its cells, the aligned table sizes it so.)
   if (!command.grouped && command.by_times.empty() &&
-      command.quantiles.empty() && !command.intervals_given &&
+      command.quantiles.empty() && !command.intervals_given && !command.model &&
       command.format == ReportFormat::kCsv) {
     const PartMaker make = [](const StudyFolder& folder, size_t at,
                               size_t end) {

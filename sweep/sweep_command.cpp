@@ -352,6 +352,9 @@ const std::vector<SweepOption> kSummaryOptions = {
        request.intervals_given = true;
        return true;
      }},
+    {flag_option("--model",
+                 "with --group-by, the discovery model beside each group"),
+     set_flag<StudyCommand, &StudyCommand::model>},
     kColumns,
     kDigits,
     kMinOverlap,
@@ -560,6 +563,10 @@ const std::vector<SweepCommandEntry>& sweep_command_entries() {
                                                            : nullptr;
           if (!summary.grouped && alone != nullptr) {
             *err = std::string(alone) + " needs --group-by";
+            return false;
+          }
+          if (summary.model && !summary.grouped) {
+            *err = "--model needs --group-by";
             return false;
           }
           return take_folders("summary", words, command, err);

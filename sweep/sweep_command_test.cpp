@@ -321,7 +321,8 @@ TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
       }
       if (words[0] == "summary" && (info.name == std::string("--by-time") ||
                                     info.name == std::string("--quantiles") ||
-                                    info.name == std::string("--intervals"))) {
+                                    info.name == std::string("--intervals") ||
+                                    info.name == std::string("--model"))) {
         words.push_back("--group-by");
       }
       std::vector<const char*> args;
@@ -536,6 +537,7 @@ TEST(ParseSweepCommand, Refusals) {
       {{"summary", "--group-by", "--intervals", "wald"},
        "--intervals takes greenwood, boot or none: 'wald'",
        "summary"},
+      {{"summary", "--model", "d"}, "--model needs --group-by", "summary"},
       // plot's lines or distribution.
       {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
       {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},
@@ -583,7 +585,8 @@ TEST(ParseSweepCommand, Usage) {
       "       scenario-sweep summary [--format table|csv|json|markdown|latex]\n"
       "                              [--group-by[=PARAMS]] [--by-time T,...]\n"
       "                              [--quantiles Q,...]\n"
-      "                              [--intervals greenwood|boot|none]\n"
+      "                              [--intervals greenwood|boot|none] "
+      "[--model]\n"
       "                              [--columns COLUMNS] [--digits N]\n"
       "                              [--min-overlap T] [--from-documents] [-j "
       "N]\n"
