@@ -29,8 +29,7 @@ bool group_model(const SweepGrid& grid, const std::vector<TaskResult>& results,
 void add_model_columns(const SweepGrid& grid,
                        const std::vector<TaskResult>& results,
                        const std::vector<StudyGroup>& groups,
-                       double min_overlap,
-                       const std::vector<double>& by_times,
+                       double min_overlap, const std::vector<double>& by_times,
                        StudyTable* table);
 
 #endif  // SCENARIOS_STUDY_MODEL_TABLE_H_

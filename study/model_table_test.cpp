@@ -55,7 +55,9 @@ TEST(ModelTable, FiguresAndTheirZByHand) {
   std::string err;
   ASSERT_TRUE(parse_group_by("", &params, &err));
   const std::vector<StudyGroup> groups = group_results(grid, results, params);
-  StudyTable table = group_table(grid, groups, params, 30.0);
+  DiscoveryColumns columns;
+  columns.by_times = {30.0};
+  StudyTable table = group_table(grid, groups, params, columns);
   const size_t before = table.names.size();
   add_model_columns(grid, results, groups, 0, {30.0}, &table);
   ASSERT_EQ(table.names.size(), before + 14);
@@ -115,8 +117,7 @@ TEST(ModelTable, WhereTheModelDoesNotApplyTheCellsAreEmpty) {
     ASSERT_TRUE(parse_group_by("wakeupfor", &params, &err));
     const std::vector<StudyGroup> groups = group_results(grid, results, params);
     StudyTable table = group_table(grid, groups, params);
-    add_model_columns(grid, results, groups, row.min_overlap, {},
-                      &table);
+    add_model_columns(grid, results, groups, row.min_overlap, {}, &table);
     ASSERT_EQ(table.rows.size(), 1u) << row.note;
     const std::vector<StudyCell>& cells = table.rows[0];
     ASSERT_EQ(cells.size(), table.names.size()) << row.note;
