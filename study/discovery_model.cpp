@@ -138,7 +138,9 @@ bool discovery_model(double simtime, double every, double length,
 
 double model_discovered_by(const DiscoveryModel& model, double time) {
   if (time < 0) return 0;
-  const long double t = std::floor(static_cast<long double>(time));
+  long double t = std::floor(static_cast<long double>(time));
+  const long double end = static_cast<long double>(model.every) * model.periods;
+  if (model.periods > 0 && t >= end) t = end - 1;  // no period from there on
   const long double every = model.every;
   const long double k = std::floor(t / every);
   const long double u = t - k * every;

@@ -39,7 +39,9 @@ bool discovery_model(double simtime, double every, double length,
                      std::string* why);
 
 // Returns the model's share discovered by `time`, the first meeting of a
-// receiver starting at kT + max(a, b) in the first period k where they meet.
+// receiver starting at kT + max(a, b) in the first period k where they meet;
+// from the end of the model's periods on, that of their last time (none
+// for a model of 0 periods).
 double model_discovered_by(const DiscoveryModel& model, double time);
 
 // Sets *time to the least whole time by which the model's share discovered

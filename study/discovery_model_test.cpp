@@ -159,7 +159,8 @@ TEST(DiscoveryModel, FiguresAgainstTheEnumeratedDistribution) {
     for (int length = 0; length <= every; ++length) {
       const std::string row =
           "T=" + std::to_string(every) + " w=" + std::to_string(length);
-      const DiscoveryModel model = model_of(every * kPeriods, every, length);
+      const DiscoveryModel model =
+          model_of(every * kPeriods * 10, every, length);
       const std::vector<double> cdf =
           enumerated_cdf(every, length, kPeriods * 10);
       for (size_t t = 0; t < cdf.size(); ++t) {
@@ -169,6 +170,10 @@ TEST(DiscoveryModel, FiguresAgainstTheEnumeratedDistribution) {
             << row << " t=" << t + 0.5;
       }
       EXPECT_EQ(model_discovered_by(model, -0.5), 0) << row;
+      // A document of those periods has no meeting from their end on.
+      EXPECT_NEAR(model_discovered_by(model, double(cdf.size()) + every),
+                  cdf.back(), 1e-12)
+          << row;
       for (double share : {0.3, 0.5, 0.95}) {
         double time = -1;
         const bool has = model_quantile(model, share, &time);

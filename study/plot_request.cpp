@@ -4,6 +4,7 @@
 #include "common/text_wrap.h"
 #include "study/cdf_series.h"
 #include "study/line_series.h"
+#include "study/model_series.h"
 #include "study/plot_labels.h"
 #include "study/plot_look.h"
 
@@ -16,7 +17,8 @@ std::string plot_figures_help() {
                      cdf_names() +
                      ". --legend's KEY is a line's values as param=value "
                      "joined by blanks (wakeupfor=2, duty_cycle=0.1 "
-                     "n_nodes=20); --reference's rows are x,y or x,y,name.",
+                     "n_nodes=20); --reference's rows are x,y or x,y,name, or "
+                     "--reference model draws the discovery model.",
                  79)) {
     help += line + "\n";
   }
@@ -34,11 +36,17 @@ bool make_plot(const StudyRequest& command,
     own.log_x = command.log_x;
     own.log_y = command.log_y;
     std::vector<PlotSeries> lines;
-    const bool made =
-        command.cdf.empty()
+    bool made =
+        command.hazard ? hazard_plot(command, folder.grid, folder.results,
+                                     &lines, &own, err)
+        : command.cdf.empty()
             ? figure_plot(command, folder.grid, folder.results, &lines, &own,
                           err)
             : cdf_plot(command, folder.grid, folder.results, &lines, &own, err);
+    if (made && reference_is_model(command) && !command.hazard) {
+      made =
+          add_model_curves(command, folder.grid, folder.results, &lines, err);
+    }
     if (!made) {
       if (folders.size() > 1) *err = folder.name + ": " + *err;
       return false;
@@ -50,7 +58,7 @@ bool make_plot(const StudyRequest& command,
     if (&folder == &folders[0]) settings = own;
   }
   if (!apply_legend(command.look.legend, &series, err)) return false;
-  if (!command.look.reference.empty() &&
+  if (!command.look.reference.empty() && !reference_is_model(command) &&
       !add_reference(command.look.reference, &series, err)) {
     return false;
   }

@@ -46,6 +46,7 @@ struct StudyRequest {
   std::string x, y, by, cdf;  // plot
   bool log_x = false, log_y = false;
   bool weigh_documents = false;  // --weigh documents: --cdf's weights
+  bool hazard = false;           // --hazard: the hazard by period
   bool from_documents = false;   // --from-documents: not the figure records
   PlotLook look;                 // plot: what it says and how it is drawn
 };

@@ -397,6 +397,10 @@ const std::vector<SweepOption> kPlotOptions = {
        request_of<StudyCommand>(command).weigh_documents = value.count == 1;
        return true;
      }},
+    {flag_option("--hazard",
+                 "the hazard of a first meeting by period, and the model's")
+         .shown_in_form(),
+     set_flag<StudyCommand, &StudyCommand::hazard>},
     {flag_option("--log-x", "a logarithmic x axis"),
      set_flag<StudyCommand, &StudyCommand::log_x>},
     {flag_option("--log-y", "a logarithmic y axis"),
@@ -419,8 +423,9 @@ const std::vector<SweepOption> kPlotOptions = {
        }
        return !value.text.empty();
      }},
-    {valued_option("--reference", OptionKind::kPath, "FILE.csv",
-                   "a curve x,y[,name] drawn over the plot"),
+    {valued_option("--reference", OptionKind::kPath, "FILE.csv|model",
+                   "a curve x,y[,name] drawn over the plot, or the "
+                   "discovery model's"),
      [](const OptionValue& value, SweepCommand* command, std::string*) {
        request_of<StudyCommand>(command).look.reference = value.text;
        return true;
@@ -512,8 +517,12 @@ bool finish_plot(std::vector<std::string>* words, SweepCommand* command,
     *err = "plot takes --cdf or --x and --y, not both";
     return false;
   }
-  if (plot.cdf.empty() && (plot.x.empty() || plot.y.empty())) {
-    *err = "plot needs --x and --y, or --cdf";
+  if (plot.hazard && (lines || !plot.cdf.empty())) {
+    *err = "plot takes --hazard alone, without --x, --y or --cdf";
+    return false;
+  }
+  if (!plot.hazard && plot.cdf.empty() && (plot.x.empty() || plot.y.empty())) {
+    *err = "plot needs --x and --y, --cdf or --hazard";
     return false;
   }
   if (plot.cdf.empty() && plot.weigh_documents) {
@@ -572,8 +581,8 @@ const std::vector<SweepCommandEntry>& sweep_command_entries() {
           return take_folders("summary", words, command, err);
         }},
        start_study<StudyKind::kSummary>},
-      {{"plot", "(--x PARAM --y FIGURE | --cdf FIGURE)", "[--out DIR | DIR...]",
-        kPlotOptions, finish_plot},
+      {{"plot", "(--x PARAM --y FIGURE | --cdf FIGURE | --hazard)",
+        "[--out DIR | DIR...]", kPlotOptions, finish_plot},
        start_study<StudyKind::kPlot>},
       {{"receivers", "", "[--out DIR | DIR...]", kReceiverOptions,
         [](std::vector<std::string>* words, SweepCommand* command,

@@ -315,7 +315,8 @@ TEST(ParseSweepCommand, EveryOptionGoesIntoItsOwnCommandsRequest) {
         const std::string option = info.name;
         if (option == "--x") words.insert(words.end(), {"--y", "f"});
         if (option == "--y") words.insert(words.end(), {"--x", "p"});
-        if (option != "--x" && option != "--y" && option != "--cdf") {
+        if (option != "--x" && option != "--y" && option != "--cdf" &&
+            option != "--hazard") {
           words.insert(words.end(), {"--cdf", "f"});
         }
       }
@@ -539,11 +540,21 @@ TEST(ParseSweepCommand, Refusals) {
        "summary"},
       {{"summary", "--model", "d"}, "--model needs --group-by", "summary"},
       // plot's lines or distribution.
-      {{"plot"}, "plot needs --x and --y, or --cdf", "plot"},
-      {{"plot", "--x", "n_nodes"}, "plot needs --x and --y, or --cdf", "plot"},
-      {{"plot", "--y", "meetings"}, "plot needs --x and --y, or --cdf", "plot"},
+      {{"plot"}, "plot needs --x and --y, --cdf or --hazard", "plot"},
+      {{"plot", "--x", "n_nodes"},
+       "plot needs --x and --y, --cdf or --hazard",
+       "plot"},
+      {{"plot", "--y", "meetings"},
+       "plot needs --x and --y, --cdf or --hazard",
+       "plot"},
+      {{"plot", "--hazard", "--cdf", "first_meeting"},
+       "plot takes --hazard alone, without --x, --y or --cdf",
+       "plot"},
+      {{"plot", "--x", "n_nodes", "--y", "meetings", "--hazard"},
+       "plot takes --hazard alone, without --x, --y or --cdf",
+       "plot"},
       {{"plot", "--x", "", "--y", "m"},
-       "plot needs --x and --y, or --cdf",
+       "plot needs --x and --y, --cdf or --hazard",
        "plot"},
       {{"plot", "--x", "a", "--y", "b", "--cdf", "c"},
        "plot takes --cdf or --x and --y, not both",
@@ -591,12 +602,13 @@ TEST(ParseSweepCommand, Usage) {
       "                              [--min-overlap T] [--from-documents] [-j "
       "N]\n"
       "                              [--out DIR | DIR...]\n"
-      "       scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE)\n"
+      "       scenario-sweep plot (--x PARAM --y FIGURE | --cdf FIGURE | "
+      "--hazard)\n"
       "                           [--by PARAMS] [--weigh receivers|documents]\n"
       "                           [--log-x] [--log-y] [--title TEXT]\n"
       "                           [--x-label TEXT] [--y-label TEXT]\n"
-      "                           [--legend KEY:NAME,...] [--reference "
-      "FILE.csv]\n"
+      "                           [--legend KEY:NAME,...]\n"
+      "                           [--reference FILE.csv|model]\n"
       "                           [--size column|page|WxH] [--font-size PT]\n"
       "                           [--picture svg|pdf|png] [--dpi N]\n"
       "                           [--min-overlap T] [--from-documents] [-j N]\n"

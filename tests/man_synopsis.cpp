@@ -133,7 +133,7 @@ std::vector<std::string> named_options(const std::string& synopsis) {
                                        std::string::npos);
     if (!starts) continue;
     const size_t end =
-        std::min(synopsis.find_first_of(" ]|[", i), synopsis.size());
+        std::min(synopsis.find_first_of(" ]|[)", i), synopsis.size());
     names.push_back(synopsis.substr(i, end - i));
     i = end;
   }

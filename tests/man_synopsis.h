@@ -24,7 +24,7 @@ std::vector<std::string> man_synopsis(const std::string& text);
 std::vector<std::string> usage_synopsis(const std::string& usage);
 
 // Returns the options that `synopsis` names: each word that begins with
-// '-' after a blank, '[', '(' or '|', up to a blank, ']', '|' or '['.
+// '-' after a blank, '[', '(' or '|', up to a blank, ']', '|', '[' or ')'.
 std::vector<std::string> named_options(const std::string& synopsis);
 
 // Returns the text of the file at `path`, or "" when it cannot be read.

@@ -56,7 +56,7 @@ done <<'USAGE'
 |no command
 run --out slips --slices 3|unknown option '--slices'
 run --out slips -j 0 seed=1|-j takes a whole number from 1 to 1024: '0'
-plot slips --x n_nodes|plot needs --x and --y, or --cdf
+plot slips --x n_nodes|plot needs --x and --y, --cdf or --hazard
 USAGE
 [ -e slips ] && fail "a slip of the command line made the folder"
 [ "$("$sweep" init -)" = "$("$sweep" init)" ] || fail "init - is not standard output"
