@@ -40,7 +40,7 @@ struct StudyRequest {
   std::vector<double> quantiles;  // --quantiles: summary's time_to_Ppct
   IntervalKind intervals = IntervalKind::kGreenwood;  // --intervals
   bool intervals_given = false;
-  bool model = false;  // --model: summary's discovery model columns
+  bool model = false;   // --model: summary's discovery model columns
   std::string columns;  // --columns: the table's columns; empty for all
   int digits = 0;       // --digits: significant digits; 0 for the format's
   std::string x, y, by, cdf;  // plot
