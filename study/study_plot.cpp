@@ -45,14 +45,16 @@ double tick_step(double low, double high, int count) {
 }
 
 // Powers of ten within [low, high], every `stride`-th when they are many
-// (at most 2 * count + 1 of them), and 2 and 5 times them when there are
-// few. REQUIRES: 0 < low <= high, both finite.
+// (at most 2 * count + 1 of them), and 2 and 5 times them when the axis
+// spans fewer than 3 decades (0.5 to 20 has 1, 2, 5, 10 and 20 between its
+// ends). REQUIRES: 0 < low <= high, both finite.
 std::vector<double> log_ticks(double low, double high, int count) {
   std::vector<double> ticks;
   const int first = static_cast<int>(std::floor(std::log10(low) + 1e-9));
   const int last = static_cast<int>(std::ceil(std::log10(high) - 1e-9));
   const int decades = last - first;
-  const bool few = decades < 3;
+  // The span itself, not the decades its ends touch: 0.5 to 20 is 1.6.
+  const bool few = std::log10(high) - std::log10(low) < 3;
   const int stride =
       decades > 2 * count ? (decades + 2 * count - 1) / (2 * count) : 1;
   for (int e = first; e <= last; ++e) {

@@ -31,10 +31,15 @@ TEST(StudyPlot, TicksAreRound) {
       {-3, 7, false, {-2, 0, 2, 4, 6}},
       {1, 1000, true, {1, 10, 100, 1000}},
       {1, 10, true, {1, 2, 5, 10}},
+      // Under 3 decades, though the ends touch 4: 2 and 5 times them too.
+      {0.5, 20, true, {0.5, 1, 2, 5, 10, 20}},
+      {0.45, 120, true, {0.5, 1, 2, 5, 10, 20, 50, 100}},
+      {0.9, 1100, true, {1, 10, 100, 1000}},
   };
   for (const auto& row : kRows) {
     const std::vector<double> ticks = axis_ticks(row.low, row.high, row.log, 5);
-    ASSERT_EQ(ticks.size(), row.ticks.size()) << row.low << " " << row.high;
+    ASSERT_EQ(ticks.size(), row.ticks.size())
+        << row.low << " " << row.high << ": " << ::testing::PrintToString(ticks);
     for (size_t i = 0; i < ticks.size(); ++i) {
       EXPECT_NEAR(ticks[i], row.ticks[i], 1e-12) << row.low << " " << i;
     }
