@@ -1,5 +1,6 @@
 #include "study/reference_curve.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +105,13 @@ bool read_reference_curves(const std::string& path, const std::string& text,
   if (curves->empty()) {
     *err = path + ": no points";
     return false;
+  }
+  // A curve is drawn through its points in increasing x, wherever its rows
+  // lie in the file; rows of one x keep the file's order.
+  for (PlotSeries& curve : *curves) {
+    std::stable_sort(
+        curve.points.begin(), curve.points.end(),
+        [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
   }
   return true;
 }

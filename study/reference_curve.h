@@ -11,7 +11,8 @@
 // "x,y" or "x,y,name" each (a first row "x,y" or "x,y,name" is a header;
 // blank rows and a UTF-8 byte-order mark are skipped), a curve for each
 // name in the order they first come, those without one named `fallback`;
-// each a reference series of its points in the file's order. Returns false
+// each a reference series of its points in increasing x (rows of one x in
+// the file's order), however its rows lie in the file. Returns false
 // and fills *err with the path and line ("model.csv:3: y is not a finite
 // number: 'abc'") for a row of another form, or "no points" for none.
 bool read_reference_curves(const std::string& path, const std::string& text,

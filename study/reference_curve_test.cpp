@@ -21,6 +21,34 @@ TEST(ReferenceCurve, ReadsCurvesByName) {
   EXPECT_EQ(curves[1].points[0].y, -4);
 }
 
+TEST(ReferenceCurve, JoinsACurvesRowsInIncreasingX) {
+  // Two curves' rows interleaved and out of order, as a model's script may
+  // write them: each is drawn left to right, never back to its first x.
+  std::vector<PlotSeries> curves;
+  std::string err;
+  ASSERT_TRUE(read_reference_curves("m.csv",
+                                    "10,1,a\n1,9,b\n0.5,20,a\n5,3,b\n"
+                                    "2,5,a\n2,6,a\n0.1,50,b\n",
+                                    "m", &curves, &err))
+      << err;
+  ASSERT_EQ(curves.size(), 2u);
+  const struct {
+    size_t curve;
+    std::vector<double> x, y;
+  } kRows[] = {
+      {0, {0.5, 2, 2, 10}, {20, 5, 6, 1}},  // 0: a; x 2 twice, as written
+      {1, {0.1, 1, 5}, {50, 9, 3}},         // 1: b
+  };
+  for (size_t r = 0; r < 2; ++r) {
+    const PlotSeries& curve = curves[kRows[r].curve];
+    ASSERT_EQ(curve.points.size(), kRows[r].x.size()) << "row " << r;
+    for (size_t i = 0; i < curve.points.size(); ++i) {
+      EXPECT_EQ(curve.points[i].x, kRows[r].x[i]) << "row " << r << " " << i;
+      EXPECT_EQ(curve.points[i].y, kRows[r].y[i]) << "row " << r << " " << i;
+    }
+  }
+}
+
 TEST(ReferenceCurve, RefusesABadRowByItsLine) {
   const struct {
     const char* text;
