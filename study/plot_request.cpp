@@ -1,5 +1,9 @@
 #include "study/plot_request.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "common/text_wrap.h"
 #include "study/cdf_series.h"
@@ -17,18 +21,59 @@ std::string plot_figures_help() {
                      cdf_names() +
                      ". --legend's KEY is a line's values as param=value "
                      "joined by blanks (wakeupfor=2, duty_cycle=0.1 "
-                     "n_nodes=20); --reference's rows are x,y or x,y,name, or "
-                     "--reference model draws the discovery model.",
+                     "n_nodes=20); --reference's rows are x,y or x,y,name "
+                     "in the units the axes show (duty_cycle in per cent), "
+                     "or --reference model draws the discovery model.",
                  79)) {
     help += line + "\n";
   }
   return help;
 }
 
+namespace {
+
+// The least and largest finite x of `series`' points, reference curves or
+// the study's lines; false where there is none.
+bool x_range(const std::vector<PlotSeries>& series, bool reference, double* low,
+             double* high) {
+  *low = HUGE_VAL;
+  *high = -HUGE_VAL;
+  for (const PlotSeries& line : series) {
+    if (line.reference != reference) continue;
+    for (const PlotPoint& p : line.points) {
+      if (!std::isfinite(p.x)) continue;
+      *low = std::min(*low, p.x);
+      *high = std::max(*high, p.x);
+    }
+  }
+  return *low <= *high;
+}
+
+// A line for *notes on each reference curve whose x lie wholly beside the
+// study's: most likely in other units than the axis's ("duty cycle (%)").
+void note_reference_units(const std::vector<PlotSeries>& series,
+                          const std::string& x_label,
+                          std::vector<std::string>* notes) {
+  double low, high;
+  if (!x_range(series, false, &low, &high)) return;
+  for (const PlotSeries& curve : series) {
+    double a, b;
+    if (!curve.reference || !x_range({curve}, true, &a, &b)) continue;
+    if (b >= low && a <= high) continue;
+    notes->push_back("--reference: curve " + quote_text(curve.label) +
+                     " has x from " + shortest_real(a) + " to " +
+                     shortest_real(b) + ", the study's from " +
+                     shortest_real(low) + " to " + shortest_real(high) +
+                     ": its x is in the axis's units, " + x_label);
+  }
+}
+
+}  // namespace
+
 bool make_plot(const StudyRequest& command,
                const std::vector<StudyFolder>& folders,
                const StudyProvenance& provenance, std::string* svg,
-               std::string* err) {
+               std::vector<std::string>* notes, std::string* err) {
   PlotSettings settings;
   std::vector<PlotSeries> series;
   for (const StudyFolder& folder : folders) {
@@ -62,6 +107,7 @@ bool make_plot(const StudyRequest& command,
       !add_reference(command.look.reference, &series, err)) {
     return false;
   }
+  note_reference_units(series, settings.x_label, notes);
   apply_look(command.look, &settings);
   // A figure over the receivers that met alone says so beside the
   // provenance, as its axis does.

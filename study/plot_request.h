@@ -18,13 +18,15 @@
 // for first_meeting, each receiver or (--weigh documents) each document
 // alike. Each folder's lines in turn, with several their labels after the
 // folder's name; the caption ends with provenance_caption() and the SVG
-// holds its metadata. Returns false and fills *err when a name is not a
-// parameter or figure, or a parameter other than --x, --by and the seed
-// varies in a line plot.
+// holds its metadata. --reference's curves are in the units the axes show
+// (duty_cycle in per cent); a line in *notes names each curve whose x lie
+// wholly beside the study's. Returns false and fills *err when a name is
+// not a parameter or figure, or a parameter other than --x, --by and the
+// seed varies in a line plot.
 bool make_plot(const StudyRequest& command,
                const std::vector<StudyFolder>& folders,
                const StudyProvenance& provenance, std::string* svg,
-               std::string* err);
+               std::vector<std::string>* notes, std::string* err);
 
 // Returns what `help plot` adds after the usage: a paragraph on the figures
 // that --x, --y and --cdf take, wrapped at 80 columns.

@@ -11,6 +11,8 @@
 #include "run/sweep_plan.h"
 #include "study/cdf_series.h"
 #include "study/study_axes.h"
+#include "tests/sweep_fixture.h"
+#include "tests/test_kit.h"
 
 namespace {
 
@@ -77,7 +79,9 @@ TEST(PlotRequest, EachFoldersLinesInTurnAfterItsName) {
   command.by = "wakeupfor";
   command.x = "n_nodes";
   std::string svg, err;
-  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &err)) << err;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
+      << err;
   for (const char* label :
        {"early: wake-up length = 1", "early: wake-up length = 2",
         "late: wake-up length = 1", "late: wake-up length = 2"}) {
@@ -87,7 +91,8 @@ TEST(PlotRequest, EachFoldersLinesInTurnAfterItsName) {
   EXPECT_NE(svg.find("crc32:00000002"), std::string::npos);
   // --legend renames a key's lines of every folder, the names given whole.
   command.look.legend = "wakeupfor=2:later";
-  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &err)) << err;
+  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
+      << err;
   EXPECT_EQ(svg.find("wake-up length = 2"), std::string::npos);
   EXPECT_NE(svg.find(">later<"), std::string::npos);
   EXPECT_NE(svg.find("late: wake-up length = 1"), std::string::npos);
@@ -96,9 +101,48 @@ TEST(PlotRequest, EachFoldersLinesInTurnAfterItsName) {
   // A folder's failure is said after its name, when there are several.
   command.cdf = "first_meeting";
   command.by = "seed";
-  EXPECT_FALSE(make_plot(command, folders, provenance, &svg, &err));
+  EXPECT_FALSE(make_plot(command, folders, provenance, &svg, &notes, &err));
   EXPECT_EQ(err, "early: --by: not a parameter other than the seed: 'seed'");
   folders.pop_back();
-  EXPECT_FALSE(make_plot(command, folders, provenance, &svg, &err));
+  EXPECT_FALSE(make_plot(command, folders, provenance, &svg, &notes, &err));
   EXPECT_EQ(err, "--by: not a parameter other than the seed: 'seed'");
+}
+
+TEST(PlotRequest, AReferenceIsInTheUnitsTheAxisShows) {
+  std::vector<StudyFolder> folders(1);
+  fill_folder("study", 4, &folders[0]);
+  const StudyProvenance provenance =
+      study_provenance(0, {{"study", "crc32:00000001"}});
+  StudyRequest command;
+  command.x = "duty_cycle";
+  command.y = "first_meeting_km_median";
+  command.jobs = 1;
+  TempFolder dir;
+  command.look.reference = dir.path + "/model.csv";
+  // The axis shows the duty cycle in per cent: 10 and 20 lie on the study's
+  // points (wakeupfor 1 and 2 of 10); 0.1 and 0.2 are a fraction, a
+  // hundred times to the left, and said to be.
+  const struct {
+    const char* rows;
+    bool noted;
+  } kRows[] = {
+      {"10,4\n20,4\n", false},   // 0
+      {"0.1,4\n0.2,4\n", true},  // 1
+      {"15,1\n500,2\n", false},  // 2: overlapping is enough
+  };
+  for (size_t r = 0; r < sizeof kRows / sizeof kRows[0]; ++r) {
+    put_file(command.look.reference, kRows[r].rows);
+    std::string svg, err;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
+        << "row " << r << ": " << err;
+    ASSERT_EQ(notes.size(), kRows[r].noted ? 1u : 0u) << "row " << r;
+    if (kRows[r].noted) {
+      EXPECT_EQ(notes[0],
+                "--reference: curve 'model' has x from 0.1 to 0.2, the "
+                "study's from 10 to 20: its x is in the axis's units, duty "
+                "cycle (%)")
+          << "row " << r;
+    }
+  }
 }

@@ -188,7 +188,7 @@ bool make_view(const StudyCommand& command,
       return make_receivers(command, folders, provenance, text, notes, err);
     case StudyKind::kPlot: {
       std::string svg;
-      return make_plot(command, folders, provenance, &svg, err) &&
+      return make_plot(command, folders, provenance, &svg, notes, err) &&
              render_picture(svg, command.look.picture, command.look.dpi, text,
                             err);
     }
