@@ -17,6 +17,14 @@ constexpr size_t kMarkerCount = sizeof kMarkers / sizeof kMarkers[0];
 const char* const kDashes[] = {"", "6 3", "2 2", "8 3 2 3", "1 3"};
 constexpr size_t kDashCount = sizeof kDashes / sizeof kDashes[0];
 
+// A reference curve's: black, then a mid grey, each with dash patterns of
+// dots that no line has.
+const char* const kReferenceColors[] = {"#000000", "#707070"};
+const char* const kReferenceDashes[] = {"1 2",         "4 2", "4 2 1 2",
+                                        "4 2 1 2 1 2", "9 3", "9 3 1 3"};
+constexpr size_t kReferenceDashCount =
+    sizeof kReferenceDashes / sizeof kReferenceDashes[0];
+
 std::string number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", v);
@@ -41,7 +49,10 @@ LineStyle line_style(size_t index) {
           kDashes[(index / kColorCount) % kDashCount]};
 }
 
-LineStyle reference_style() { return {"#000000", Marker::kCross, "1 2"}; }
+LineStyle reference_style(size_t index) {
+  return {kReferenceColors[(index / kReferenceDashCount) % 2], Marker::kCross,
+          kReferenceDashes[index % kReferenceDashCount]};
+}
 
 std::string marker_svg(Marker marker, double x, double y, double size,
                        const char* color) {

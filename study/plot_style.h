@@ -20,9 +20,11 @@ struct LineStyle {
 // (colour, dash) and any 6 in a row in marker as well.
 LineStyle line_style(size_t index);
 
-// Returns the style of a reference curve: black, dotted, no marker of the
-// lines' (a plus).
-LineStyle reference_style();
+// Returns the style of reference curve `index`: black or grey, dotted or
+// dash-dotted, no marker of the lines' (a cross, not drawn at its points);
+// curves 0 to 11 differ from one another and from lines 0 to 31 in
+// (colour, dash).
+LineStyle reference_style(size_t index);
 
 // Returns SVG of marker `marker` centred at (x, y), `size` pixels across, in
 // `color` (the cross stroked, the rest filled, with a white rim so that

@@ -39,7 +39,10 @@ TEST(PlotStyle, ThirtyTwoLinesDifferAndNeighboursInGreyToo) {
     }
   }
   EXPECT_EQ(colour_dash.size(), 32u);
-  // The reference curve looks like no line.
-  EXPECT_EQ(
-      colour_dash.count({reference_style().color, reference_style().dash}), 0u);
+  // Each of 12 reference curves looks like no line and no other curve.
+  for (size_t i = 0; i < 12; ++i) {
+    const LineStyle s = reference_style(i);
+    EXPECT_TRUE(colour_dash.insert({s.color, s.dash}).second) << "curve " << i;
+    EXPECT_NE(std::string(s.dash), "") << "curve " << i;
+  }
 }

@@ -691,11 +691,12 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
       caption_type.line(),
       " fill=\"#555555\" font-size=\"" + coordinate(caption_type.size) + "\"");
   append_axes(f, x, y, x_ticks, y_ticks, &svg);
-  size_t line_index = 0;
+  size_t line_index = 0, reference_index = 0;
   std::vector<PlacedLabel> placed;
   for (size_t i = 0; i < series.size(); ++i) {
-    const LineStyle style =
-        series[i].reference ? reference_style() : line_style(line_index++);
+    const LineStyle style = series[i].reference
+                                ? reference_style(reference_index++)
+                                : line_style(line_index++);
     if (settings.error_bars || series[i].reference) {
       append_points(f, x, y, series[i], style, i, &placed, &svg);
     } else {

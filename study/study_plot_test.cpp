@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -39,7 +41,8 @@ TEST(StudyPlot, TicksAreRound) {
   for (const auto& row : kRows) {
     const std::vector<double> ticks = axis_ticks(row.low, row.high, row.log, 5);
     ASSERT_EQ(ticks.size(), row.ticks.size())
-        << row.low << " " << row.high << ": " << ::testing::PrintToString(ticks);
+        << row.low << " " << row.high << ": "
+        << ::testing::PrintToString(ticks);
     for (size_t i = 0; i < ticks.size(); ++i) {
       EXPECT_NEAR(ticks[i], row.ticks[i], 1e-12) << row.low << " " << i;
     }
@@ -254,4 +257,39 @@ TEST(StudyPlot, AnIntervalByItsEndsIsDrawnFromEndToEnd) {
   const std::string wide = plot_svg({lopsided}, settings, &err);
   ASSERT_TRUE(well_formed(wide)) << err;
   EXPECT_NE(wide.find(">100</text>"), std::string::npos) << wide;
+}
+
+TEST(StudyPlot, EachReferenceCurveHasAStyleAndLegendEntryOfItsOwn) {
+  std::vector<PlotSeries> series = {{"nodes = 10", {{1, 5, 1}, {2, 3, 1}}}};
+  for (int k = 0; k < 6; ++k) {
+    PlotSeries curve;
+    curve.label = "model " + std::to_string(k);
+    curve.reference = true;
+    curve.points = {{1, 4.0 + k}, {2, 2.0 + k}};
+    series.push_back(curve);
+  }
+  std::string err;
+  const std::string svg = plot_svg(series, PlotSettings(), &err);
+  ASSERT_FALSE(svg.empty()) << err;
+  // The legend's samples are the paths "M x y H x": one per line, each of
+  // its own colour and dashes.
+  std::set<std::string> looks;
+  size_t samples = 0;
+  for (size_t at = svg.find("<path d=\"M"); at != std::string::npos;
+       at = svg.find("<path d=\"M", at + 1)) {
+    const std::string element = svg.substr(at, svg.find("/>", at) - at);
+    if (element.find(" H") == std::string::npos) continue;
+    ++samples;
+    const size_t stroke = element.find("stroke=");
+    const size_t fill = element.find(" fill=");
+    const size_t dash = element.find("stroke-dasharray=");
+    looks.insert(element.substr(stroke, fill - stroke) +
+                 (dash == std::string::npos ? "" : element.substr(dash)));
+  }
+  EXPECT_EQ(samples, 7u);
+  EXPECT_EQ(looks.size(), 7u) << svg;
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NE(svg.find(">model " + std::to_string(k) + "<"), std::string::npos)
+        << k;
+  }
 }
