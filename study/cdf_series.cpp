@@ -1,6 +1,7 @@
 #include "study/cdf_series.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/text_escape.h"
 #include "study/group_label.h"
@@ -156,6 +157,31 @@ bool cdf_parameters(const StudyRequest& command, const SweepGrid& grid,
   }
   *params = varying_parameters(grid, {});
   return true;
+}
+
+double start_at_first_positive(std::vector<PlotSeries>* series) {
+  double first = HUGE_VAL;
+  bool cut = false;
+  for (const PlotSeries& line : *series) {
+    for (const PlotPoint& p : line.points) {
+      if (p.x > 0) first = std::min(first, p.x);
+      cut = cut || p.x <= 0;
+    }
+  }
+  if (!cut || !std::isfinite(first)) return cut ? HUGE_VAL : 0;
+  for (PlotSeries& line : *series) {
+    // The steps are in increasing x: those at or below 0 lead.
+    const auto positive =
+        std::find_if(line.points.begin(), line.points.end(),
+                     [](const PlotPoint& p) { return p.x > 0; });
+    if (positive == line.points.begin()) continue;
+    const PlotPoint level = *(positive - 1);
+    line.points.erase(line.points.begin(), positive);
+    if (line.points.empty() || line.points.front().x > first) {
+      line.points.insert(line.points.begin(), {first, level.y, 0});
+    }
+  }
+  return first;
 }
 
 bool cdf_plot(const StudyRequest& command, const SweepGrid& grid,

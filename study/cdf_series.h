@@ -67,10 +67,16 @@ std::vector<StudyGroup> merged_groups(std::vector<StudyGroup> groups,
 bool cdf_parameters(const StudyRequest& command, const SweepGrid& grid,
                     std::vector<size_t>* params, std::string* err);
 
+// Returns the least positive x of `series`' points, HUGE_VAL for none; with
+// points at or below 0 it replaces them, in each line, by one at that x of
+// the last one's level (the share reached by 0), for a logarithmic axis.
+// Returns 0 where no point is at or below 0.
+double start_at_first_positive(std::vector<PlotSeries>* series);
+
 // Fills *series and *settings with --cdf's picture of `results`: a line for
 // each group of its parameters, each receiver or (--weigh documents) each
-// document weighing alike. Returns false and fills *err as cdf_parameters()
-// does.
+// document weighing alike. Returns false and fills *err as
+// cdf_parameters() does.
 bool cdf_plot(const StudyRequest& command, const SweepGrid& grid,
               const std::vector<TaskResult>& results,
               std::vector<PlotSeries>* series, PlotSettings* settings,

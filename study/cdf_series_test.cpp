@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -282,4 +283,32 @@ TEST(CdfSeries, APictureSaysWhatEachLinePools) {
   EXPECT_NE(settings.title.find(", each document weighing alike"),
             std::string::npos)
       << settings.title;
+}
+
+TEST(CdfSeries, ALogAxisStartsAtTheFirstPositiveTime) {
+  // Two lines, one with receivers met at 0 (a share of 0.25 by then), the
+  // other from 1,200 on: the first keeps its level from 1,200, not 0.
+  std::vector<PlotSeries> series = {
+      {"a", {{0, 0.25}, {3000, 0.5}, {100000, 1}}},
+      {"b", {{1200, 0.1}, {5000, 0.9}}},
+      {"c", {{-1, 0.2}, {0, 0.4}}},  // all at or below 0
+  };
+  EXPECT_EQ(start_at_first_positive(&series), 1200);
+  const std::vector<std::vector<Step>> want = {
+      {{1200, 0.25}, {3000, 0.5}, {100000, 1}},
+      {{1200, 0.1}, {5000, 0.9}},
+      {{1200, 0.4}},
+  };
+  for (size_t line = 0; line < want.size(); ++line) {
+    SCOPED_TRACE("line " + std::to_string(line));
+    expect_steps(series[line].points, want[line]);
+  }
+  // Nothing at or below 0: as it was, and 0 says so; nothing above it:
+  // nothing to start at.
+  std::vector<PlotSeries> positive = {{"a", {{2, 0.5}, {4, 1}}}};
+  EXPECT_EQ(start_at_first_positive(&positive), 0);
+  expect_steps(positive[0].points, {{2, 0.5}, {4, 1}});
+  std::vector<PlotSeries> zeros = {{"a", {{0, 1}}}};
+  EXPECT_EQ(start_at_first_positive(&zeros), HUGE_VAL);
+  expect_steps(zeros[0].points, {{0, 1}});
 }

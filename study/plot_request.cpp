@@ -102,6 +102,18 @@ bool make_plot(const StudyRequest& command,
     }
     if (&folder == &folders[0]) settings = own;
   }
+  // A logarithmic time axis cannot show 0: the curves start at the first
+  // positive time, their level there the share reached by 0.
+  if (!command.cdf.empty() && command.log_x) {
+    const double first = start_at_first_positive(&series);
+    if (first > 0 && std::isfinite(first)) {
+      settings.caption =
+          "The logarithmic time axis starts at the first "
+          "positive time, " +
+          shortest_real(first) +
+          ": each curve's share at 0 is drawn from there.";
+    }
+  }
   if (!apply_legend(command.look.legend, &series, err)) return false;
   if (!command.look.reference.empty() && !reference_is_model(command) &&
       !add_reference(command.look.reference, &series, err)) {
@@ -109,13 +121,14 @@ bool make_plot(const StudyRequest& command,
   }
   note_reference_units(series, settings.x_label, notes);
   apply_look(command.look, &settings);
-  // A figure over the receivers that met alone says so beside the
-  // provenance, as its axis does.
-  settings.caption =
-      among_met_note(command.cdf.empty()
-                         ? std::vector<std::string>{command.x, command.y}
-                         : std::vector<std::string>{command.cdf}) +
-      provenance_caption(provenance);
+  // What the picture's own reckoning says (a log axis's start) comes first,
+  // then that a figure over the receivers that met alone says so, as its
+  // axis does, then the provenance.
+  const std::string among = among_met_note(
+      command.cdf.empty() ? std::vector<std::string>{command.x, command.y}
+                          : std::vector<std::string>{command.cdf});
+  settings.caption += (settings.caption.empty() ? "" : " ") + among +
+                      provenance_caption(provenance);
   *svg = plot_svg(series, settings, err);
   if (svg->empty()) return false;
   *svg = svg_with_provenance(provenance, std::move(*svg));

@@ -17,7 +17,9 @@
 // whatever else varies; by default a line for each point), Kaplan-Meier
 // for first_meeting, each receiver or (--weigh documents) each document
 // alike. Each folder's lines in turn, with several their labels after the
-// folder's name; the caption ends with provenance_caption() and the SVG
+// folder's name; --cdf with --log-x from the first positive time
+// (start_at_first_positive()), the caption saying so; the caption ends
+// with provenance_caption() and the SVG
 // holds its metadata. --reference's curves are in the units the axes show
 // (duty_cycle in per cent); a line in *notes names each curve whose x lie
 // wholly beside the study's. Returns false and fills *err when a name is

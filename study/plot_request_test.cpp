@@ -146,3 +146,30 @@ TEST(PlotRequest, AReferenceIsInTheUnitsTheAxisShows) {
     }
   }
 }
+
+TEST(PlotRequest, ACdfOnALogAxisStartsAtTheFirstPositiveTime) {
+  // Every folder's receivers met at 0 or at 4: the log axis starts at 4,
+  // and the caption says so before where the picture came from.
+  std::vector<StudyFolder> folders(2);
+  fill_folder("zero", 0, &folders[0]);
+  fill_folder("four", 4, &folders[1]);
+  const StudyProvenance provenance = study_provenance(
+      0, {{"zero", "crc32:00000001"}, {"four", "crc32:00000002"}});
+  StudyRequest command;
+  command.cdf = "first_meeting";
+  command.log_x = true;
+  command.jobs = 1;
+  std::string svg, err;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
+      << err;
+  EXPECT_NE(svg.find("The logarithmic time axis starts at the first positive "
+                     "time, 4: each curve's share at 0 is drawn from "
+                     "there. scenarios "),
+            std::string::npos)
+      << svg;
+  command.log_x = false;
+  ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
+      << err;
+  EXPECT_EQ(svg.find("The logarithmic"), std::string::npos);
+}
