@@ -196,13 +196,20 @@ bool cdf_plot(const StudyRequest& command, const SweepGrid& grid,
   const std::vector<StudyGroup> groups =
       merged_groups(group_results(grid, results, params, study_jobs(command)),
                     grid, params, by_duty_cycle(command), &labels);
+  const std::string heading =
+      legend_heading(grid, params, by_duty_cycle(command));
+  settings->legend_title = heading;
   for (size_t g = 0; g < groups.size(); ++g) {
     const StudyGroup& group = groups[g];
     PlotSeries line;
     line.key = labels[g];
-    line.label = group_label(grid, params, group, by_duty_cycle(command),
-                             Naming::kLegend);
-    if (line.label.empty()) line.label = short_label(reading.figure);
+    line.full_label = group_label(grid, params, group, by_duty_cycle(command),
+                                  Naming::kLegend);
+    if (line.full_label.empty()) line.full_label = short_label(reading.figure);
+    line.label = heading.empty()
+                     ? line.full_label
+                     : group_label(grid, params, group, by_duty_cycle(command),
+                                   Naming::kValue);
     // A group without discovery steps (joined, or where none met) is drawn
     // from its documents: for a single one the same steps.
     if (command.weigh_documents ||

@@ -43,8 +43,34 @@ std::string group_label(const SweepGrid& grid,
     }
     const char* name = kParameters[params[i]].name;
     label += label.empty() ? "" : key ? " " : ", ";
-    label += (key ? std::string(name) + "=" : short_label(name) + " = ") +
-             grid.values[params[i]][group.values[i]].text;
+    const ParameterValue& v = grid.values[params[i]][group.values[i]];
+    if (key) {
+      label += std::string(name) + "=" + v.text;
+    } else if (naming == Naming::kValue) {
+      label += v.text;
+    } else if (naming == Naming::kLegend) {
+      label +=
+          short_label(name) + " = " + value_with_unit(name, v.text, v.number);
+    } else {
+      label += short_label(name) + " = " + v.text;
+    }
   }
   return label;
+}
+
+std::string legend_heading(const SweepGrid& grid,
+                           const std::vector<size_t>& params, bool duty_cycle) {
+  const bool both = std::find(params.begin(), params.end(),
+                              param::kWakeupEvery) != params.end() &&
+                    std::find(params.begin(), params.end(),
+                              param::kWakeupFor) != params.end();
+  if (duty_cycle && both) return "";  // "duty cycle 10%" says it all
+  std::string heading;
+  size_t named = 0;
+  for (size_t p : params) {
+    if (grid.values[p].size() < 2 && params.size() > 1) continue;
+    heading = axis_label(kParameters[p].name);
+    ++named;
+  }
+  return named == 1 ? heading : "";
 }

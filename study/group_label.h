@@ -11,9 +11,11 @@
 #include "study/study_groups.h"
 
 // How a group's values are written: as --legend names them
-// ("duty_cycle=0.1 n_nodes=20"), in a legend ("duty cycle 10%, nodes =
-// 20") or beside a point ("10%, nodes = 20").
-enum class Naming { kKey, kLegend, kPoint };
+// ("duty_cycle=0.1 n_nodes=20"), in a legend with their units ("duty cycle
+// 10%, wake-up length = 2 time units") or beside a point, short ("10%,
+// nodes = 20").
+// kValue: the one parameter's value alone, under legend_heading().
+enum class Naming { kKey, kLegend, kPoint, kValue };
 
 // Returns the name of a group of `params`' values (group.values, an index
 // into the grid's values for each of `params`): each varying one's (all
@@ -24,5 +26,12 @@ std::string group_label(const SweepGrid& grid,
                         const std::vector<size_t>& params,
                         const StudyGroup& group, bool duty_cycle = false,
                         Naming naming = Naming::kKey);
+
+// Returns the heading of a legend whose lines group_label() names by one
+// parameter alone: its axis label with the unit ("wake-up length (time
+// units)"), the lines then named by Naming::kValue ("2"); "" where several
+// parameters, or the duty cycle, name them.
+std::string legend_heading(const SweepGrid& grid,
+                           const std::vector<size_t>& params, bool duty_cycle);
 
 #endif  // SCENARIOS_STUDY_GROUP_LABEL_H_

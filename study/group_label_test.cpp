@@ -14,6 +14,8 @@ TEST(GroupLabel, EachNamingOfTheSameValues) {
       example_grid_with({"wakeupevery=10,20", "wakeupfor=1,2", "n_nodes=3,5"});
   const SweepGrid fixed_every =
       example_grid_with({"wakeupevery=20", "wakeupfor=1,2", "n_nodes=3,5"});
+  const SweepGrid power_grid = example_grid_with({"poff=1,1.5"});
+  const size_t poff = param::kPoff;
   const size_t every = param::kWakeupEvery, wake = param::kWakeupFor,
                nodes = param::kNodes, hint = param::kHint;
   const struct {
@@ -32,7 +34,7 @@ TEST(GroupLabel, EachNamingOfTheSameValues) {
        {1},
        false,
        Naming::kLegend,
-       "wake-up length = 2"},
+       "wake-up length = 2 time units"},
       {"two as keys",
        grid,
        {nodes, wake},
@@ -46,7 +48,7 @@ TEST(GroupLabel, EachNamingOfTheSameValues) {
        {1, 0},
        false,
        Naming::kLegend,
-       "nodes = 5, wake-up length = 1"},
+       "nodes = 5, wake-up length = 1 time unit"},
       {"one alone, varying or not",
        grid,
        {hint},
@@ -95,7 +97,28 @@ TEST(GroupLabel, EachNamingOfTheSameValues) {
        {1},
        true,
        Naming::kLegend,
-       "wake-up length = 2"},
+       "wake-up length = 2 time units"},
+      {"a power in a legend, its unit singular at 1 alone",
+       power_grid,
+       {poff},
+       {0},
+       false,
+       Naming::kLegend,
+       "power asleep = 1 power unit"},
+      {"a power of 1.5",
+       power_grid,
+       {poff},
+       {1},
+       false,
+       Naming::kLegend,
+       "power asleep = 1.5 power units"},
+      {"beside a point, short: no unit",
+       grid,
+       {nodes, wake},
+       {1, 1},
+       false,
+       Naming::kPoint,
+       "nodes = 5, wake-up length = 2"},
       {"one of the two, the other fixed: a point's duty cycle",
        fixed_every,
        {wake, nodes},

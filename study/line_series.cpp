@@ -53,6 +53,7 @@ bool scatter_plot(const StudyRequest& command, const SweepGrid& grid,
                     params, lines_from, x, y, by_duty_cycle(command));
   settings->title =
       title_of(command) + ": a point per setting, " + scatter_phrase(x, y);
+  settings->legend_title = legend_heading(grid, by, by_duty_cycle(command));
   settings->x_label = axis_label(command.x);
   settings->y_label = axis_label(command.y);
   return true;
@@ -141,9 +142,14 @@ std::vector<PlotSeries> figure_lines(const StudyRequest& command,
       by_values.push_back(label);
       PlotSeries line;
       line.key = label;
-      line.label = group_label(grid, by_params, key, by_duty_cycle(command),
-                               Naming::kLegend);
-      if (line.label.empty()) line.label = short_label(command.y);
+      line.full_label = group_label(grid, by_params, key,
+                                    by_duty_cycle(command), Naming::kLegend);
+      if (line.full_label.empty()) line.full_label = short_label(command.y);
+      line.label =
+          legend_heading(grid, by_params, by_duty_cycle(command)).empty()
+              ? line.full_label
+              : group_label(grid, by_params, key, by_duty_cycle(command),
+                            Naming::kValue);
       series.push_back(std::move(line));
       found = by_values.end() - 1;
     }
@@ -188,8 +194,12 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
       by_values.push_back(label);
       PlotSeries line;
       line.key = label;
-      line.label =
+      line.full_label =
           group_label(grid, by_params, key, duty_cycle, Naming::kLegend);
+      line.label =
+          legend_heading(grid, by_params, duty_cycle).empty()
+              ? line.full_label
+              : group_label(grid, by_params, key, duty_cycle, Naming::kValue);
       series.push_back(std::move(line));
       found = by_values.end() - 1;
     }
@@ -207,7 +217,7 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
         std::move(p));
   }
   for (PlotSeries& line : series) {
-    if (line.label.empty()) line.label = "settings";
+    if (line.label.empty()) line.label = line.full_label = "settings";
     std::sort(line.points.begin(), line.points.end(),
               [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
   }
@@ -242,6 +252,9 @@ bool figure_plot(const StudyRequest& command, const SweepGrid& grid,
   settings->title =
       title_of(command) + ": " + interval_phrase(y) +
       unbounded_note(*series, axis_interval(y), AxisInterval::kNone);
+  settings->legend_title = legend_heading(
+      grid, std::vector<size_t>(params.begin() + lines_from, params.end()),
+      by_duty_cycle(command));
   settings->x_label = axis_label(command.x);
   settings->y_label = axis_label(command.y);
   return true;

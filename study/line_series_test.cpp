@@ -140,7 +140,8 @@ TEST(LineSeries, ALinePerByValueInIncreasingX) {
       command, grid, groups, params, 1, figure("discovered_share"));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].key, "n_nodes=5");
-  EXPECT_EQ(lines[0].label, "nodes = 5");
+  EXPECT_EQ(lines[0].label, "5");  // under the legend's heading, "nodes"
+  EXPECT_EQ(lines[0].full_label, "nodes = 5");
   EXPECT_EQ(lines[1].key, "n_nodes=3");
   const struct {
     size_t line;

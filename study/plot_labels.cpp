@@ -134,3 +134,16 @@ std::string among_met_note(const std::vector<std::string>& names) {
          " over the receivers that met the sender alone, not over those "
          "never discovered. ";
 }
+
+std::string value_with_unit(const std::string& name, const std::string& text,
+                            double value) {
+  const NameLabel* entry = find(name);
+  std::string unit = entry == nullptr ? "" : entry->unit;
+  if (unit.empty()) return text;
+  if (unit == "%") return text + "%";
+  if (value == 1 && unit.size() > 5 &&
+      unit.compare(unit.size() - 5, 5, "units") == 0) {
+    unit.pop_back();
+  }
+  return text + " " + unit;
+}

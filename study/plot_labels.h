@@ -26,4 +26,11 @@ bool among_met(const std::string& name);
 // met the sender alone, ... "), or "" when none is.
 std::string among_met_note(const std::vector<std::string>& names);
 
+// Returns a value of figure or parameter `name` with its unit, as a legend
+// writes it: "2 time units", "1 time unit" (the unit singular at exactly
+// 1), "20" (a count, or a name the table lacks), "10%". `text` is the value
+// as written, `value` its number.
+std::string value_with_unit(const std::string& name, const std::string& text,
+                            double value);
+
 #endif  // SCENARIOS_STUDY_PLOT_LABELS_H_

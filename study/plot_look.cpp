@@ -26,7 +26,7 @@ bool apply_legend(const std::string& legend, std::vector<PlotSeries>* series,
       if (line.reference) continue;
       keys += (keys.empty() ? "" : ", ") + line.key;
       if (line.key != key) continue;
-      line.label = item.substr(colon + 1);
+      line.label = line.full_label = item.substr(colon + 1);
       found = true;
     }
     if (!found) {

@@ -97,7 +97,10 @@ bool make_plot(const StudyRequest& command,
       return false;
     }
     for (PlotSeries& line : lines) {
-      if (folders.size() > 1) line.label = folder.name + ": " + line.label;
+      if (folders.size() > 1) {
+        line.label = folder.name + ": " + line.label;
+        line.full_label = folder.name + ": " + line.full_label;
+      }
       series.push_back(std::move(line));
     }
     if (&folder == &folders[0]) settings = own;
@@ -115,6 +118,14 @@ bool make_plot(const StudyRequest& command,
     }
   }
   if (!apply_legend(command.look.legend, &series, err)) return false;
+  // Names of one's own, which the heading would not fit: every line named
+  // whole.
+  if (!command.look.legend.empty()) {
+    settings.legend_title.clear();
+    for (PlotSeries& line : series) {
+      if (!line.full_label.empty()) line.label = line.full_label;
+    }
+  }
   if (!command.look.reference.empty() && !reference_is_model(command) &&
       !add_reference(command.look.reference, &series, err)) {
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ void fill_folder(const std::string& name, double met, StudyFolder* folder) {
   }
 }
 
+// Returns `svg` with each text's wrapped lines joined by blanks.
+std::string joined_lines(const std::string& svg) {
+  return std::regex_replace(svg, std::regex("</tspan><tspan [^>]*>"), " ");
+}
+
 }  // namespace
 
 TEST(PlotRequest, TheHelpNamesEveryFigureWithinEightyColumns) {
@@ -82,20 +88,25 @@ TEST(PlotRequest, EachFoldersLinesInTurnAfterItsName) {
   std::vector<std::string> notes;
   ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
       << err;
-  for (const char* label :
-       {"early: wake-up length = 1", "early: wake-up length = 2",
-        "late: wake-up length = 1", "late: wake-up length = 2"}) {
+  // One parameter names the lines: its name and unit head the legend,
+  // each line its value.
+  for (const char* label : {">wake-up length (time units)<", ">early: 1<",
+                            ">early: 2<", ">late: 1<", ">late: 2<"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
   EXPECT_NE(svg.find("<metadata>"), std::string::npos);
   EXPECT_NE(svg.find("crc32:00000002"), std::string::npos);
-  // --legend renames a key's lines of every folder, the names given whole.
+  // --legend renames a key's lines of every folder, the names given whole;
+  // the others are named whole too, with their units, under no heading.
   command.look.legend = "wakeupfor=2:later";
   ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
       << err;
   EXPECT_EQ(svg.find("wake-up length = 2"), std::string::npos);
+  EXPECT_EQ(svg.find("wake-up length (time units)"), std::string::npos);
   EXPECT_NE(svg.find(">later<"), std::string::npos);
-  EXPECT_NE(svg.find("late: wake-up length = 1"), std::string::npos);
+  EXPECT_NE(joined_lines(svg).find(">late: wake-up length = 1 time unit<"),
+            std::string::npos)
+      << svg;
   command.look.legend = "";
 
   // A folder's failure is said after its name, when there are several.

@@ -277,18 +277,23 @@ struct Legend {
   size_t columns = 1;
   std::vector<std::vector<std::string>> labels;  // each series', wrapped
   std::vector<double> heights;                   // each row's (below)
+  std::vector<std::string> heading;  // its title's lines, above the entries
+  double heading_height = 0;
   double height = 0;
 };
 
 // The sample of a line in the legend before its text.
 constexpr double kSample = 30;
 
-Legend legend_of(const std::vector<PlotSeries>& series, double width,
-                 double margin, const Type& type) {
+Legend legend_of(const std::vector<PlotSeries>& series,
+                 const std::string& title, double width, double margin,
+                 const Type& type) {
   Legend l;
   double longest = 0;
   for (const PlotSeries& s : series)
     longest = std::max(longest, type.width(s.label));
+  // The heading, in bold (a tenth wider), spans the samples too.
+  longest = std::max(longest, 1.1 * type.width(title) - kSample - 6);
   l.beside = width >= 400;
   if (l.beside) {
     l.width = std::min(0.32 * width, kSample + 6 + longest + margin);
@@ -300,6 +305,13 @@ Legend legend_of(const std::vector<PlotSeries>& series, double width,
   const double text = l.width - kSample - 6 - (l.beside ? margin : type.size);
   for (const PlotSeries& s : series)
     l.labels.push_back(type.wrap(s.label, text));
+  l.heading =
+      type.wrap(title, l.beside ? l.width - margin : width - 2 * margin);
+  l.heading_height = l.heading.empty()
+                         ? 0
+                         : type.line() * static_cast<double>(l.heading.size()) +
+                               0.3 * type.size;
+  l.height = l.heading_height;
   for (size_t i = 0; i < l.labels.size(); i += l.columns) {
     size_t most = 1;
     for (size_t j = i; j < std::min(i + l.columns, l.labels.size()); ++j) {
@@ -337,7 +349,7 @@ Frame frame_with(const std::vector<PlotSeries>& series,
   f.title = title_type.wrap(settings.title, f.width - 2 * f.margin);
   f.top = f.margin + title_type.line() * static_cast<double>(f.title.size()) +
           0.6 * type.size;
-  f.legend = legend_of(series, f.width, f.margin, type);
+  f.legend = legend_of(series, settings.legend_title, f.width, f.margin, type);
   double widest_y = 0;
   for (const std::string& label : y.text.labels) {
     widest_y = std::max(widest_y, type.width(label));
@@ -630,7 +642,8 @@ void append_steps(const Frame& f, const Axis& x, const Axis& y,
 void append_legend_entry(const Frame& f, const PlotSeries& line,
                          const LineStyle& style, size_t i, std::string* svg) {
   const Legend& l = f.legend;
-  double x0 = f.right + f.margin, y0 = f.top + 0.2 * f.type.size;
+  double x0 = f.right + f.margin,
+         y0 = f.top + 0.2 * f.type.size + l.heading_height;
   if (l.beside) {
     for (size_t j = 0; j < i; ++j) {
       y0 += f.type.line() * static_cast<double>(l.labels[j].size()) +
@@ -638,7 +651,7 @@ void append_legend_entry(const Frame& f, const PlotSeries& line,
     }
   } else {
     x0 = f.margin + static_cast<double>(i % l.columns) * l.width;
-    y0 = f.height - f.caption_height - l.height;
+    y0 = f.height - f.caption_height - l.height + l.heading_height;
     for (size_t r = 0; r < i / l.columns; ++r) y0 += l.heights[r];
   }
   const double mid = y0 + 0.5 * f.type.line();
@@ -691,6 +704,15 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
       caption_type.line(),
       " fill=\"#555555\" font-size=\"" + coordinate(caption_type.size) + "\"");
   append_axes(f, x, y, x_ticks, y_ticks, &svg);
+  if (!f.legend.heading.empty()) {
+    const double hx = f.legend.beside ? f.right + f.margin : f.margin;
+    const double hy = f.legend.beside
+                          ? f.top + 0.2 * f.type.size
+                          : f.height - f.caption_height - f.legend.height;
+    svg += text_lines(f.legend.heading, hx,
+                      hy + 0.5 * f.type.line() + 0.35 * f.type.size,
+                      f.type.line(), " font-weight=\"bold\"");
+  }
   size_t line_index = 0, reference_index = 0;
   std::vector<PlacedLabel> placed;
   for (size_t i = 0; i < series.size(); ++i) {

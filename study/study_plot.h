@@ -29,6 +29,7 @@ struct PlotSeries {
   std::vector<PlotPoint> points;  // for a CDF: x the values, y the share
   bool reference = false;  // a curve given beside the study's: a plain line
   std::string key = "";    // what --legend calls it ("wakeupfor=2")
+  std::string full_label = "";  // the label without the legend's heading
 };
 
 struct PlotSettings {
@@ -37,14 +38,15 @@ struct PlotSettings {
   std::string y_label;
   bool log_x = false;
   bool log_y = false;
-  bool error_bars = true;  // false: a CDF's steps
-  bool y_to_one = false;   // the y axis spans [0, 1] at least (a share)
-  double width = 504;      // pixels of 1/72 inch (a page's 7 inches)
-  double height = 0;       // 0: 0.62 of the width; grows to hold the text
-  double font_size = 9;    // pixels (points at 72 to the inch)
-  double resolution = 1;   // device pixels to a picture's pixel (PNG's dpi
-                           // over 72): how finely a CDF's steps are kept
-  std::string caption;     // small lines at the foot (where it came from)
+  bool error_bars = true;    // false: a CDF's steps
+  bool y_to_one = false;     // the y axis spans [0, 1] at least (a share)
+  double width = 504;        // pixels of 1/72 inch (a page's 7 inches)
+  double height = 0;         // 0: 0.62 of the width; grows to hold the text
+  double font_size = 9;      // pixels (points at 72 to the inch)
+  double resolution = 1;     // device pixels to a picture's pixel (PNG's dpi
+                             // over 72): how finely a CDF's steps are kept
+  std::string caption;       // small lines at the foot (where it came from)
+  std::string legend_title;  // above the legend's entries ("nodes"), or ""
 };
 
 // Returns the picture of `series`: axes a few percent beyond the data at

@@ -726,7 +726,9 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
         check("Kaplan-Meier" in words and "stays below 1 while some are undiscovered" in words and
               "share of all the receivers discovered" in words, "cdf: the caption: %r" % words)
     if name == "lines":
-        check(text.count(">nodes = ") == (3 if LARGE else 2), "the line plot's legend")
+        # One parameter names the lines: the legend's heading, a value each.
+        check(text.count('font-weight="bold"><tspan x="') == 1 and ">nodes</tspan>" in text,
+              "the line plot's legend heading")
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "lines.svg"), "wb").write(picture.stdout)
     else:
         open(os.path.join(os.environ.get("STUDY_PICTURES", work), "cdf.svg"), "wb").write(picture.stdout)
