@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/shortest_real.h"
 #include "common/text_escape.h"
 #include "generator/scenario_parameters.h"
 #include "study/group_label.h"
@@ -59,6 +60,16 @@ bool scatter_plot(const StudyRequest& command, const SweepGrid& grid,
   return true;
 }
 
+// Whether axis figure `index` is the restricted mean, whose value depends
+// on the span it runs to.
+bool is_rmst(size_t index) {
+  return static_cast<int>(index) == axis_figure_index("first_meeting_rmst");
+}
+
+std::string horizon_text(double horizon) {
+  return "\xCF\x84 = " + shortest_real(horizon);  // τ
+}
+
 }  // namespace
 
 std::string scatter_phrase(size_t x, size_t y) {
@@ -68,6 +79,45 @@ std::string scatter_phrase(size_t x, size_t y) {
   }
   if (interval_phrase(x) == interval_phrase(y)) return interval_phrase(y);
   return "y: " + interval_phrase(y) + "; x: " + interval_phrase(x);
+}
+
+void mark_horizons(std::vector<PlotSeries>* series,
+                   const std::vector<std::string*>& axis_labels) {
+  std::vector<double> all;
+  bool each_line_one = true;
+  for (const PlotSeries& line : *series) {
+    std::vector<double> own;
+    for (const PlotPoint& p : line.points) {
+      if (p.horizon > 0) own.push_back(p.horizon);
+    }
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    each_line_one = each_line_one && own.size() <= 1;
+    all.insert(all.end(), own.begin(), own.end());
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  if (all.empty()) return;
+  if (all.size() == 1) {
+    for (std::string* label : axis_labels) {
+      const size_t open = label->rfind(" (");
+      label->insert(open == std::string::npos ? label->size() : open,
+                    " to " + horizon_text(all[0]));
+    }
+    return;
+  }
+  for (PlotSeries& line : *series) {
+    for (PlotPoint& p : line.points) {
+      if (p.horizon <= 0) continue;
+      if (each_line_one) {
+        const std::string mark = ", " + horizon_text(p.horizon);
+        line.label += mark;
+        if (!line.full_label.empty()) line.full_label += mark;
+        break;
+      }
+      p.label += (p.label.empty() ? "" : ", ") + horizon_text(p.horizon);
+    }
+  }
 }
 
 std::string figure_names() {
@@ -162,6 +212,7 @@ std::vector<PlotSeries> figure_lines(const StudyRequest& command,
     point.has_ends = f.has_ends;
     point.low = f.low;
     point.high = f.high;
+    if (is_rmst(figure)) point.horizon = group.least_span;
     series[static_cast<size_t>(found - by_values.begin())].points.push_back(
         point);
   }
@@ -213,6 +264,7 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
     p.x_has_ends = xv.has_ends;
     p.x_low = xv.low;
     p.x_high = xv.high;
+    if (is_rmst(x) || is_rmst(y)) p.horizon = group.least_span;
     series[static_cast<size_t>(found - by_values.begin())].points.push_back(
         std::move(p));
   }

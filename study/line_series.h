@@ -37,7 +37,8 @@ bool line_parameters(const StudyRequest& command, const SweepGrid& grid,
 // Returns a line for each value of `groups`' parameters from `lines_from`
 // on, in the order they first come, of figure `figure`'s mean and interval
 // at each group's --x value (params[0]'s, or 100 times the duty cycle), in
-// increasing x; a group without the figure adds no point.
+// increasing x, first_meeting_rmst's with its horizon (the group's least
+// span); a group without the figure adds no point.
 std::vector<PlotSeries> figure_lines(const StudyRequest& command,
                                      const SweepGrid& grid,
                                      const std::vector<StudyGroup>& groups,
@@ -53,6 +54,15 @@ std::vector<PlotSeries> scatter_lines(const SweepGrid& grid,
                                       const std::vector<size_t>& params,
                                       size_t lines_from, size_t x, size_t y,
                                       bool duty_cycle);
+
+// Says the horizon τ of the restricted means in `series` (points whose
+// horizon is above 0) wherever they are drawn: one τ for every point in
+// each of `axis_labels` ("first meeting, restricted mean to τ = 5000 (time
+// units)"), one for each line in its legend label ("20, τ = 5000"), or else
+// beside each point ("τ = 5000"), so that means of different τ never share
+// an axis unmarked.
+void mark_horizons(std::vector<PlotSeries>* series,
+                   const std::vector<std::string*>& axis_labels);
 
 // Fills *series and *settings with --y's picture of `results` against --x,
 // a line for each value of --by. Returns false and fills *err for a name

@@ -299,3 +299,58 @@ TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
             "point per setting, y: 95% interval by resampling documents; x: "
             "mean and 95% interval over seeds");
 }
+
+TEST(LineSeries, RestrictedMeansSayTheirHorizon) {
+  // Lines of two points each, a horizon for each point (0: not a
+  // restricted mean): where τ is said, and nowhere twice.
+  const struct {
+    const char* tag;
+    std::vector<std::vector<double>> horizons;  // a line's points'
+    const char* axis;                           // the y label after
+    std::vector<std::string> legends;           // each line's after
+    std::vector<std::vector<std::string>> points;
+  } kRows[] = {
+      {"one horizon: on the axis",
+       {{500, 500}, {500, 500}},
+       "first meeting, restricted mean to \u03c4 = 500 (time units)",
+       {"10", "20"},
+       {{"", ""}, {"", ""}}},
+      {"one a line: in the legend",
+       {{500, 500}, {1e4, 1e4}},
+       "first meeting, restricted mean (time units)",
+       {"10, \u03c4 = 500", "20, \u03c4 = 10000"},
+       {{"", ""}, {"", ""}}},
+      {"several in a line: beside each point",
+       {{500, 1e4}, {500, 500}},
+       "first meeting, restricted mean (time units)",
+       {"10", "20"},
+       {{"\u03c4 = 500", "\u03c4 = 10000"}, {"\u03c4 = 500", "\u03c4 = 500"}}},
+      {"none: as they were",
+       {{0, 0}, {0, 0}},
+       "first meeting, restricted mean (time units)",
+       {"10", "20"},
+       {{"", ""}, {"", ""}}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.tag);
+    std::vector<PlotSeries> series(2);
+    for (size_t l = 0; l < 2; ++l) {
+      series[l].label = l == 0 ? "10" : "20";
+      for (double horizon : row.horizons[l]) {
+        PlotPoint p;
+        p.horizon = horizon;
+        series[l].points.push_back(p);
+      }
+    }
+    std::string axis = "first meeting, restricted mean (time units)";
+    mark_horizons(&series, {&axis});
+    EXPECT_EQ(axis, row.axis);
+    for (size_t l = 0; l < 2; ++l) {
+      EXPECT_EQ(series[l].label, row.legends[l]) << "line " << l;
+      for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(series[l].points[i].label, row.points[l][i])
+            << "line " << l << " point " << i;
+      }
+    }
+  }
+}

@@ -130,6 +130,15 @@ bool make_plot(const StudyRequest& command,
       !add_reference(command.look.reference, &series, err)) {
     return false;
   }
+  // Restricted means of different horizons never share an axis unmarked.
+  std::vector<std::string*> rmst_labels;
+  if (command.cdf.empty() && command.x == "first_meeting_rmst") {
+    rmst_labels.push_back(&settings.x_label);
+  }
+  if (command.cdf.empty() && command.y == "first_meeting_rmst") {
+    rmst_labels.push_back(&settings.y_label);
+  }
+  mark_horizons(&series, rmst_labels);
   note_reference_units(series, settings.x_label, notes);
   apply_look(command.look, &settings);
   // What the picture's own reckoning says (a log axis's start) comes first,

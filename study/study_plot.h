@@ -21,6 +21,7 @@ struct PlotPoint {
   double low = 0, high = 0;
   bool x_has_ends = false;
   double x_low = 0, x_high = 0;
+  double horizon = 0;  // a restricted mean's τ, the span it runs to; 0: none
 };
 
 // One line of a picture and its legend's label.
