@@ -66,11 +66,9 @@ std::string legend_heading(const SweepGrid& grid,
                               param::kWakeupFor) != params.end();
   if (duty_cycle && both) return "";  // "duty cycle 10%" says it all
   std::string heading;
-  size_t named = 0;
   for (size_t p : params) {
     if (grid.values[p].size() < 2 && params.size() > 1) continue;
-    heading = axis_label(kParameters[p].name);
-    ++named;
+    heading += (heading.empty() ? "" : ", ") + axis_label(kParameters[p].name);
   }
-  return named == 1 ? heading : "";
+  return heading;
 }

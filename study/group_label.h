@@ -14,7 +14,7 @@
 // ("duty_cycle=0.1 n_nodes=20"), in a legend with their units ("duty cycle
 // 10%, wake-up length = 2 time units") or beside a point, short ("10%,
 // nodes = 20").
-// kValue: the one parameter's value alone, under legend_heading().
+// kValue: the values alone ("20, 2"), under legend_heading().
 enum class Naming { kKey, kLegend, kPoint, kValue };
 
 // Returns the name of a group of `params`' values (group.values, an index
@@ -27,10 +27,11 @@ std::string group_label(const SweepGrid& grid,
                         const StudyGroup& group, bool duty_cycle = false,
                         Naming naming = Naming::kKey);
 
-// Returns the heading of a legend whose lines group_label() names by one
-// parameter alone: its axis label with the unit ("wake-up length (time
-// units)"), the lines then named by Naming::kValue ("2"); "" where several
-// parameters, or the duty cycle, name them.
+// Returns the heading of a legend whose lines group_label() names by
+// `params`: the axis label of each that it names, with its unit, joined by
+// commas ("nodes, wake-up length (time units)"), the lines then named by
+// Naming::kValue ("20, 2"); "" where the duty cycle names them or none
+// does.
 std::string legend_heading(const SweepGrid& grid,
                            const std::vector<size_t>& params, bool duty_cycle);
 

@@ -136,3 +136,43 @@ TEST(GroupLabel, EachNamingOfTheSameValues) {
         row.label);
   }
 }
+
+TEST(GroupLabel, ALegendsHeadingNamesWhatItsValuesAre) {
+  const SweepGrid grid =
+      example_grid_with({"wakeupevery=10,20", "wakeupfor=1,2", "n_nodes=3,5"});
+  const size_t every = param::kWakeupEvery, wake = param::kWakeupFor,
+               nodes = param::kNodes, hint = param::kHint;
+  const struct {
+    const char* tag;
+    std::vector<size_t> params;
+    bool duty_cycle;
+    const char* heading;
+    const char* value;  // the group of each one's second value
+  } kRows[] = {
+      {"one", {wake}, false, "wake-up length (time units)", "2"},
+      {"two, in order",
+       {nodes, every},
+       false,
+       "nodes, wake-up period (time units)",
+       "5, 20"},
+      {"one that does not vary is left out",
+       {hint, nodes},
+       false,
+       "nodes",
+       "5"},
+      {"the duty cycle says it all", {every, wake}, true, "", "20%"},
+      {"none", {}, false, "", ""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.tag);
+    EXPECT_EQ(legend_heading(grid, row.params, row.duty_cycle), row.heading);
+    StudyGroup group;
+    group.values.assign(row.params.size(), 1);
+    if (!row.params.empty() && row.params[0] == hint) group.values[0] = 0;
+    if (row.heading[0] != '\0') {
+      EXPECT_EQ(
+          group_label(grid, row.params, group, row.duty_cycle, Naming::kValue),
+          row.value);
+    }
+  }
+}

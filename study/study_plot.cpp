@@ -277,49 +277,80 @@ struct Legend {
   size_t columns = 1;
   std::vector<std::vector<std::string>> labels;  // each series', wrapped
   std::vector<double> heights;                   // each row's (below)
+  double sample = 30;                // each entry's line sample, across
   std::vector<std::string> heading;  // its title's lines, above the entries
   double heading_height = 0;
   double height = 0;
 };
 
-// The sample of a line in the legend before its text.
+// The sample of a line in the legend before its text: shorter below the
+// plot, where room across is scarce.
 constexpr double kSample = 30;
+constexpr double kShortSample = 20;
 
+// Lays `series`' labels out in `l->columns` columns of `l->width`, each
+// wrapped, and the rows' heights.
+void lay_out_entries(const std::vector<PlotSeries>& series, double margin,
+                     const Type& type, Legend* l) {
+  const double text =
+      l->width - l->sample - 6 - (l->beside ? margin : type.size);
+  l->labels.clear();
+  l->heights.clear();
+  for (const PlotSeries& s : series)
+    l->labels.push_back(type.wrap(s.label, text));
+  l->height = l->heading_height;
+  for (size_t i = 0; i < l->labels.size(); i += l->columns) {
+    size_t most = 1;
+    for (size_t j = i; j < std::min(i + l->columns, l->labels.size()); ++j) {
+      most = std::max(most, l->labels[j].size());
+    }
+    l->heights.push_back(type.line() * static_cast<double>(most) +
+                         0.3 * type.size);
+    l->height += l->heights.back();
+  }
+}
+
+// The legend beside the plot (400 pixels wide or more), or below it in as
+// many columns as make it least high, its labels wrapped to them.
 Legend legend_of(const std::vector<PlotSeries>& series,
                  const std::string& title, double width, double margin,
                  const Type& type) {
   Legend l;
+  l.beside = width >= 400;
+  l.sample = l.beside ? kSample : kShortSample;
   double longest = 0;
   for (const PlotSeries& s : series)
     longest = std::max(longest, type.width(s.label));
   // The heading, in bold (a tenth wider), spans the samples too.
-  longest = std::max(longest, 1.1 * type.width(title) - kSample - 6);
-  l.beside = width >= 400;
-  if (l.beside) {
-    l.width = std::min(0.32 * width, kSample + 6 + longest + margin);
-  } else {
-    l.width = std::min(width - 2 * margin, kSample + 6 + longest + type.size);
-    l.columns = std::max<size_t>(
-        1, static_cast<size_t>((width - 2 * margin) / l.width));
-  }
-  const double text = l.width - kSample - 6 - (l.beside ? margin : type.size);
-  for (const PlotSeries& s : series)
-    l.labels.push_back(type.wrap(s.label, text));
-  l.heading =
-      type.wrap(title, l.beside ? l.width - margin : width - 2 * margin);
+  longest = std::max(longest, 1.1 * type.width(title) - l.sample - 6);
+  const double room = width - 2 * margin;
+  l.heading = type.wrap(
+      title,
+      l.beside
+          ? std::min(0.32 * width, l.sample + 6 + longest + margin) - margin
+          : room);
   l.heading_height = l.heading.empty()
                          ? 0
                          : type.line() * static_cast<double>(l.heading.size()) +
                                0.3 * type.size;
-  l.height = l.heading_height;
-  for (size_t i = 0; i < l.labels.size(); i += l.columns) {
-    size_t most = 1;
-    for (size_t j = i; j < std::min(i + l.columns, l.labels.size()); ++j) {
-      most = std::max(most, l.labels[j].size());
-    }
-    l.heights.push_back(type.line() * static_cast<double>(most) +
-                        0.3 * type.size);
-    l.height += l.heights.back();
+  if (l.beside) {
+    l.width = std::min(0.32 * width, l.sample + 6 + longest + margin);
+    lay_out_entries(series, margin, type, &l);
+    return l;
+  }
+  // Below: the columns that fit the longest label whole, or more of them
+  // with labels wrapped, whichever is least high (the fewer columns on a
+  // tie); a column's text at least 6 characters' room.
+  l.width = std::min(room, l.sample + 6 + longest + type.size);
+  l.columns = std::max<size_t>(1, static_cast<size_t>(room / l.width));
+  lay_out_entries(series, margin, type, &l);
+  for (size_t c = l.columns + 1; c <= series.size(); ++c) {
+    Legend more = l;
+    more.columns = c;
+    more.width = room / static_cast<double>(c);
+    if (more.width - more.sample - 6 - type.size < 6 * 0.6 * type.size) break;
+    lay_out_entries(series, margin, type, &more);
+    if (more.height < l.height - 1e-9) l = more;
   }
   return l;
 }
@@ -336,6 +367,31 @@ struct Frame {
   Legend legend;
 };
 
+// The title's lines, at most 2 of `pixels`: the title whole where it fits
+// them, else what comes before its first ": " with the rest in *moved (as
+// a sentence, for the caption), else none and all of it in *moved.
+std::vector<std::string> short_title(const std::string& title, const Type& type,
+                                     double pixels, std::string* moved) {
+  moved->clear();
+  std::vector<std::string> lines = type.wrap(title, pixels);
+  if (lines.size() <= 2) return lines;
+  const auto sentence = [](std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] -= 32;
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+  };
+  const size_t colon = title.find(": ");
+  if (colon != std::string::npos) {
+    lines = type.wrap(title.substr(0, colon), pixels);
+    if (lines.size() <= 2) {
+      *moved = sentence(title.substr(colon + 2));
+      return lines;
+    }
+  }
+  *moved = sentence(title);
+  return {};
+}
+
 // The frame with the y axis's name wrapped to `y_room` pixels.
 Frame frame_with(const std::vector<PlotSeries>& series,
                  const PlotSettings& settings, const Ticks& x, const Ticks& y,
@@ -346,7 +402,9 @@ Frame frame_with(const std::vector<PlotSeries>& series,
   const Type title_type{1.15 * type.size};
   f.width = settings.width;
   f.margin = std::max(4.0, 0.6 * type.size);
-  f.title = title_type.wrap(settings.title, f.width - 2 * f.margin);
+  std::string moved;  // what of the title goes to the caption
+  f.title =
+      short_title(settings.title, title_type, f.width - 2 * f.margin, &moved);
   f.top = f.margin + title_type.line() * static_cast<double>(f.title.size()) +
           0.6 * type.size;
   f.legend = legend_of(series, settings.legend_title, f.width, f.margin, type);
@@ -381,7 +439,10 @@ Frame frame_with(const std::vector<PlotSeries>& series,
   if (f.legend.beside) plot_height = std::max(plot_height, f.legend.height);
   f.bottom = f.top + plot_height;
   const Type caption_type{0.8 * type.size};
-  f.caption = caption_type.wrap(settings.caption, f.width - 2 * f.margin);
+  f.caption = caption_type.wrap(
+      moved + (moved.empty() || settings.caption.empty() ? "" : " ") +
+          settings.caption,
+      f.width - 2 * f.margin);
   f.caption_height =
       caption_type.line() * static_cast<double>(f.caption.size());
   f.height =
@@ -500,11 +561,12 @@ struct PlacedLabel {
 };
 
 // A point's label at a corner beside it: line `side`'s first try above and
-// right, the next line's below and left, and so on round, so that two
-// lines' labels of points close together fall apart; the first corner
-// within the plot that meets no label placed before is taken. Where none
-// is free, a label that says what one it meets says is left out, and any
-// other takes the first corner within the plot.
+// right, the next line's below and left, and so on round, then the same
+// corners twice as far, so that two lines' labels of points close together
+// fall apart; the first within the plot (moved across into it where it
+// sticks out) that meets no label placed before is taken. A label that
+// none can hold, or whose text a label close by already says (three lines
+// at one setting), is left out: labels never overlap.
 void append_point_label(const Frame& f, const std::string& label, double px,
                         double py, const char* color, size_t side,
                         std::vector<PlacedLabel>* placed, std::string* svg) {
@@ -512,40 +574,34 @@ void append_point_label(const Frame& f, const std::string& label, double px,
   const std::string text = small.fit(label, (f.right - f.left) / 2);
   const double w = small.width(text);
   const Box plot{f.left + 1, f.top + 1, f.right - 1, f.bottom - 1};
-  int chosen = -1, inside = -1;
-  bool repeated = false;
-  Box boxes[4];
-  for (int k = 0; k < 4 && chosen < 0; ++k) {
+  // Near enough that one label says it for both.
+  const Box near{px - w - 3 * small.size, py - 3 * small.size,
+                 px + w + 3 * small.size, py + 3 * small.size};
+  for (const PlacedLabel& other : *placed) {
+    if (other.text == text && near.meets(other.box)) return;
+  }
+  for (int k = 0; k < 8; ++k) {
     const size_t corner = (side + static_cast<size_t>(k)) % 4;
+    const double away = k < 4 ? 1 : 2.2;
     const bool above = corner == 0 || corner == 3, left = corner % 2 == 1;
-    const double x0 = left ? px - 5 - w : px + 5;
-    const double y1 = above ? py - 5 : py + 4 + small.size;
-    boxes[k] = {x0, y1 - small.size, x0 + w, y1 + 0.25 * small.size};
-    const Box& b = boxes[k];
-    if (b.x0 < plot.x0 || b.x1 > plot.x1 || b.y0 < plot.y0 || b.y1 > plot.y1) {
+    double x0 = left ? px - 5 * away - w : px + 5 * away;
+    const double y1 =
+        above ? py - 5 * away : py + 4 * away + small.size * (k < 4 ? 1 : 1.6);
+    x0 += std::max(plot.x0 - x0, std::min(0.0, plot.x1 - (x0 + w)));
+    const Box b{x0, y1 - small.size, x0 + w, y1 + 0.25 * small.size};
+    if (b.y0 < plot.y0 || b.y1 > plot.y1 || b.x0 < plot.x0 || b.x1 > plot.x1) {
       continue;
     }
-    if (inside < 0) inside = k;
     bool free = true;
-    for (const PlacedLabel& other : *placed) {
-      if (!b.meets(other.box)) continue;
-      free = false;
-      repeated = repeated || other.text == text;
-    }
-    if (free) chosen = k;
+    for (const PlacedLabel& other : *placed) free = free && !b.meets(other.box);
+    if (!free) continue;
+    placed->push_back({b, text});
+    *svg += "<text class=\"point-label\" x=\"" + coordinate(b.x0) + "\" y=\"" +
+            coordinate(b.y1 - 0.25 * small.size) + "\" font-size=\"" +
+            coordinate(small.size) + "\" fill=\"" + color + "\">" +
+            xml_text(text) + "</text>\n";
+    return;
   }
-  if (chosen < 0 && repeated) return;
-  if (chosen < 0) chosen = inside >= 0 ? inside : 0;
-  Box b = boxes[chosen];
-  // Within the plot across, whatever its corner.
-  const double shift = std::max(plot.x0 - b.x0, std::min(0.0, plot.x1 - b.x1));
-  b.x0 += shift;
-  b.x1 += shift;
-  placed->push_back({b, text});
-  *svg += "<text class=\"point-label\" x=\"" + coordinate(b.x0) + "\" y=\"" +
-          coordinate(b.y1 - 0.25 * small.size) + "\" font-size=\"" +
-          coordinate(small.size) + "\" fill=\"" + color + "\">" +
-          xml_text(text) + "</text>\n";
 }
 
 // The path of an interval: its line and the bars at its ends, across
@@ -656,12 +712,12 @@ void append_legend_entry(const Frame& f, const PlotSeries& line,
   }
   const double mid = y0 + 0.5 * f.type.line();
   *svg += "<path d=\"M" + coordinate(x0) + " " + coordinate(mid) + " H" +
-          coordinate(x0 + kSample - 4) + "\"" + stroke(style, 1.5) + "/>\n";
+          coordinate(x0 + l.sample - 4) + "\"" + stroke(style, 1.5) + "/>\n";
   if (!line.reference) {
-    *svg += marker_svg(style.marker, x0 + (kSample - 4) / 2, mid,
+    *svg += marker_svg(style.marker, x0 + (l.sample - 4) / 2, mid,
                        0.7 * f.type.size, style.color);
   }
-  *svg += text_lines(l.labels[i], x0 + kSample + 2, mid + 0.35 * f.type.size,
+  *svg += text_lines(l.labels[i], x0 + l.sample + 2, mid + 0.35 * f.type.size,
                      f.type.line(), "");
 }
 

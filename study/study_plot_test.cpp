@@ -293,3 +293,138 @@ TEST(StudyPlot, EachReferenceCurveHasAStyleAndLegendEntryOfItsOwn) {
         << k;
   }
 }
+
+namespace {
+
+// The texts of class `cls` in `svg`: their x, y and text.
+struct PlacedText {
+  double x, y;
+  std::string text;
+};
+std::vector<PlacedText> texts_of(const std::string& svg, const char* cls) {
+  std::vector<PlacedText> found;
+  const std::string start = std::string("<text class=\"") + cls + "\" x=\"";
+  for (size_t at = svg.find(start); at != std::string::npos;
+       at = svg.find(start, at + 1)) {
+    PlacedText t;
+    t.x = std::stod(svg.substr(at + start.size()));
+    t.y = std::stod(svg.substr(svg.find(" y=\"", at) + 4));
+    const size_t open = svg.find('>', at) + 1;
+    t.text = svg.substr(open, svg.find("</text>", open) - open);
+    found.push_back(t);
+  }
+  return found;
+}
+
+// The <tspan>s of the first <text> whose attributes hold `attribute`.
+std::vector<std::string> lines_of(const std::string& svg,
+                                  const std::string& attribute) {
+  std::vector<std::string> lines;
+  for (size_t at = svg.find("<text "); at != std::string::npos;
+       at = svg.find("<text ", at + 1)) {
+    const size_t close = svg.find('>', at);
+    if (svg.substr(at, close - at).find(attribute) == std::string::npos) {
+      continue;
+    }
+    const size_t end = svg.find("</text>", at);
+    for (size_t t = svg.find("<tspan", at); t < end;
+         t = svg.find("<tspan", t + 1)) {
+      const size_t open = svg.find('>', t) + 1;
+      lines.push_back(svg.substr(open, svg.find("</tspan>", open) - open));
+    }
+    return lines;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(StudyPlot, AColumnsPictureKeepsItsTitleLegendAndLabelsSmall) {
+  PlotSettings settings;
+  settings.width = 252;  // --size column
+  settings.caption = "scenarios 1.1.0.";
+  std::vector<PlotSeries> series;
+  // Six lines of long names, three of them with a point at one setting,
+  // "0.5%", all but on one spot; others crowd one corner.
+  for (int k = 0; k < 6; ++k) {
+    PlotSeries line;
+    line.label = "nodes = " + std::to_string(10 * (k + 1)) +
+                 ", wake-up period = 200 time units";
+    for (int i = 0; i < 5; ++i) {
+      PlotPoint p{1.0 + i + 0.01 * k, 100.0 / (1 + i) + 0.2 * k, 1};
+      p.label = i == 0 ? "0.5%" : std::to_string(i) + "%";
+      if (k >= 3 && i > 0) p.label = "wake-up length = " + std::to_string(i);
+      line.points.push_back(p);
+    }
+    series.push_back(line);
+  }
+  const struct {
+    const char* tag;
+    std::string title;
+    std::vector<std::string> lines;  // the title's
+    const char* caption_starts;
+  } kRows[] = {
+      {"short: as it is",
+       "Energy against latency",
+       {"Energy against latency"},
+       "scenarios"},
+      {"long, with a colon: its head, the rest in the caption",
+       "Energy per receiver against first meeting, mean, by nodes and "
+       "wake-up period: a point per setting, means and 95% intervals over "
+       "seeds",
+       {"Energy per receiver against first meeting,",
+        "mean, by nodes and wake-up period"},
+       "A point per setting, means and 95% intervals over seeds. scenarios"},
+      {"long, without a colon: all in the caption",
+       std::string(40, 'w') + " " + std::string(40, 'v') + " " +
+           std::string(40, 'u'),
+       {},
+       "Wwww"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.tag);
+    settings.title = row.title;
+    std::string err;
+    const std::string svg = plot_svg(series, settings, &err);
+    ASSERT_FALSE(svg.empty()) << err;
+    EXPECT_EQ(lines_of(svg, "text-anchor=\"middle\" font-size=\"10.35\""),
+              row.lines);
+    std::string caption;
+    const std::vector<std::string> caption_lines = lines_of(svg, "#555555");
+    for (const std::string& line : caption_lines) {
+      caption += (caption.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(caption.rfind(row.caption_starts, 0), 0u) << caption;
+
+    // No two point labels meet (their boxes at least half a font size a
+    // character), and "0.5%" is said once at its spot.
+    const std::vector<PlacedText> labels = texts_of(svg, "point-label");
+    ASSERT_GE(labels.size(), 4u);
+    size_t half = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      half += labels[i].text == "0.5%";
+      for (size_t j = 0; j < i; ++j) {
+        const PlacedText &a = labels[i], &b = labels[j];
+        const double size = 0.85 * 9;
+        const bool across =
+            a.x < b.x + 0.5 * size * static_cast<double>(b.text.size()) &&
+            b.x < a.x + 0.5 * size * static_cast<double>(a.text.size());
+        const bool up = std::fabs(a.y - b.y) < 0.9 * size;
+        EXPECT_FALSE(across && up) << a.text << " meets " << b.text;
+      }
+    }
+    EXPECT_EQ(half, 1u);
+
+    // The legend below: six long names within a fifth of the height, the
+    // caption apart.
+    const double height = std::stod(svg.substr(svg.find("height=\"") + 8));
+    // The legend's first sample, "M x y H x", follows the points' group.
+    const size_t sample = svg.find("<path d=\"M", svg.rfind("</g>")) + 10;
+    const double legend_top =
+        std::stod(svg.substr(svg.find(' ', sample) + 1)) - 9;
+    const double legend_height =
+        height - legend_top -
+        1.25 * 0.8 * 9 * static_cast<double>(caption_lines.size());
+    EXPECT_LT(legend_height / height, 0.2) << svg;
+  }
+}
