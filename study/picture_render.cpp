@@ -1,5 +1,7 @@
 #include "study/picture_render.h"
 
+#include <zlib.h>
+
 #include <cmath>
 
 #ifdef SCENARIOS_HAVE_RSVG
@@ -43,7 +45,8 @@ bool draw(RsvgHandle* handle, cairo_surface_t* surface, double width,
 }
 
 bool render_with_cairo(const std::string& svg, bool pdf, unsigned dpi,
-                       std::string* out, std::string* err) {
+                       const PictureMetadata& metadata, std::string* out,
+                       std::string* err) {
   out->clear();
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(
@@ -84,7 +87,17 @@ bool render_with_cairo(const std::string& svg, bool pdf, unsigned dpi,
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
                                    "2000-01-01T00:00:00Z");
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
-                                   "scenario-sweep");
+                                   metadata.software.empty()
+                                       ? "scenario-sweep"
+                                       : metadata.software.c_str());
+    if (!metadata.command.empty()) {
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT,
+                                     metadata.command.c_str());
+    }
+    if (!metadata.provenance.empty()) {
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_KEYWORDS,
+                                     metadata.provenance.c_str());
+    }
   }
   bool made = draw(handle, surface, width, height, scale, err);
   if (made && !pdf) {
@@ -102,11 +115,43 @@ bool render_with_cairo(const std::string& svg, bool pdf, unsigned dpi,
   cairo_surface_destroy(surface);
   g_object_unref(handle);
   if (!made) out->clear();
+  if (made && !pdf) {
+    // Inserted after the header in turn: the last is the first.
+    for (const auto& [keyword, text] :
+         {std::pair{"Provenance", &metadata.provenance},
+          std::pair{"Command", &metadata.command},
+          std::pair{"Software", &metadata.software}}) {
+      if (!text->empty()) *out = png_with_text(std::move(*out), keyword, *text);
+    }
+  }
   return made;
 }
 
 }  // namespace
 #endif
+
+std::string png_with_text(std::string png, const std::string& keyword,
+                          const std::string& text) {
+  // The signature (8 bytes), then IHDR: its length (13), type, data, CRC.
+  constexpr size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;
+  if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0) {
+    return png;
+  }
+  // Keyword, NUL, no compression (0, 0), no language or translated
+  // keyword (two NULs), the text.
+  const std::string data = keyword + std::string("\0\0\0\0\0", 5) + text;
+  const std::string body = "iTXt" + data;
+  const auto big_endian = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const uint32_t crc = static_cast<uint32_t>(
+      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.data()),
+            static_cast<uInt>(body.size())));
+  png.insert(kAfterHeader, big_endian(static_cast<uint32_t>(data.size())) +
+                               body + big_endian(crc));
+  return png;
+}
 
 bool renders_format(const std::string& format, std::string* err) {
   if (format != "svg" && format != "pdf" && format != "png") {
@@ -125,16 +170,18 @@ bool renders_format(const std::string& format, std::string* err) {
 }
 
 bool render_picture(const std::string& svg, const std::string& format,
-                    unsigned dpi, std::string* out, std::string* err) {
+                    unsigned dpi, const PictureMetadata& metadata,
+                    std::string* out, std::string* err) {
   if (!renders_format(format, err)) return false;
   if (format == "svg") {
     *out = svg;
     return true;
   }
 #ifdef SCENARIOS_HAVE_RSVG
-  return render_with_cairo(svg, format == "pdf", dpi, out, err);
+  return render_with_cairo(svg, format == "pdf", dpi, metadata, out, err);
 #else
   (void)dpi;
+  (void)metadata;
   return false;
 #endif
 }

@@ -1,8 +1,10 @@
 #include "study/picture_render.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -54,12 +56,12 @@ uint32_t big_endian(const std::string& bytes, size_t at) {
 
 TEST(PictureRender, SvgIsItselfAndOtherFormatsAreRefused) {
   std::string out, err;
-  EXPECT_TRUE(render_picture("<svg/>", "svg", 300, &out, &err));
+  EXPECT_TRUE(render_picture("<svg/>", "svg", 300, {}, &out, &err));
   EXPECT_EQ(out, "<svg/>");
-  EXPECT_FALSE(render_picture("<svg/>", "gif", 300, &out, &err));
+  EXPECT_FALSE(render_picture("<svg/>", "gif", 300, {}, &out, &err));
   EXPECT_EQ(err, "a picture is svg, pdf or png, not gif");
   if (!renders_format("pdf", &err)) {
-    EXPECT_FALSE(render_picture("<svg/>", "pdf", 300, &out, &err));
+    EXPECT_FALSE(render_picture("<svg/>", "pdf", 300, {}, &out, &err));
     EXPECT_NE(err.find("built without librsvg"), std::string::npos);
   }
 }
@@ -68,18 +70,18 @@ TEST(PictureRender, PdfAndPngAreWholeAndAlike) {
   std::string pdf, again, png, err;
   if (!renders_format("pdf", &err)) GTEST_SKIP() << err;
   const std::string svg = hostile_picture(3, 252, 8);
-  ASSERT_TRUE(render_picture(svg, "pdf", 300, &pdf, &err)) << err;
-  ASSERT_TRUE(render_picture(svg, "pdf", 300, &again, &err)) << err;
+  ASSERT_TRUE(render_picture(svg, "pdf", 300, {}, &pdf, &err)) << err;
+  ASSERT_TRUE(render_picture(svg, "pdf", 300, {}, &again, &err)) << err;
   EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
   EXPECT_NE(pdf.find("%%EOF", pdf.size() - 8), std::string::npos);
   EXPECT_EQ(pdf, again);                                // no time of making
   EXPECT_NE(pdf.find("/FontFile"), std::string::npos);  // fonts embedded
-  ASSERT_TRUE(render_picture(svg, "png", 144, &png, &err)) << err;
+  ASSERT_TRUE(render_picture(svg, "png", 144, {}, &png, &err)) << err;
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
   EXPECT_EQ(png.compare(12, 4, "IHDR"), 0);
   EXPECT_EQ(big_endian(png, 16), 504u);  // 252 pixels at 144 / 72
-  EXPECT_FALSE(render_picture("<svg", "png", 300, &png, &err));
+  EXPECT_FALSE(render_picture("<svg", "png", 300, {}, &png, &err));
   EXPECT_EQ(err.compare(0, 24, "cannot read the picture:"), 0) << err;
   EXPECT_TRUE(png.empty());
 }
@@ -120,7 +122,7 @@ TEST(PictureRender, RefusesASizeOutOfRangeByItsDimension) {
     std::string out;
     err.clear();
     const bool drawn =
-        render_picture(svg, kRows[r].format, kRows[r].dpi, &out, &err);
+        render_picture(svg, kRows[r].format, kRows[r].dpi, {}, &out, &err);
     EXPECT_EQ(drawn, *kRows[r].err == '\0') << "row " << r << ": " << err;
     EXPECT_EQ(err, kRows[r].err) << "row " << r;
     if (!drawn) {
@@ -179,7 +181,7 @@ std::vector<int> grey_sample(size_t index) {
       std::string(s.color) + "\" stroke-width=\"1.5\" fill=\"none\"" + dash +
       "/>" + marker_svg(s.marker, 20, 6, 6.3, s.color) + "</svg>";
   std::string png, err;
-  EXPECT_TRUE(render_picture(svg, "png", 288, &png, &err)) << err;
+  EXPECT_TRUE(render_picture(svg, "png", 288, {}, &png, &err)) << err;
   std::pair<const std::string*, size_t> source(&png, 0);
   cairo_surface_t* image = cairo_image_surface_create_from_png_stream(
       [](void* closure, unsigned char* data, unsigned int length) {
@@ -234,3 +236,85 @@ TEST(PictureRender, SixteenLinesStayApartInGrey) {
   }
 }
 #endif
+
+TEST(PictureRender, PdfAndPngSayWhereTheyCameFrom) {
+  std::string err;
+  if (!renders_format("png", &err)) GTEST_SKIP() << err;
+  const std::string svg = hostile_picture(2, 252, 9);
+  const PictureMetadata metadata = {
+      "scenarios 1.2.3 (v1.2.3-4-gabcdef0)",
+      "scenario-sweep plot study --cdf first_meeting --title '\xC3\x9C'",
+      "{\"version\": \"1.2.3\"}"};
+  std::string png, again, pdf;
+  ASSERT_TRUE(render_picture(svg, "png", 72, metadata, &png, &err)) << err;
+  ASSERT_TRUE(render_picture(svg, "png", 72, metadata, &again, &err)) << err;
+  EXPECT_EQ(png, again);  // no time of making
+  // The chunks in turn, each's CRC over its type and data (zlib's, the
+  // PNG's own), the texts as iTXt: keyword, NUL, 0, 0, NUL, NUL, text.
+  std::vector<std::string> types, texts;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = big_endian(png, at);
+    ASSERT_LE(at + 12 + length, png.size());
+    const std::string body = png.substr(at + 4, 4 + length);
+    EXPECT_EQ(big_endian(png, at + 8 + length),
+              crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                    static_cast<uInt>(body.size())))
+        << body.substr(0, 4);
+    types.push_back(body.substr(0, 4));
+    if (types.back() == "iTXt") texts.push_back(body.substr(4));
+    at += 12 + length;
+  }
+  ASSERT_GE(types.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(types.begin(), types.begin() + 4),
+            (std::vector<std::string>{"IHDR", "iTXt", "iTXt", "iTXt"}));
+  EXPECT_EQ(types.back(), "IEND");
+  const std::string between("\0\0\0\0\0", 5);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Software" + between + metadata.software,
+                       "Command" + between + metadata.command,
+                       "Provenance" + between + metadata.provenance}));
+#ifdef SCENARIOS_HAVE_RSVG
+  // cairo (libpng) reads it back whole.
+  struct Reading {
+    const std::string* bytes;
+    size_t at;
+  } reading = {&png, 0};
+  cairo_surface_t* back = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<Reading*>(closure);
+        if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->bytes->data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reading);
+  EXPECT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(back), 252);
+  cairo_surface_destroy(back);
+#endif
+
+  // A PDF's Creator, Subject and Keywords, as a literal string or, where
+  // cairo takes UTF-16, its hexadecimal form.
+  ASSERT_TRUE(render_picture(svg, "pdf", 72, metadata, &pdf, &err)) << err;
+  ASSERT_TRUE(render_picture(svg, "pdf", 72, metadata, &again, &err)) << err;
+  EXPECT_EQ(pdf, again);
+  const auto utf16 = [](const std::string& ascii) {
+    std::string hex = "<FEFF";
+    char four[8];
+    for (unsigned char c : ascii) {
+      std::snprintf(four, sizeof four, "00%02X", c);
+      hex += four;
+    }
+    return hex + ">";
+  };
+  for (const auto& [key, text] :
+       {std::pair{"/Creator ", metadata.software},
+        std::pair{"/Keywords ", metadata.provenance}}) {
+    const bool literal =
+        pdf.find(key + ("(" + text + ")")) != std::string::npos;
+    EXPECT_TRUE(literal || pdf.find(key + utf16(text)) != std::string::npos)
+        << key;
+  }
+  EXPECT_NE(pdf.find("/Subject "), std::string::npos);
+  EXPECT_NE(pdf.find("/CreationDate (20000101000000Z)"), std::string::npos);
+}

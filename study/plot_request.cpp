@@ -149,8 +149,9 @@ bool make_plot(const StudyRequest& command,
                           : std::vector<std::string>{command.cdf});
   settings.caption += (settings.caption.empty() ? "" : " ") + among +
                       provenance_caption(provenance);
+  if (!command.look.caption) settings.caption.clear();  // --no-caption
   *svg = plot_svg(series, settings, err);
   if (svg->empty()) return false;
-  *svg = svg_with_provenance(provenance, std::move(*svg));
+  *svg = svg_with_provenance(provenance, std::move(*svg), command.command_line);
   return true;
 }

@@ -19,12 +19,12 @@
 // alike. Each folder's lines in turn, with several their labels after the
 // folder's name; --cdf with --log-x from the first positive time
 // (start_at_first_positive()), the caption saying so; the caption ends
-// with provenance_caption() and the SVG
-// holds its metadata. --reference's curves are in the units the axes show
-// (duty_cycle in per cent); a line in *notes names each curve whose x lie
-// wholly beside the study's. Returns false and fills *err when a name is
-// not a parameter or figure, or a parameter other than --x, --by and the
-// seed varies in a line plot.
+// with provenance_caption() (none with --no-caption), and the SVG holds
+// picture_json() of the command line as its metadata. --reference's curves
+// are in the units the axes show (duty_cycle in per cent); a line in *notes
+// names each curve whose x lie wholly beside the study's. Returns false and
+// fills *err when a name is not a parameter or figure, or a parameter other
+// than --x, --by and the seed varies in a line plot.
 bool make_plot(const StudyRequest& command,
                const std::vector<StudyFolder>& folders,
                const StudyProvenance& provenance, std::string* svg,

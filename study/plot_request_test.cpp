@@ -184,3 +184,34 @@ TEST(PlotRequest, ACdfOnALogAxisStartsAtTheFirstPositiveTime) {
       << err;
   EXPECT_EQ(svg.find("The logarithmic"), std::string::npos);
 }
+
+TEST(PlotRequest, TheCaptionCanGoAndTheMetadataNamesTheCommand) {
+  std::vector<StudyFolder> folders(1);
+  fill_folder("study", 4, &folders[0]);
+  const StudyProvenance provenance =
+      study_provenance(0, {{"study", "crc32:00000001"}});
+  StudyRequest command;
+  command.cdf = "first_meeting";
+  command.jobs = 1;
+  command.command_line = "scenario-sweep plot study --cdf first_meeting";
+  std::string svg, err;
+  std::vector<std::string> notes;
+  const std::string metadata =
+      "&quot;command&quot;: &quot;scenario-sweep plot study --cdf "
+      "first_meeting&quot;}</metadata>";
+  const struct {
+    bool caption;
+    bool drawn;
+  } kRows[] = {{true, true}, {false, false}};
+  for (size_t r = 0; r < 2; ++r) {
+    command.look.caption = kRows[r].caption;
+    ASSERT_TRUE(make_plot(command, folders, provenance, &svg, &notes, &err))
+        << err;
+    EXPECT_EQ(svg.find("fill=\"#555555\"") != std::string::npos, kRows[r].drawn)
+        << "row " << r;
+    EXPECT_EQ(svg.find("crc32:00000001 of study<") != std::string::npos,
+              kRows[r].drawn)
+        << "row " << r;
+    EXPECT_NE(svg.find(metadata), std::string::npos) << "row " << r;
+  }
+}

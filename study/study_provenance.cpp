@@ -85,12 +85,23 @@ std::string provenance_caption(const StudyProvenance& provenance) {
   return caption;
 }
 
+std::string picture_json(const StudyProvenance& provenance,
+                         const std::string& command) {
+  std::string json = provenance_json(provenance);
+  if (command.empty()) return json;
+  json.pop_back();  // its closing brace
+  json += ", \"command\": ";
+  append_json_string(escape_invalid_utf8(command), &json);
+  return json + "}";
+}
+
 std::string svg_with_provenance(const StudyProvenance& provenance,
-                                std::string svg) {
+                                std::string svg, const std::string& command) {
   const size_t start = svg.find("<svg");
   const size_t end = start == std::string::npos ? start : svg.find('>', start);
   if (end == std::string::npos) return svg;
-  svg.insert(end + 1, "\n<metadata>" + xml_text(provenance_json(provenance)) +
+  svg.insert(end + 1, "\n<metadata>" +
+                          xml_text(picture_json(provenance, command)) +
                           "</metadata>");
   return svg;
 }

@@ -54,9 +54,15 @@ std::string json_with_provenance(const StudyProvenance& provenance,
 // the version without the commit that follows it in brackets.
 std::string provenance_caption(const StudyProvenance& provenance);
 
-// Returns `svg` with a <metadata> element, holding provenance_json() as XML
+// Returns provenance_json() with, where `command` is not empty, the command
+// line that made the picture last ("command": "scenario-sweep plot ...").
+std::string picture_json(const StudyProvenance& provenance,
+                         const std::string& command);
+
+// Returns `svg` with a <metadata> element, holding picture_json() as XML
 // text, just after its <svg ...> start tag; `svg` as it is without one.
 std::string svg_with_provenance(const StudyProvenance& provenance,
-                                std::string svg);
+                                std::string svg,
+                                const std::string& command = "");
 
 #endif  // SCENARIOS_STUDY_STUDY_PROVENANCE_H_

@@ -20,6 +20,7 @@ struct PlotLook {
   double font_size = 9;                 // --font-size, points
   std::string picture = "svg";          // --picture svg|pdf|png
   unsigned dpi = 300;                   // --dpi, for png
+  bool caption = true;                  // false: --no-caption
 };
 
 // Which intervals of the censoring-aware figures summary's group table
@@ -49,6 +50,8 @@ struct StudyRequest {
   bool hazard = false;           // --hazard: the hazard by period
   bool from_documents = false;   // --from-documents: not the figure records
   PlotLook look;                 // plot: what it says and how it is drawn
+  std::string command_line;      // as a shell would read it back, for
+                                 // a picture's metadata
 };
 
 // Returns how many groups' figures are made at a time: -j, else the

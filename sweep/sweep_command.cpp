@@ -454,6 +454,11 @@ const std::vector<SweepOption> kPlotOptions = {
            static_cast<unsigned>(value.count);
        return true;
      }},
+    {flag_option("--no-caption", "no caption of where it came from"),
+     [](const OptionValue&, SweepCommand* command, std::string*) {
+       request_of<StudyCommand>(command).look.caption = false;
+       return true;
+     }},
     kMinOverlap,
     kFromDocuments,
     jobs_option<StudyCommand>(),
@@ -657,5 +662,11 @@ bool parse_sweep_command(int argc, const char* const* argv,
   }
   if (asked == Asked::kHelp) command->request = HelpRequest{name};
   if (asked == Asked::kVersion) command->request = VersionRequest{};
+  if (auto* study = std::get_if<StudyCommand>(&command->request)) {
+    study->command_line = "scenario-sweep";
+    for (int i = 1; i < argc; ++i) {
+      study->command_line += " " + shell_word(argv[i]);
+    }
+  }
   return true;
 }

@@ -243,7 +243,17 @@ TEST(ParseSweepCommand, SummaryAndPlot) {
     EXPECT_EQ(study_of(c).look.picture, "png") << row.size;
     EXPECT_EQ(study_of(c).look.dpi, 600u) << row.size;
     EXPECT_EQ(study_of(c).look.reference, "m.csv") << row.size;
+    EXPECT_TRUE(study_of(c).look.caption) << row.size;
+    // The command line as a shell reads it back, for the metadata.
+    EXPECT_EQ(study_of(c).command_line,
+              std::string("scenario-sweep plot --cdf f --size ") + row.size +
+                  " --title= --y-label 'y (s)' --legend a=1:one --font-size "
+                  "11 --picture png --dpi 600 --reference m.csv")
+        << row.size;
   }
+  c = SweepCommand();
+  ASSERT_TRUE(parse({"plot", "--cdf", "f", "--no-caption"}, &c, &err)) << err;
+  EXPECT_FALSE(study_of(c).look.caption);
 }
 
 TEST(ParseSweepCommand, HelpAndVersion) {
@@ -610,7 +620,8 @@ TEST(ParseSweepCommand, Usage) {
       "                           [--legend KEY:NAME,...]\n"
       "                           [--reference FILE.csv|model]\n"
       "                           [--size column|page|WxH] [--font-size PT]\n"
-      "                           [--picture svg|pdf|png] [--dpi N]\n"
+      "                           [--picture svg|pdf|png] [--dpi N] "
+      "[--no-caption]\n"
       "                           [--min-overlap T] [--from-documents] [-j N]\n"
       "                           [--out DIR | DIR...]\n"
       "       scenario-sweep receivers [--format "

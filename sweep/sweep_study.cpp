@@ -188,9 +188,12 @@ bool make_view(const StudyCommand& command,
       return make_receivers(command, folders, provenance, text, notes, err);
     case StudyKind::kPlot: {
       std::string svg;
+      const PictureMetadata metadata = {"scenarios " + provenance.version,
+                                        command.command_line,
+                                        provenance_json(provenance)};
       return make_plot(command, folders, provenance, &svg, notes, err) &&
-             render_picture(svg, command.look.picture, command.look.dpi, text,
-                            err);
+             render_picture(svg, command.look.picture, command.look.dpi,
+                            metadata, text, err);
     }
   }
   return false;

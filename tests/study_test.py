@@ -718,7 +718,9 @@ for name, args in (("lines", ["--x", "duty_cycle", "--y", "first_meeting_mean", 
         svg = xml.dom.minidom.parseString(picture.stdout)
         words = picture_words(picture.stdout)
         meta = svg.getElementsByTagName("metadata")
-        check(len(meta) == 1 and json.loads(meta[0].firstChild.data) == metadata | {"min_overlap": 0},
+        command = "scenario-sweep plot study " + " ".join(args)
+        check(len(meta) == 1 and json.loads(meta[0].firstChild.data) ==
+              metadata | {"min_overlap": 0, "command": command},
               "cdf: the metadata: %r" % meta)
         release = version.split(" (")[0]  # the caption's, without the commit
         check(crc in words and "scenarios %s," % release in words,

@@ -552,7 +552,9 @@ while IFS='|' read -r what args; do
   "$sweep" $what $args rec >records.txt || fail "$what $args: from records"
   # shellcheck disable=SC2086
   "$sweep" $what $args --from-documents rec >documents.txt || fail "$what $args: from documents"
-  cmp -s records.txt documents.txt || fail "$what $args: records and documents differ"
+  # A picture's metadata names its command line, --from-documents and all.
+  cmp -s <(sed 's/ --from-documents//' records.txt) <(sed 's/ --from-documents//' documents.txt) ||
+    fail "$what $args: records and documents differ"
   # The other folders differ in name and grid (documents = none) alone: the
   # provenance says so.
   for other in nodoc recsliced; do
