@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/display_width.h"
 #include "common/shortest_real.h"
@@ -39,18 +40,91 @@ StudyCell parameter_cell(const SweepGrid& grid, const SweepTask& task,
 
 namespace {
 
-// A number cell's text: a whole number in full, a real to `digits`
-// significant digits, or with 0 in the shortest text that reads back.
-std::string number_text(const StudyCell& cell, int digits) {
+// A finite real's significant digits and the power of ten of the first:
+// 8.142e4 as "8142" and 4 (no zeros at the end; "" for 0), to `digits`
+// significant digits, or with 0 those of the shortest text that reads
+// back.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal decimal_of(double value, int digits) {
+  char text[64];
+  if (digits == 0) {
+    std::snprintf(text, sizeof text, "%s", shortest_real(value).c_str());
+  } else {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+  }
+  Decimal d;
+  const char* at = text;
+  d.negative = *at == '-';
+  if (*at == '-' || *at == '+') ++at;
+  int point = -1;  // where the point is among the digits
+  for (; *at != '\0' && *at != 'e' && *at != 'E'; ++at) {
+    if (*at == '.') {
+      point = static_cast<int>(d.digits.size());
+    } else {
+      d.digits += *at;
+    }
+  }
+  const int given = *at == '\0' ? 0 : std::atoi(at + 1);
+  if (point < 0) point = static_cast<int>(d.digits.size());
+  const size_t first = d.digits.find_first_not_of('0');
+  if (first == std::string::npos) return {};  // 0
+  d.exponent = point - static_cast<int>(first) - 1 + given;
+  d.digits.erase(0, first);
+  d.digits.erase(d.digits.find_last_not_of('0') + 1);
+  return d;
+}
+
+// The powers of ten of the first digit that a column writes plainly
+// (0.00001 to 99999999999999999): beyond, the whole column is in
+// scientific notation.
+constexpr int kPlainLeast = -5, kPlainMost = 16;
+
+// `d` without an exponent: "81420", "0.00123", "-7.5".
+std::string plain_text(const Decimal& d) {
+  if (d.digits.empty()) return "0";
+  const int count = static_cast<int>(d.digits.size());
+  std::string text = d.negative ? "-" : "";
+  if (d.exponent < 0) {
+    text += "0." + std::string(static_cast<size_t>(-d.exponent - 1), '0') +
+            d.digits;
+  } else if (d.exponent + 1 >= count) {
+    text += d.digits +
+            std::string(static_cast<size_t>(d.exponent + 1 - count), '0');
+  } else {
+    text += d.digits.substr(0, static_cast<size_t>(d.exponent) + 1) + "." +
+            d.digits.substr(static_cast<size_t>(d.exponent) + 1);
+  }
+  return text;
+}
+
+// `d` in scientific notation as C writes it: "8.142e+04", "1e-07", "0".
+std::string scientific_text(const Decimal& d) {
+  if (d.digits.empty()) return "0";
+  char exponent[16];
+  std::snprintf(exponent, sizeof exponent, "e%c%02d",
+                d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+  return (d.negative ? "-" : "") + d.digits.substr(0, 1) +
+         (d.digits.size() > 1 ? "." + d.digits.substr(1) : "") + exponent;
+}
+
+// A number cell's text: a whole number in full; a real to `digits`
+// significant digits (0: those of the shortest text that reads back),
+// plainly or, in a `scientific` column, with an exponent; inf, -inf, nan.
+std::string number_text(const StudyCell& cell, int digits,
+                        bool scientific = false) {
   if (cell.kind == StudyCell::kWhole) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", cell.number);
     return text;
   }
-  if (digits == 0) return shortest_real(cell.number);
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*g", digits, cell.number);
-  return text;
+  if (!std::isfinite(cell.number)) return shortest_real(cell.number);
+  const Decimal d = decimal_of(cell.number, digits);
+  return scientific ? scientific_text(d) : plain_text(d);
 }
 
 // A decimal real as the grid reads it ("+1.", ".5", "007.50e3") as a JSON
@@ -100,8 +174,15 @@ void append_json_cell(const StudyCell& cell, const std::string& pointer,
     default:
       break;
   }
-  if (std::isfinite(cell.number)) {
+  if (std::isfinite(cell.number) && cell.kind == StudyCell::kWhole) {
     *out += number_text(cell, digits);
+    return;
+  }
+  if (std::isfinite(cell.number)) {
+    // JSON has no columns to keep in one notation: C's shortest form.
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*g", digits, cell.number);
+    *out += digits == 0 ? shortest_real(cell.number) : text;
     return;
   }
   *out += "null";
@@ -130,8 +211,10 @@ std::string render_json(const StudyTable& table, int digits,
   return out + (table.rows.empty() ? "]\n" : "\n]\n");
 }
 
-// A cell's text in `format` (not JSON), its reals to `digits`.
-std::string cell_text(const StudyCell& cell, ReportFormat format, int digits) {
+// A cell's text in `format` (not JSON), its reals to `digits`, in a
+// `scientific` column with an exponent.
+std::string cell_text(const StudyCell& cell, ReportFormat format, int digits,
+                      bool scientific) {
   switch (cell.kind) {
     case StudyCell::kAbsent:
       return format == ReportFormat::kCsv ? "" : "-";
@@ -150,7 +233,7 @@ std::string cell_text(const StudyCell& cell, ReportFormat format, int digits) {
     case StudyCell::kFlag:
       return cell.text;
     default:
-      return number_text(cell, digits);
+      return number_text(cell, digits, scientific);
   }
 }
 
@@ -601,14 +684,35 @@ StudyTable group_table(const SweepGrid& grid,
   return table;
 }
 
+std::vector<bool> scientific_columns(const StudyTable& table,
+                                     ReportFormat format, int digits) {
+  if (digits == 0 && format != ReportFormat::kCsv) digits = 6;
+  std::vector<bool> scientific(table.names.size(), false);
+  for (const auto& row : table.rows) {
+    for (size_t c = 0; c < row.size() && c < scientific.size(); ++c) {
+      if (row[c].kind != StudyCell::kReal || !std::isfinite(row[c].number) ||
+          row[c].number == 0) {
+        continue;
+      }
+      const int e = decimal_of(row[c].number, digits).exponent;
+      if (e < kPlainLeast || e > kPlainMost) scientific[c] = true;
+    }
+  }
+  return scientific;
+}
+
 TableText render_table_parts(const StudyTable& table, ReportFormat format,
-                             int digits) {
+                             int digits, const std::vector<bool>* scientific) {
+  const std::vector<bool> own = scientific != nullptr
+                                    ? *scientific
+                                    : scientific_columns(table, format, digits);
   if (digits == 0 && format != ReportFormat::kCsv) digits = 6;
   // Each row's cells as text, made as the row is written.
   auto line_of = [&](size_t r) {
     std::vector<std::string> line;
-    for (const StudyCell& cell : table.rows[r]) {
-      line.push_back(cell_text(cell, format, digits));
+    for (size_t c = 0; c < table.rows[r].size(); ++c) {
+      line.push_back(cell_text(table.rows[r][c], format, digits,
+                               c < own.size() && own[c]));
     }
     return line;
   };
@@ -629,11 +733,14 @@ std::string render_study_table(const StudyTable& table, ReportFormat format,
     TableText text = render_table_parts(table, format, digits);
     return text.head + text.rows + text.foot;
   }
+  const std::vector<bool> scientific =
+      scientific_columns(table, format, digits);
   std::vector<std::vector<std::string>> cells;
   for (const auto& row : table.rows) {
     std::vector<std::string> line;
-    for (const StudyCell& cell : row) {
-      line.push_back(cell_text(cell, format, digits == 0 ? 6 : digits));
+    for (size_t c = 0; c < row.size(); ++c) {
+      line.push_back(
+          cell_text(row[c], format, digits == 0 ? 6 : digits, scientific[c]));
     }
     cells.push_back(std::move(line));
   }

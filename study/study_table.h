@@ -92,7 +92,8 @@ StudyTable group_table(const SweepGrid& grid,
 
 // Returns the table's text in `format`, ending with a line feed, its reals
 // to `digits` significant digits (0: 6 in the aligned, Markdown and LaTeX
-// tables, the shortest text that reads back in CSV and JSON). Markdown is a
+// tables, the shortest text that reads back in CSV and JSON), each column
+// of reals in one notation (scientific_columns()). Markdown is a
 // pipe table, LaTeX a tabular with \hline rules; both escape text cells as
 // report_format.h does and show an absent cell as "-". JSON has no infinity
 // or not-a-number: such a real is null there, and a line on each is added
@@ -110,10 +111,20 @@ struct TableText {
   std::string foot;
 };
 
+// Returns whether each column of `table` writes its reals in scientific
+// notation ("8.142e+04"), in `format` to `digits` as render_study_table()
+// has them: where the first significant digit of one is beyond 10^-5 to
+// 10^16; otherwise all plainly ("81420", "0.00123"). A column's rows
+// rendered in parts take the columns' flags of all the parts, or-ed.
+std::vector<bool> scientific_columns(const StudyTable& table,
+                                     ReportFormat format, int digits = 0);
+
 // Returns render_study_table()'s text in its parts, of which rows holds the
-// rows alone. REQUIRES: format is CSV, Markdown or LaTeX.
+// rows alone, its columns' notation `scientific` (null: the table's own).
+// REQUIRES: format is CSV, Markdown or LaTeX.
 TableText render_table_parts(const StudyTable& table, ReportFormat format,
-                             int digits = 0);
+                             int digits = 0,
+                             const std::vector<bool>* scientific = nullptr);
 
 // Keeps the columns of `names` (separated by commas) in that order. Returns
 // false and fills *err, naming the table's columns, for a name it lacks.

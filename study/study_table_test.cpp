@@ -278,7 +278,7 @@ TEST(StudyTable, MarkdownAndLatexEscapeEachFormatsSpecials) {
             "| file | n\\_nodes | mean\\_power | message | extended |\n"
             "| :--- | ---: | ---: | :--- | :--- |\n"
             "| a\\|b\\&c\\_d\\$e%f#g\\\\h\\~i^j{k}\\<l\\>\\*m\\`n\\[o\\]\\! | "
-            "20 | 0.333333 | - | true |\n"
+            "20 | 3.33333e-01 | - | true |\n"
             "| line\\\\x0Abreak \xc3\xa9t\xc3\xa9 | 123456789 | -2.5e-07 | "
             "failed: 50% done | false |\n");
   EXPECT_EQ(render_study_table(table, ReportFormat::kLatex, &notes),
@@ -288,7 +288,7 @@ TEST(StudyTable, MarkdownAndLatexEscapeEachFormatsSpecials) {
             "\\hline\n"
             "a\\textbar{}b\\&c\\_d\\$e\\%f\\#g\\textbackslash{}h"
             "\\textasciitilde{}i\\textasciicircum{}j\\{k\\}\\textless{}l"
-            "\\textgreater{}*m`n[o]! & 20 & 0.333333 & - & true \\\\\n"
+            "\\textgreater{}*m`n[o]! & 20 & 3.33333e-01 & - & true \\\\\n"
             "line\\textbackslash{}x0Abreak \xc3\xa9t\xc3\xa9 & 123456789 & "
             "-2.5e-07 & failed: 50\\% done & false \\\\\n"
             "\\hline\n"
@@ -307,17 +307,17 @@ TEST(StudyTable, DigitsRoundTheRealsAlone) {
     std::string first_row;  // the row of "a|b"; for JSON, a piece of it
   } rows[] = {
       // CSV and JSON keep every digit unless asked; whole numbers never
-      // round.
+      // round. The column of 1/3 holds -2.5e-07 too: one notation.
       {"csv", ReportFormat::kCsv, 0,
-       "a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n[o]!,20,0.3333333333333333,,true"},
+       "a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n[o]!,20,3.333333333333333e-01,,true"},
       {"csv, 3 digits", ReportFormat::kCsv, 3,
-       "a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n[o]!,20,0.333,,true"},
+       "a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n[o]!,20,3.33e-01,,true"},
       {"json", ReportFormat::kJson, 0, "\"mean_power\": 0.3333333333333333,"},
       {"json, 2 digits", ReportFormat::kJson, 2, "\"mean_power\": 0.33,"},
-      {"markdown", ReportFormat::kMarkdown, 0, md_text + "0.333333 | - |"},
+      {"markdown", ReportFormat::kMarkdown, 0, md_text + "3.33333e-01 | - |"},
       {"markdown, 2 digits", ReportFormat::kMarkdown, 2,
-       md_text + "0.33 | - |"},
-      {"latex, 9 digits", ReportFormat::kLatex, 9, "& 20 & 0.333333333 & -"},
+       md_text + "3.3e-01 | - |"},
+      {"latex, 9 digits", ReportFormat::kLatex, 9, "& 20 & 3.33333333e-01 & -"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> notes;
@@ -342,7 +342,7 @@ TEST(StudyTable, ColumnsChosenInTheirOrderOrRefusedNamingTheKnown) {
     const char* csv_or_err;
   } rows[] = {
       {"reordered", "mean_power,file", true,
-       "mean_power,file\n0.3333333333333333,a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n["
+       "mean_power,file\n3.333333333333333e-01,a|b&c_d$e%f#g\\h~i^j{k}<l>*m`n["
        "o]!\n-2.5e-07,\"line\nbreak \xc3\xa9t\xc3\xa9\"\n"},
       {"twice", "n_nodes,n_nodes", true,
        "n_nodes,n_nodes\n20,20\n123456789,"
@@ -478,5 +478,41 @@ TEST(StudyTable, IntervalColumnsEachInItsPlace) {
   EXPECT_EQ(none.names.back(), "time_to_25pct");
   for (const std::string& name : greenwood.names) {
     EXPECT_EQ(name.find("_boot_"), std::string::npos) << name;
+  }
+}
+
+TEST(StudyTable, EachColumnOfRealsInOneNotation) {
+  const double inf = HUGE_VAL;
+  const struct {
+    const char* tag;
+    std::vector<double> reals;
+    int digits;
+    std::vector<std::string> texts;
+  } kRows[] = {
+      {"plain though %g would not be", {7156, 81420.3}, 4, {"7156", "81420"}},
+      {"every digit", {7156, 81420.3}, 0, {"7156", "81420.3"}},
+      {"one too small: all scientific", {0.5, 1e-7}, 3, {"5e-01", "1e-07"}},
+      {"one too large", {1e300, 2}, 0, {"1e+300", "2e+00"}},
+      {"0 and inf fit either", {0, 0.001234, inf}, 2, {"0", "0.0012", "inf"}},
+      {"rounded whole", {-1234567, 0.5}, 3, {"-1230000", "0.5"}},
+      {"the last plain powers",
+       {1.5e16, 1e-5},
+       0,
+       {"15000000000000000", "0.00001"}},
+      {"rounded up to the next power", {9.99e-6, 1}, 2, {"0.00001", "1"}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.tag);
+    StudyTable table;
+    table.names = {"x", "n"};
+    for (double v : row.reals) {
+      table.rows.push_back(
+          {{StudyCell::kReal, "", v}, {StudyCell::kWhole, "", 12345678901.0}});
+    }
+    std::vector<std::string> notes;
+    std::string want = "x,n\n";
+    for (const std::string& text : row.texts) want += text + ",12345678901\n";
+    EXPECT_EQ(render_study_table(table, ReportFormat::kCsv, &notes, row.digits),
+              want);
   }
 }

@@ -134,28 +134,42 @@ bool write_chunks(const StudyRequest& command,
                   std::string* err) {
   std::string foot;
   bool first = true;
-  for (size_t f = 0; f < folders.size(); ++f) {
-    const std::vector<TaskResult>& results = folders[f].results;
-    for (size_t at = 0, end = 0; at < results.size(); at = end) {
-      end = chunk_end(results, at, rows_of);
-      StudyTable rows = make(folders[f], at, end);
-      std::vector<StudyTable> parts(folders.size());
-      for (StudyTable& part : parts) part.names = rows.names;
-      parts[f] = std::move(rows);
-      std::vector<size_t> row_source;
-      StudyTable table =
-          joined_table(provenance, std::move(parts), &row_source);
-      add_provenance_columns(provenance, row_source, &table);
-      if (!command.columns.empty() &&
-          !select_columns(command.columns, &table, err)) {
-        return false;
+  // Each column in one notation over all the chunks: their notations are
+  // found in a first pass, then the chunks written in a second.
+  std::vector<bool> scientific;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t f = 0; f < folders.size(); ++f) {
+      const std::vector<TaskResult>& results = folders[f].results;
+      for (size_t at = 0, end = 0; at < results.size(); at = end) {
+        end = chunk_end(results, at, rows_of);
+        StudyTable rows = make(folders[f], at, end);
+        std::vector<StudyTable> parts(folders.size());
+        for (StudyTable& part : parts) part.names = rows.names;
+        parts[f] = std::move(rows);
+        std::vector<size_t> row_source;
+        StudyTable table =
+            joined_table(provenance, std::move(parts), &row_source);
+        add_provenance_columns(provenance, row_source, &table);
+        if (!command.columns.empty() &&
+            !select_columns(command.columns, &table, err)) {
+          return false;
+        }
+        if (pass == 0) {
+          const std::vector<bool> own =
+              scientific_columns(table, command.format, command.digits);
+          scientific.resize(own.size(), false);
+          for (size_t c = 0; c < own.size(); ++c) {
+            scientific[c] = scientific[c] || own[c];
+          }
+          continue;
+        }
+        TableText chunk = render_table_parts(table, command.format,
+                                             command.digits, &scientific);
+        if (first) *text = chunk.head;
+        if (first) foot = chunk.foot;
+        first = false;
+        *text += chunk.rows;
       }
-      TableText chunk =
-          render_table_parts(table, command.format, command.digits);
-      if (first) *text = chunk.head;
-      if (first) foot = chunk.foot;
-      first = false;
-      *text += chunk.rows;
     }
   }
   *text += foot;
