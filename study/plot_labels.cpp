@@ -78,6 +78,41 @@ const NameLabel kLabels[] = {
     {"datasize", "data size", ""},
     {"hintsize", "hint size", ""},
     {"latency", "latency", kTime},
+    // The tables' other columns.
+    {"longest_wait_open_mean", "longest wait to the span's end, mean", kTime},
+    {"longest_wait_open_median", "longest wait to the span's end, median",
+     kTime},
+    {"longest_wait_open_p95", "longest wait to the span's end, 95th percentile",
+     kTime},
+    {"longest_wait_open_max", "longest wait to the span's end, longest", kTime},
+    {"longest_wait_open_pooled_median",
+     "longest wait to the span's end, pooled median", kTime},
+    {"longest_wait_open_pooled_p95",
+     "longest wait to the span's end, pooled 95th percentile", kTime},
+    {"discovered", "receivers discovered", ""},
+    {"discovered_low95", "share discovered, 95% interval's low end", ""},
+    {"discovered_high95", "share discovered, 95% interval's high end", ""},
+    {"pooled_n", "receivers pooled", ""},
+    {"documents", "documents", ""},
+    {"without_figures", "tasks without figures", ""},
+    {"grid_seed", "grid seed", ""},
+    {"min_overlap", "least overlap", kTime},
+    {"grid_crc32", "grid's CRC-32", ""},
+    {"span_rule", "span", ""},
+};
+
+// What a group column's suffix says of its figure.
+struct Statistic {
+  const char* suffix;
+  const char* name;
+  bool unit;  // in the figure's unit (a count has none)
+};
+
+const Statistic kStatistics[] = {
+    {"_mean", "mean over seeds", true},
+    {"_sd", "standard deviation", true},
+    {"_ci95", "95% interval's half-width", true},
+    {"_n", "documents with it", false},
 };
 
 const NameLabel* find(const std::string& name) {
@@ -106,6 +141,25 @@ std::string axis_label(const std::string& name) {
   if (entry == nullptr) return blanks_for_underscores(name);
   const std::string unit = entry->unit;
   return label_of(*entry) + (unit.empty() ? "" : " (" + unit + ")");
+}
+
+std::string column_heading(const std::string& name) {
+  // A table's duty cycle is the ratio itself, not the axes' per cent.
+  if (name == "duty_cycle") return "duty cycle (share of the time)";
+  if (find(name) != nullptr) return axis_label(name);
+  for (const Statistic& statistic : kStatistics) {
+    const std::string suffix = statistic.suffix;
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    const NameLabel* entry = find(name.substr(0, name.size() - suffix.size()));
+    if (entry == nullptr) continue;
+    const std::string unit = statistic.unit ? entry->unit : "";
+    return std::string(entry->label) + ": " + statistic.name +
+           (unit.empty() ? "" : " (" + unit + ")");
+  }
+  return blanks_for_underscores(name);
 }
 
 std::string short_label(const std::string& name) {

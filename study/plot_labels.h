@@ -26,6 +26,14 @@ bool among_met(const std::string& name);
 // met the sender alone, ... "), or "" when none is.
 std::string among_met_note(const std::vector<std::string>& names);
 
+// Returns the heading of a table's column `name` for a reader: its axis
+// label ("first meeting, mean (time units)"), a group's statistic of a
+// figure after it ("first meeting, mean: standard deviation (time
+// units)"), the duty cycle as the ratio it is there ("duty cycle (share of
+// the time)"); for a name the table lacks, the name with its underscores as
+// blanks.
+std::string column_heading(const std::string& name);
+
 // Returns a value of figure or parameter `name` with its unit, as a legend
 // writes it: "2 time units", "1 time unit" (the unit singular at exactly
 // 1), "20" (a count, or a name the table lacks), "10%". `text` is the value

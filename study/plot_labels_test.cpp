@@ -66,3 +66,29 @@ TEST(PlotLabels, FiguresOverTheMetAloneSaySo) {
   EXPECT_EQ(among_met_note({"first_meeting_rmst", "mean_energy_to_discovery"}),
             "");
 }
+
+TEST(PlotLabels, ATablesColumnsHaveHeadingsWithTheirUnits) {
+  const struct {
+    const char* name;
+    const char* heading;
+  } kRows[] = {
+      {"first_meeting_mean", "first meeting, mean (time units)"},
+      {"first_meeting_mean_mean",
+       "first meeting, mean: mean over seeds (time units)"},
+      {"mean_energy_sd",
+       "energy per receiver: standard deviation (power × time units)"},
+      {"first_meeting_mean_ci95",
+       "first meeting, mean: 95% interval's half-width (time units)"},
+      {"meetings_n", "meetings: documents with it"},
+      {"span_n", "span: documents with it"},             // a count: no unit
+      {"duty_cycle", "duty cycle (share of the time)"},  // not per cent
+      {"wakeupfor", "wake-up length (time units)"},
+      {"discovered_low95", "share discovered, 95% interval's low end"},
+      {"grid_seed", "grid seed"},
+      {"no_such_sd", "no such sd"},
+      {"discovered_by_50", "discovered by 50"},
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(column_heading(row.name), row.heading) << row.name;
+  }
+}

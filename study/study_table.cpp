@@ -8,9 +8,11 @@
 #include "common/display_width.h"
 #include "common/shortest_real.h"
 #include "common/text_escape.h"
+#include "common/text_wrap.h"
 #include "generator/scenario_parameters.h"
 #include "run/grid_tasks.h"
 #include "study/energy_discovery.h"
+#include "study/plot_labels.h"
 
 namespace {
 
@@ -127,6 +129,36 @@ std::string number_text(const StudyCell& cell, int digits,
   return scientific ? scientific_text(d) : plain_text(d);
 }
 
+// A number cell as LaTeX sets it: without e-notation, $8.142\times10^{4}$
+// in a `scientific` column; a minus as math's ($-2.5$); $\infty$.
+std::string latex_number(const StudyCell& cell, int digits, bool scientific) {
+  if (std::isnan(cell.number)) return "nan";
+  if (std::isinf(cell.number))
+    return cell.number < 0 ? "$-\\infty$" : "$\\infty$";
+  if (cell.kind == StudyCell::kWhole || !scientific) {
+    const std::string text = number_text(cell, digits);
+    return text[0] == '-' ? "$" + text + "$" : text;
+  }
+  const Decimal d = decimal_of(cell.number, digits);
+  if (d.digits.empty()) return "0";
+  return std::string("$") + (d.negative ? "-" : "") + d.digits.substr(0, 1) +
+         (d.digits.size() > 1 ? "." + d.digits.substr(1) : "") + "\\times10^{" +
+         std::to_string(d.exponent) + "}$";
+}
+
+// A parameter's number as the grid gave it ("1.5e-7", "-2"), its digits
+// kept, as LaTeX sets it: $1.5\times10^{-7}$, $-2$.
+std::string latex_given(const std::string& text) {
+  const size_t e = text.find_first_of("eE");
+  std::string mantissa = text.substr(0, e);
+  if (!mantissa.empty() && mantissa[0] == '+') mantissa.erase(0, 1);
+  if (e == std::string::npos) {
+    return mantissa[0] == '-' ? "$" + mantissa + "$" : mantissa;
+  }
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  return "$" + mantissa + "\\times10^{" + std::to_string(exponent) + "}$";
+}
+
 // A decimal real as the grid reads it ("+1.", ".5", "007.50e3") as a JSON
 // number of the same digits: no '+', no leading zeros, a digit on each side
 // of a point, no point without digits after it.
@@ -230,11 +262,16 @@ std::string cell_text(const StudyCell& cell, ReportFormat format, int digits,
           return escape_text(cell.text);
       }
     case StudyCell::kGivenNumber:
+      return format == ReportFormat::kLatex ? latex_given(cell.text)
+                                            : cell.text;
     case StudyCell::kFlag:
       return cell.text;
     default:
-      return number_text(cell, digits, scientific);
+      break;
   }
+  if (format == ReportFormat::kLatex)
+    return latex_number(cell, digits, scientific);
+  return number_text(cell, digits, scientific);
 }
 
 // Whether a column's cells align left: it holds text or flags.
@@ -294,19 +331,71 @@ std::string latex_row(std::vector<std::string> cells) {
   return joined_line(cells, " & ", " \\\\\n");
 }
 
-// Returns the table as a LaTeX tabular, with \hline rules (no package).
+// The characters of a LaTeX heading's line at most, but for a longer word.
+constexpr size_t kHeadingColumns = 18;
+
+// Returns column `name`'s heading for LaTeX: column_heading() in lines
+// broken after its commas and colon, before its unit and at blanks beyond
+// kHeadingColumns, stacked in a tabular of their own where there are
+// several, so that a column is no wider than its longest piece.
+std::string latex_heading(const std::string& name, bool left) {
+  const std::string heading = column_heading(name);
+  std::vector<std::string> lines(1);
+  for (size_t at = 0; at < heading.size(); ++at) {
+    const bool unit =
+        heading[at] == ' ' && at + 1 < heading.size() && heading[at + 1] == '(';
+    if (unit && !lines.back().empty()) {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back() += heading[at];
+    if ((heading[at] == ',' || heading[at] == ':') && at + 1 < heading.size() &&
+        heading[at + 1] == ' ') {
+      lines.emplace_back();
+      ++at;
+    }
+  }
+  // Long pieces wrapped at blanks too.
+  std::vector<std::string> wrapped;
+  for (const std::string& line : lines) {
+    for (std::string& piece : wrap_text(line, kHeadingColumns)) {
+      wrapped.push_back(std::move(piece));
+    }
+  }
+  lines = std::move(wrapped);
+  if (lines.size() == 1) return latex_text(lines[0]);
+  std::string out =
+      std::string("\\begin{tabular}[b]{@{}") + (left ? "l" : "r") + "@{}}";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    out += (i == 0 ? "" : "\\\\ ") + latex_text(lines[i]);
+  }
+  return out + "\\end{tabular}";
+}
+
+// Returns the table as a LaTeX tabular with booktabs' rules and headings
+// for a reader, in a box scaled down to \textwidth where it is wider
+// (graphicx's \resizebox), a comment before it saying what it needs.
 template <typename Line>
 TableText render_latex(const StudyTable& table, Line line_of) {
   TableText out;
-  out.head = "\\begin{tabular}{";
-  for (bool l : left_columns(table)) out.head += l ? 'l' : 'r';
+  const std::vector<bool> left = left_columns(table);
+  out.head =
+      "% Needs \\usepackage{booktabs,graphicx}; scaled down to \\textwidth "
+      "where wider (--columns keeps fewer columns).\n"
+      "\\sbox0{\\begin{tabular}{";
+  for (bool l : left) out.head += l ? 'l' : 'r';
   std::vector<std::string> names;
-  for (const std::string& name : table.names) names.push_back(latex_text(name));
-  out.head += "}\n\\hline\n" + latex_row(std::move(names)) + "\\hline\n";
+  for (size_t c = 0; c < table.names.size(); ++c) {
+    names.push_back(latex_heading(table.names[c], left[c]));
+  }
+  out.head += "}\n\\toprule\n" + latex_row(std::move(names)) + "\\midrule\n";
   for (size_t r = 0; r < table.rows.size(); ++r) {
     out.rows += latex_row(line_of(r));
   }
-  out.foot = "\\hline\n\\end{tabular}\n";
+  out.foot =
+      "\\bottomrule\n\\end{tabular}}%\n"
+      "\\ifdim\\wd0>\\textwidth\\resizebox{\\textwidth}{!}{\\usebox0}"
+      "\\else\\usebox0\\fi\n";
   return out;
 }
 

@@ -93,12 +93,15 @@ StudyTable group_table(const SweepGrid& grid,
 // Returns the table's text in `format`, ending with a line feed, its reals
 // to `digits` significant digits (0: 6 in the aligned, Markdown and LaTeX
 // tables, the shortest text that reads back in CSV and JSON), each column
-// of reals in one notation (scientific_columns()). Markdown is a
-// pipe table, LaTeX a tabular with \hline rules; both escape text cells as
-// report_format.h does and show an absent cell as "-". JSON has no infinity
-// or not-a-number: such a real is null there, and a line on each is added
-// to *notes ("/0/mean_energy_sd: inf (beyond the range of a double) is
-// written as null"); the other formats print inf, -inf, nan.
+// of reals in one notation (scientific_columns()). Markdown is a pipe
+// table; LaTeX a tabular headed by column_heading()s, with booktabs' rules,
+// numbers without e-notation ($8.142\times10^{4}$, $-2.5$, $\infty$), in a
+// box scaled down to \textwidth where wider (graphicx's \resizebox). Both
+// escape text cells as report_format.h does and show an absent cell as
+// "-". JSON has no infinity or not-a-number: such a real is null there, and
+// a line on each is added to *notes ("/0/mean_energy_sd: inf (beyond the
+// range of a double) is written as null"); CSV and the aligned table print
+// inf, -inf, nan.
 std::string render_study_table(const StudyTable& table, ReportFormat format,
                                std::vector<std::string>* notes, int digits = 0);
 

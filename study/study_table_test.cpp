@@ -12,6 +12,7 @@
 #include "run/sweep_plan.h"
 #include "study/study_groups.h"
 #include "study/study_results.h"
+#include "tests/test_kit.h"
 
 namespace {
 
@@ -256,10 +257,12 @@ TEST(StudyTable, LatexRowsThatBeginWithABracketOrAStar) {
   table.rows.push_back({{}, {StudyCell::kText, "*s", 0}});
   std::vector<std::string> notes;
   EXPECT_EQ(render_study_table(table, ReportFormat::kLatex, &notes),
-            "\\begin{tabular}{ll}\n"
-            "\\hline\n"
+            "% Needs \\usepackage{booktabs,graphicx}; scaled down to "
+            "\\textwidth where wider (--columns keeps fewer columns).\n"
+            "\\sbox0{\\begin{tabular}{ll}\n"
+            "\\toprule\n"
             "study & receiver \\\\\n"
-            "\\hline\n"
+            "\\midrule\n"
             "{}[x] & [r] \\\\\n"
             "{}*k & [r] \\\\\n"
             "a[b] & [r] \\\\\n"
@@ -267,8 +270,10 @@ TEST(StudyTable, LatexRowsThatBeginWithABracketOrAStar) {
             "{}[ & [r] \\\\\n"
             "x & [r] \\\\\n"
             "- & *s \\\\\n"
-            "\\hline\n"
-            "\\end{tabular}\n");
+            "\\bottomrule\n"
+            "\\end{tabular}}%\n"
+            "\\ifdim\\wd0>\\textwidth\\resizebox{\\textwidth}{!}{\\usebox0}"
+            "\\else\\usebox0\\fi\n");
 }
 
 TEST(StudyTable, MarkdownAndLatexEscapeEachFormatsSpecials) {
@@ -282,17 +287,23 @@ TEST(StudyTable, MarkdownAndLatexEscapeEachFormatsSpecials) {
             "| line\\\\x0Abreak \xc3\xa9t\xc3\xa9 | 123456789 | -2.5e-07 | "
             "failed: 50% done | false |\n");
   EXPECT_EQ(render_study_table(table, ReportFormat::kLatex, &notes),
-            "\\begin{tabular}{lrrll}\n"
-            "\\hline\n"
-            "file & n\\_nodes & mean\\_power & message & extended \\\\\n"
-            "\\hline\n"
+            "% Needs \\usepackage{booktabs,graphicx}; scaled down to "
+            "\\textwidth where wider (--columns keeps fewer columns).\n"
+            "\\sbox0{\\begin{tabular}{lrrll}\n"
+            "\\toprule\n"
+            "file & nodes & \\begin{tabular}[b]{@{}r@{}}mean power\\\\ (power "
+            "units)\\end{tabular} & message & extended \\\\\n"
+            "\\midrule\n"
             "a\\textbar{}b\\&c\\_d\\$e\\%f\\#g\\textbackslash{}h"
             "\\textasciitilde{}i\\textasciicircum{}j\\{k\\}\\textless{}l"
-            "\\textgreater{}*m`n[o]! & 20 & 3.33333e-01 & - & true \\\\\n"
+            "\\textgreater{}*m`n[o]! & 20 & $3.33333\\times10^{-1}$ & - & "
+            "true \\\\\n"
             "line\\textbackslash{}x0Abreak \xc3\xa9t\xc3\xa9 & 123456789 & "
-            "-2.5e-07 & failed: 50\\% done & false \\\\\n"
-            "\\hline\n"
-            "\\end{tabular}\n");
+            "$-2.5\\times10^{-7}$ & failed: 50\\% done & false \\\\\n"
+            "\\bottomrule\n"
+            "\\end{tabular}}%\n"
+            "\\ifdim\\wd0>\\textwidth\\resizebox{\\textwidth}{!}{\\usebox0}"
+            "\\else\\usebox0\\fi\n");
   EXPECT_TRUE(notes.empty());
 }
 
@@ -317,7 +328,8 @@ TEST(StudyTable, DigitsRoundTheRealsAlone) {
       {"markdown", ReportFormat::kMarkdown, 0, md_text + "3.33333e-01 | - |"},
       {"markdown, 2 digits", ReportFormat::kMarkdown, 2,
        md_text + "3.3e-01 | - |"},
-      {"latex, 9 digits", ReportFormat::kLatex, 9, "& 20 & 3.33333333e-01 & -"},
+      {"latex, 9 digits", ReportFormat::kLatex, 9,
+       "& 20 & $3.33333333\\times10^{-1}$ & -"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> notes;
@@ -515,4 +527,52 @@ TEST(StudyTable, EachColumnOfRealsInOneNotation) {
     EXPECT_EQ(render_study_table(table, ReportFormat::kCsv, &notes, row.digits),
               want);
   }
+}
+
+TEST(StudyTable, LatexForAPaper) {
+  // Twelve columns of a group table, as a paper takes them: headings a
+  // reader knows with their units, booktabs' rules, no e-notation, a box
+  // scaled to \textwidth where wider; the golden file is what a reader of
+  // LaTeX checked by eye.
+  StudyTable table;
+  table.names = {"wakeupfor",
+                 "pon",
+                 "duty_cycle",
+                 "documents",
+                 "first_meeting_mean_mean",
+                 "first_meeting_mean_sd",
+                 "first_meeting_mean_ci95",
+                 "mean_energy_mean",
+                 "discovered_share",
+                 "discovered_low95",
+                 "first_meeting_km_median",
+                 "first_meeting_rmst"};
+  const auto given = [](const char* text, double v) {
+    return StudyCell{StudyCell::kGivenNumber, text, v};
+  };
+  const auto real = [](double v) { return StudyCell{StudyCell::kReal, "", v}; };
+  const auto whole = [](double v) {
+    return StudyCell{StudyCell::kWhole, "", v};
+  };
+  table.rows = {
+      {given("1", 1), given("1.5e-7", 1.5e-7), real(0.005), whole(20),
+       real(7156.25), real(979.8), real(2434.1), real(81420.3), real(0.7407),
+       real(0.5532), real(20890), real(2.5e-6)},
+      {given("2", 2),
+       given("-2", -2),
+       real(0.01),
+       whole(20),
+       real(81423.9),
+       real(1e-7),
+       real(HUGE_VAL),
+       real(-3.5),
+       real(1),
+       real(0.8754),
+       {},
+       real(12760)},
+  };
+  std::vector<std::string> notes;
+  expect_golden("study/groups_4_digits.tex",
+                render_study_table(table, ReportFormat::kLatex, &notes, 4));
+  EXPECT_TRUE(notes.empty());
 }
