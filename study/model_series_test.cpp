@@ -144,7 +144,7 @@ TEST(ModelSeries, ModelCurvesBesideTheLines) {
       // A curve a line, from the share at 0 (both offsets 0: 1/M^2) to that
       // of the four periods, 1 - (1 - p)^4.
       ASSERT_EQ(series.size(), 2u) << tag;
-      EXPECT_EQ(series[0].label, "model, wake-up length = 2");
+      EXPECT_EQ(series[0].label, "model, wake-up length = 2 time units");
       EXPECT_NEAR(series[0].points.front().y, 1.0 / 81, 1e-15);
       EXPECT_EQ(series[0].points.back().x, 40);
       EXPECT_NEAR(series[0].points.back().y, 1 - std::pow(56.0 / 81, 4), 1e-12);

@@ -156,7 +156,7 @@ std::string column_heading(const std::string& name) {
     const NameLabel* entry = find(name.substr(0, name.size() - suffix.size()));
     if (entry == nullptr) continue;
     const std::string unit = statistic.unit ? entry->unit : "";
-    return std::string(entry->label) + ": " + statistic.name +
+    return label_of(*entry) + ": " + statistic.name +
            (unit.empty() ? "" : " (" + unit + ")");
   }
   return blanks_for_underscores(name);

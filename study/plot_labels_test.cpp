@@ -72,13 +72,16 @@ TEST(PlotLabels, ATablesColumnsHaveHeadingsWithTheirUnits) {
     const char* name;
     const char* heading;
   } kRows[] = {
-      {"first_meeting_mean", "first meeting, mean (time units)"},
+      {"first_meeting_mean",
+       "first meeting, mean among those that met (time units)"},
       {"first_meeting_mean_mean",
-       "first meeting, mean: mean over seeds (time units)"},
+       "first meeting, mean among those that met: mean over seeds (time "
+       "units)"},
       {"mean_energy_sd",
        "energy per receiver: standard deviation (power × time units)"},
       {"first_meeting_mean_ci95",
-       "first meeting, mean: 95% interval's half-width (time units)"},
+       "first meeting, mean among those that met: 95% interval's half-width "
+       "(time units)"},
       {"meetings_n", "meetings: documents with it"},
       {"span_n", "span: documents with it"},             // a count: no unit
       {"duty_cycle", "duty cycle (share of the time)"},  // not per cent
