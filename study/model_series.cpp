@@ -24,6 +24,7 @@ struct LineGroups {
   std::vector<size_t> params;
   std::vector<StudyGroup> groups;
   std::vector<std::string> labels;  // legend labels
+  std::vector<std::string> keys;    // what --legend calls each line
 };
 
 bool cdf_groups(const StudyRequest& command, const SweepGrid& grid,
@@ -32,10 +33,9 @@ bool cdf_groups(const StudyRequest& command, const SweepGrid& grid,
   StudyRequest as_cdf = command;
   as_cdf.cdf = "first_meeting";
   if (!cdf_parameters(as_cdf, grid, &lines->params, err)) return false;
-  std::vector<std::string> keys;
   lines->groups = merged_groups(
       group_results(grid, results, lines->params, study_jobs(command)), grid,
-      lines->params, by_duty_cycle(command), &keys);
+      lines->params, by_duty_cycle(command), &lines->keys);
   for (const StudyGroup& group : lines->groups) {
     lines->labels.push_back(group_label(
         grid, lines->params, group, by_duty_cycle(command), Naming::kLegend));
@@ -71,10 +71,20 @@ bool cdf_curves(const StudyRequest& command, const SweepGrid& grid,
                      &model, &counts, &why)) {
       continue;
     }
+    // Beside the line's own curve, no further: the model's runs on to the
+    // span's end, long after every receiver of a short period has met.
+    double end = lines.groups[g].least_span;
+    for (const PlotSeries& line : *series) {
+      if (line.reference || line.key != lines.keys[g]) continue;
+      double last = 0;
+      for (const PlotPoint& p : line.points) last = std::max(last, p.x);
+      if (last > 0) end = std::min(end, last);
+    }
     PlotSeries curve;
     curve.reference = true;
     curve.label = model_label(lines.labels[g]);
-    curve.points = model_curve(model, lines.groups[g].least_span);
+    curve.model_of = lines.keys[g];
+    curve.points = model_curve(model, end);
     series->push_back(std::move(curve));
   }
   return true;
@@ -121,6 +131,7 @@ bool line_curves(const StudyRequest& command, const SweepGrid& grid,
     keys.push_back(line.key);
     line.points.clear();
     line.reference = true;
+    line.model_of = line.key;
     line.label = model_label(line.key.empty() ? "" : line.label);
   }
   const std::vector<size_t> by(params.begin() + lines_from, params.end());
@@ -228,4 +239,18 @@ bool hazard_plot(const StudyRequest& command, const SweepGrid& grid,
   settings->x_label = "period (from 0)";
   settings->y_label = "first meetings over receivers still waiting";
   return true;
+}
+
+void name_model_curves(std::vector<PlotSeries>* series) {
+  for (size_t i = 0; i < series->size(); ++i) {
+    PlotSeries& curve = (*series)[i];
+    if (curve.model_of.empty()) continue;
+    for (size_t j = i; j-- > 0;) {
+      const PlotSeries& line = (*series)[j];
+      if (line.reference || line.key != curve.model_of) continue;
+      curve.label = model_label(line.label);
+      curve.full_label.clear();
+      break;
+    }
+  }
 }

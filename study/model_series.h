@@ -16,13 +16,19 @@ bool reference_is_model(const StudyRequest& command);
 
 // Adds to *series a reference curve of the model for each line of the
 // picture `command` asks for where the model applies (--cdf first_meeting:
-// its share discovered up to the line's least span; --x PARAM --y
+// its share discovered up to where the line's own curve ends, at most its
+// least span; --x PARAM --y
 // first_meeting_km_median, _km_p95, first_meeting_rmst or discovered_share:
 // its figure at each point, the quantiles within the span). Returns false
 // and fills *err for another picture, or when it applies to no line.
 bool add_model_curves(const StudyRequest& command, const SweepGrid& grid,
                       const std::vector<TaskResult>& results,
                       std::vector<PlotSeries>* series, std::string* err);
+
+// Names each model curve of `series` after its line as the legend finally
+// names it ("model, 10% awake"), the nearest line before it of the key it
+// models. Call once --legend has renamed the lines.
+void name_model_curves(std::vector<PlotSeries>* series);
 
 // Fills *series and *settings with --hazard's picture: for each group of
 // --by's values (as --cdf groups them), the share of the receivers still

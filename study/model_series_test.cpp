@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "generator/scenario_parameters.h"
+#include "study/cdf_series.h"
 #include "study/discovery_model.h"
 #include "tests/sweep_fixture.h"
 
@@ -162,6 +164,35 @@ TEST(ModelSeries, ModelCurvesBesideTheLines) {
         share ? 1 - std::pow(56.0 / 81, 4) : model_restricted_mean(two, 40),
         1e-12)
         << tag;
+  }
+  // Beside a picture's own lines: each curve stops where its line does (the
+  // four receivers of wakeupfor=2 met by 12, not at the span's end), and is
+  // named after its line as the legend finally names it.
+  {
+    StudyRequest command;
+    command.cdf = "first_meeting";
+    command.by = "wakeupfor";
+    command.look.reference = "model";
+    std::vector<PlotSeries> series;
+    PlotSettings settings;
+    std::string err;
+    ASSERT_TRUE(
+        cdf_plot(command, study.grid, study.results, &series, &settings, &err))
+        << err;
+    const size_t lines = series.size();
+    ASSERT_TRUE(
+        add_model_curves(command, study.grid, study.results, &series, &err));
+    ASSERT_EQ(series.size(), 2 * lines);
+    for (size_t g = 0; g < lines; ++g) {
+      double last = 0;
+      for (const PlotPoint& p : series[g].points) last = std::max(last, p.x);
+      EXPECT_EQ(series[lines + g].points.back().x, last) << g;
+      EXPECT_LT(last, 40) << g;
+      series[g].label = "line " + std::to_string(g);
+    }
+    name_model_curves(&series);
+    EXPECT_EQ(series[lines].label, "model, line 0");
+    EXPECT_EQ(series[lines + 1].label, "model, line 1");
   }
   // Where the model applies to no line, the reference is refused.
   StudyRequest command;

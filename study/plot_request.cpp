@@ -126,6 +126,7 @@ bool make_plot(const StudyRequest& command,
       if (!line.full_label.empty()) line.label = line.full_label;
     }
   }
+  name_model_curves(&series);
   if (!command.look.reference.empty() && !reference_is_model(command) &&
       !add_reference(command.look.reference, &series, err)) {
     return false;

@@ -31,6 +31,7 @@ struct PlotSeries {
   bool reference = false;  // a curve given beside the study's: a plain line
   std::string key = "";    // what --legend calls it ("wakeupfor=2")
   std::string full_label = "";  // the label without the legend's heading
+  std::string model_of = "";    // a model's curve: the key of its line
 };
 
 struct PlotSettings {
