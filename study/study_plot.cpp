@@ -598,7 +598,9 @@ void append_point_label(const Frame& f, const std::string& label, double px,
     placed->push_back({b, text});
     *svg += "<text class=\"point-label\" x=\"" + coordinate(b.x0) + "\" y=\"" +
             coordinate(b.y1 - 0.25 * small.size) + "\" font-size=\"" +
-            coordinate(small.size) + "\" fill=\"" + color + "\">" +
+            coordinate(small.size) + "\" fill=\"" + color +
+            "\" stroke=\"white\" stroke-width=\"3\" stroke-linejoin=\"round\" "
+            "paint-order=\"stroke\">" +
             xml_text(text) + "</text>\n";
     return;
   }
@@ -628,10 +630,13 @@ std::string stroke(const LineStyle& style, double width) {
   return attributes;
 }
 
-// A line of means through its points, their intervals, markers and labels.
+// A line of means through its points, their intervals and markers, into
+// *svg, and its points' labels into *labels (drawn over every line, each on
+// a white halo, so that no line or marker hides one).
 void append_points(const Frame& f, const Axis& x, const Axis& y,
                    const PlotSeries& line, const LineStyle& style, size_t side,
-                   std::vector<PlacedLabel>* placed, std::string* svg) {
+                   std::vector<PlacedLabel>* placed, std::string* svg,
+                   std::string* labels) {
   std::string path, marks;
   for (const PlotPoint& p : line.points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
@@ -654,7 +659,7 @@ void append_points(const Frame& f, const Axis& x, const Axis& y,
     }
     marks += marker_svg(style.marker, px, py, 0.7 * f.type.size, style.color);
     if (!p.label.empty()) {
-      append_point_label(f, p.label, px, py, style.color, side, placed, &marks);
+      append_point_label(f, p.label, px, py, style.color, side, placed, labels);
     }
   }
   if (!path.empty()) {
@@ -771,16 +776,18 @@ std::string plot_svg(const std::vector<PlotSeries>& series,
   }
   size_t line_index = 0, reference_index = 0;
   std::vector<PlacedLabel> placed;
+  std::string labels;
   for (size_t i = 0; i < series.size(); ++i) {
     const LineStyle style = series[i].reference
                                 ? reference_style(reference_index++)
                                 : line_style(line_index++);
     if (settings.error_bars || series[i].reference) {
-      append_points(f, x, y, series[i], style, i, &placed, &svg);
+      append_points(f, x, y, series[i], style, i, &placed, &svg, &labels);
     } else {
       append_steps(f, x, y, settings, series[i], style, i, series.size(), &svg);
     }
     append_legend_entry(f, series[i], style, i, &svg);
   }
+  if (!labels.empty()) svg += "<g>\n" + labels + "</g>\n";
   return svg + "</svg>\n";
 }

@@ -414,12 +414,20 @@ TEST(StudyPlot, AColumnsPictureKeepsItsTitleLegendAndLabelsSmall) {
       }
     }
     EXPECT_EQ(half, 1u);
+    // Over every line and marker, each on a halo: none is hidden.
+    EXPECT_GT(svg.find("class=\"point-label\""), svg.rfind("<path d=\"M"));
+    EXPECT_GT(svg.find("class=\"point-label\""),
+              svg.rfind("<g class=\"points\">"));
+    EXPECT_NE(svg.find("paint-order=\"stroke\">0.5%<"), std::string::npos);
 
     // The legend below: six long names within a fifth of the height, the
     // caption apart.
     const double height = std::stod(svg.substr(svg.find("height=\"") + 8));
     // The legend's first sample, "M x y H x", follows the points' group.
-    const size_t sample = svg.find("<path d=\"M", svg.rfind("</g>")) + 10;
+    const size_t sample =
+        svg.find("<path d=\"M",
+                 svg.find("</g>", svg.rfind("<g class=\"points\">"))) +
+        10;
     const double legend_top =
         std::stod(svg.substr(svg.find(' ', sample) + 1)) - 9;
     const double legend_height =
