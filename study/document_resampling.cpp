@@ -33,17 +33,20 @@ struct TimeCount {
   double leaving = 0;
 };
 
-// The documents laid out for resampling: the group's distinct times and
-// each document's counts at them.
+// The documents laid out for resampling: the group's distinct times (or
+// energies) and each document's counts at them.
 struct Layout {
   std::vector<double> times;
   std::vector<std::vector<TimeCount>> counts;
 };
 
-Layout lay_out(const std::vector<ResampledDocument>& documents) {
+// The layout of each document's observations `of` (its receivers on the
+// time scale or on the energy scale).
+Layout lay_out(const std::vector<ResampledDocument>& documents,
+               std::vector<SurvivalObservation> ResampledDocument::*of) {
   Layout layout;
   for (const ResampledDocument& d : documents) {
-    for (const SurvivalObservation& o : d.receivers) {
+    for (const SurvivalObservation& o : d.*of) {
       layout.times.push_back(o.time);
     }
   }
@@ -52,7 +55,7 @@ Layout lay_out(const std::vector<ResampledDocument>& documents) {
                      layout.times.end());
   for (const ResampledDocument& d : documents) {
     std::vector<TimeCount> counts;
-    for (const SurvivalObservation& o : d.receivers) {
+    for (const SurvivalObservation& o : d.*of) {
       const size_t at = static_cast<size_t>(
           std::lower_bound(layout.times.begin(), layout.times.end(), o.time) -
           layout.times.begin());
@@ -124,12 +127,19 @@ TimeInterval time_ends(std::vector<double>* values) {
 ResampledIntervals resample_documents(
     const std::vector<ResampledDocument>& documents,
     const ResampleRequest& request) {
-  const Layout layout = lay_out(documents);
+  const Layout layout = lay_out(documents, &ResampledDocument::receivers);
+  const Layout energy_layout =
+      request.energy_shares.empty()
+          ? Layout()
+          : lay_out(documents, &ResampledDocument::energies);
   const size_t n = documents.size(), b = request.resamples;
   std::vector<std::vector<double>> quantiles(request.shares.size()),
-      by_time(request.times.size());
+      by_time(request.times.size()),
+      energy_quantiles(request.energy_shares.size());
   std::vector<double> means, shares;
-  std::vector<double> events(layout.times.size()), leaving(layout.times.size());
+  std::vector<double> events(
+      std::max(layout.times.size(), energy_layout.times.size())),
+      leaving(events.size());
   std::vector<size_t> times(n);
   std::vector<SurvivalStep> steps;
   uint64_t state = request.seed;
@@ -152,6 +162,13 @@ ResampledIntervals resample_documents(
       discovered += static_cast<double>(times[d] * documents[d].discovered);
     }
     if (receivers > 0) shares.push_back(discovered / receivers);
+    if (request.energy_shares.empty()) continue;
+    pooled_steps(energy_layout, times, &events, &leaving, &steps);
+    for (size_t q = 0; q < request.energy_shares.size(); ++q) {
+      double energy = HUGE_VAL;
+      survival_quantile(steps, request.energy_shares[q], &energy);
+      energy_quantiles[q].push_back(energy);
+    }
   }
   ResampledIntervals out;
   for (std::vector<double>& q : quantiles)
@@ -161,5 +178,7 @@ ResampledIntervals resample_documents(
     out.by_time.push_back(percentile_ends(&t));
   out.has_share = !shares.empty();
   if (out.has_share) out.share = percentile_ends(&shares);
+  for (std::vector<double>& q : energy_quantiles)
+    out.energy_quantiles.push_back(time_ends(&q));
   return out;
 }

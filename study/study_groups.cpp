@@ -325,7 +325,8 @@ void finish_group(GroupLists* lists, StudyGroup* group) {
 }
 
 // The group's documents as resample_documents() takes them: the receivers
-// as add_discovery() counts them.
+// as add_discovery() counts them, their energies as finish_group() pools
+// them.
 std::vector<ResampledDocument> group_documents(
     const std::vector<TaskResult>& results, const StudyGroup& group) {
   std::vector<ResampledDocument> documents;
@@ -339,6 +340,7 @@ std::vector<ResampledDocument> group_documents(
     }
     d.receivers.insert(d.receivers.end(), result.undiscovered,
                        SurvivalObservation{result.span, false});
+    add_energy_observations(result, &d.energies);
     d.receiver_count = result.receivers;
     d.discovered = result.receivers - result.undiscovered;
     documents.push_back(std::move(d));

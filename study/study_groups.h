@@ -59,9 +59,10 @@ struct StudyGroup {
   // at the energy over the span (add_energy_observations).
   std::vector<SurvivalStep> energy_discovery;
   std::vector<size_t> members;  // its documents: indices into the results
-  // With a resample request: the intervals by resampling its documents,
-  // seeded by fnv1a64() of resample_key() of its documents' tasks, the
-  // restricted mean to least_span.
+  // With a resample request: the intervals by resampling its documents
+  // (their times and energies alike), seeded by fnv1a64() of
+  // resample_key() of its documents' tasks, the restricted mean to
+  // least_span.
   bool resampled = false;
   ResampledIntervals resampled_intervals;
 };

@@ -293,9 +293,10 @@ TEST(StudyGroups, EachReceiverIsCensoredAtItsOwnDocumentsSpan) {
 TEST(StudyGroups, ResamplesEachGroupsDocumentsFromItsOwnSeed) {
   // Three groups of four documents, one failed among them; each document's
   // receivers: met at 0.1 (7 i mod 11) and at 1.5, one not met by the span, 2
-  // (censored there). The group's intervals are resample_documents() of its
-  // members' receivers so laid out, seeded by the hash of every parameter
-  // but the seed that its tasks share, whatever the jobs.
+  // (censored there); their energies to discovery 3 + (5 i mod 7) and 9,
+  // one censored at 20. The group's intervals are resample_documents() of
+  // its members' receivers so laid out, seeded by the hash of every
+  // parameter but the seed that its tasks share, whatever the jobs.
   SweepGrid grid;
   std::string err;
   ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
@@ -317,12 +318,15 @@ TEST(StudyGroups, ResamplesEachGroupsDocumentsFromItsOwnSeed) {
     results[i].span = 2;
     results[i].receivers = 3;
     results[i].undiscovered = 1;
+    results[i].discovery_energies = {
+        {3.0 + static_cast<double>(i * 5 % 7), false}, {9, false}, {20, true}};
   }
   std::vector<size_t> params;
   ASSERT_TRUE(parse_group_by("wakeupfor", &params, &err));
   ResampleRequest request;
   request.shares = {0.5};
   request.times = {1};
+  request.energy_shares = {0.25};
   request.resamples = 200;
   const std::vector<StudyGroup> one =
       group_results(grid, results, params, 1, &request);
@@ -344,6 +348,8 @@ TEST(StudyGroups, ResamplesEachGroupsDocumentsFromItsOwnSeed) {
     for (size_t i : one[g].members) {
       ResampledDocument d;
       d.receivers = {{met(i), true}, {1.5, true}, {2, false}};
+      d.energies = {
+          {3.0 + static_cast<double>(i * 5 % 7), true}, {9, true}, {20, false}};
       d.receiver_count = 3;
       d.discovered = 2;
       documents.push_back(d);
@@ -361,7 +367,14 @@ TEST(StudyGroups, ResamplesEachGroupsDocumentsFromItsOwnSeed) {
       EXPECT_EQ(r.restricted_mean.high, want.restricted_mean.high);
       EXPECT_EQ(r.by_time[0].low, want.by_time[0].low);
       EXPECT_EQ(r.by_time[0].high, want.by_time[0].high);
+      ASSERT_EQ(r.energy_quantiles.size(), 1u);
+      EXPECT_EQ(r.energy_quantiles[0].has_low,
+                want.energy_quantiles[0].has_low);
+      EXPECT_EQ(r.energy_quantiles[0].low, want.energy_quantiles[0].low);
+      EXPECT_EQ(r.energy_quantiles[0].high, want.energy_quantiles[0].high);
     }
+    // The documents of a group differ: its energy interval is no point.
+    EXPECT_LT(want.energy_quantiles[0].low, want.energy_quantiles[0].high);
   }
   EXPECT_FALSE(group_results(grid, results, params)[0].resampled);
 }
