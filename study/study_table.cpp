@@ -509,11 +509,12 @@ StudyCell discovered_by_cell(const StudyGroup& g, double time) {
 
 // A censoring-aware figure of the group table and how its intervals are
 // made: the time by which a share is discovered (`share` > 0, the request's
-// quantile `index`), the restricted mean, or the share discovered by a
-// time (the request's time `index`).
+// quantile `index`), the restricted mean, the share discovered by a time
+// (the request's time `index`), or the energy by which a share is
+// discovered (the request's energy quantile `index`).
 struct IntervalFigure {
   std::string name;
-  enum { kQuantile, kMean, kByTime } kind;
+  enum { kQuantile, kMean, kByTime, kEnergyQuantile } kind;
   double value = 0;  // the share or the time
   size_t index = 0;  // into the resampled intervals' lists
 };
@@ -531,6 +532,10 @@ std::vector<IntervalFigure> interval_figures(const DiscoveryColumns& columns) {
     figures.push_back({time_to_name(columns.shares[q]),
                        IntervalFigure::kQuantile, columns.shares[q], q + 2});
   }
+  figures.push_back({"energy_to_discovery_km_median",
+                     IntervalFigure::kEnergyQuantile, 0.5, 0});
+  figures.push_back(
+      {"energy_to_discovery_km_p95", IntervalFigure::kEnergyQuantile, 0.95, 1});
   return figures;
 }
 
@@ -547,8 +552,11 @@ void push_greenwood(const StudyGroup& g, const IntervalFigure& f,
       (f.kind == IntervalFigure::kByTime && f.value > g.least_span)) {
     return push_ends(false, 0, false, 0, row);
   }
-  if (f.kind == IntervalFigure::kQuantile) {
-    const TimeInterval t = greenwood_quantile(g.discovery, f.value);
+  if (f.kind == IntervalFigure::kQuantile ||
+      f.kind == IntervalFigure::kEnergyQuantile) {
+    const TimeInterval t = greenwood_quantile(
+        f.kind == IntervalFigure::kQuantile ? g.discovery : g.energy_discovery,
+        f.value);
     return push_ends(t.has_low, t.low, t.has_high, t.high, row);
   }
   if (f.kind == IntervalFigure::kMean) {
@@ -568,8 +576,11 @@ void push_boot(const StudyGroup& g, const IntervalFigure& f,
     return push_ends(false, 0, false, 0, row);
   }
   const ResampledIntervals& r = g.resampled_intervals;
-  if (f.kind == IntervalFigure::kQuantile) {
-    const TimeInterval& t = r.quantiles[f.index];
+  if (f.kind == IntervalFigure::kQuantile ||
+      f.kind == IntervalFigure::kEnergyQuantile) {
+    const TimeInterval& t = f.kind == IntervalFigure::kQuantile
+                                ? r.quantiles[f.index]
+                                : r.energy_quantiles[f.index];
     return push_ends(t.has_low, t.low, t.has_high, t.high, row);
   }
   const ShareInterval& s =
@@ -670,6 +681,7 @@ ResampleRequest table_resample_request(const DiscoveryColumns& columns) {
   request.shares.insert(request.shares.end(), columns.shares.begin(),
                         columns.shares.end());
   request.times = columns.by_times;
+  request.energy_shares = {0.5, 0.95};
   return request;
 }
 

@@ -67,7 +67,7 @@ std::string time_to_name(double share);
 
 // Returns the resample request whose intervals group_table() shows for
 // `columns`: the shares 0.5, 0.95 and columns.shares, the times
-// columns.by_times.
+// columns.by_times, the energy shares 0.5 and 0.95.
 ResampleRequest table_resample_request(const DiscoveryColumns& columns);
 
 // Returns the table of a row per group: the group's parameters, duty_cycle
@@ -80,11 +80,11 @@ ResampleRequest table_resample_request(const DiscoveryColumns& columns);
 // the energy to discovery; then discovered_by_T of each
 // time and time_to_Ppct of each share. Unless columns.intervals is kNone,
 // then: with kBoot, discovered_share_boot_low95 and _high95; and for each
-// F of first_meeting_km_median, _km_p95, _rmst, the discovered_by_T and
-// the time_to_Ppct, F_greenwood_low95 and F_greenwood_high95, with kBoot
-// followed by F_boot_low95 and F_boot_high95. An end beyond the curve is
-// absent. REQUIRES: with kBoot, groups made with
-// table_resample_request(columns).
+// F of first_meeting_km_median, _km_p95, _rmst, the discovered_by_T, the
+// time_to_Ppct, energy_to_discovery_km_median and _km_p95,
+// F_greenwood_low95 and F_greenwood_high95, with kBoot followed by
+// F_boot_low95 and F_boot_high95. An end beyond the curve is absent.
+// REQUIRES: with kBoot, groups made with table_resample_request(columns).
 StudyTable group_table(const SweepGrid& grid,
                        const std::vector<StudyGroup>& groups,
                        const std::vector<size_t>& params,

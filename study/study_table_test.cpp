@@ -396,9 +396,13 @@ TEST(StudyTable, IntervalColumnsEachInItsPlace) {
   // One group of seven receivers met at 2, 3, 3 and 5, censored at 3 and
   // twice at 10 (the span): Greenwood's bands of S, worked by hand, are
   // [0.598, 1] after 2, [0.205, 0.938] after 3, [0, 0.772] after 5; the
-  // restricted mean 124/21 +- 1.96 sqrt(1.7412), 3.3181 to 8.4914. The
-  // resampled intervals are set apart from each other, to show each lands
-  // in its own column.
+  // restricted mean 124/21 +- 1.96 sqrt(1.7412), 3.3181 to 8.4914. Their
+  // energies to discovery, met at 4, 6, 9 and 12 and one censored at 6:
+  // S is 0.8, 0.6, 0.3 and 0, Greenwood's sums 1/20, +1/12, +1/2, so the
+  // bands' low ends 0.449 after 4, 0.171 after 6, 0 after 9, their high
+  // end 0 at 12: the median (9) within [4, 12], the p95 (12) within [9,
+  // 12]. The resampled intervals are set apart from each other, to show
+  // each lands in its own column.
   SweepGrid grid;
   std::string err;
   ASSERT_TRUE(read_grid_text(example_grid_text(), "example", &grid, &err));
@@ -414,6 +418,8 @@ TEST(StudyTable, IntervalColumnsEachInItsPlace) {
                               {3, false},
                               {10, false},
                               {3, true}});
+  g.energy_discovery =
+      kaplan_meier({{9, true}, {6, false}, {4, true}, {12, true}, {6, true}});
   g.resampled = true;
   ResampledIntervals& r = g.resampled_intervals;
   r.quantiles = {{true, true, 1, 2}, {true, false, 3, 0}, {true, true, 5, 6}};
@@ -421,6 +427,7 @@ TEST(StudyTable, IntervalColumnsEachInItsPlace) {
   r.by_time = {{0.1, 0.2}, {0.3, 0.4}};
   r.share = {0.5, 0.6};
   r.has_share = true;
+  r.energy_quantiles = {{true, true, 11, 12}, {false, true, 0, 13}};
   DiscoveryColumns columns;
   columns.by_times = {4, 11};  // 11: beyond the span, empty
   columns.shares = {0.25};
@@ -471,6 +478,16 @@ TEST(StudyTable, IntervalColumnsEachInItsPlace) {
       {"time_to_25pct_greenwood_high95", false, 0},
       {"time_to_25pct_boot_low95", true, 5},
       {"time_to_25pct_boot_high95", true, 6},
+      {"energy_to_discovery_km_median", true, 9},
+      {"energy_to_discovery_km_p95", true, 12},
+      {"energy_to_discovery_km_median_greenwood_low95", true, 4},
+      {"energy_to_discovery_km_median_greenwood_high95", true, 12},
+      {"energy_to_discovery_km_median_boot_low95", true, 11},
+      {"energy_to_discovery_km_median_boot_high95", true, 12},
+      {"energy_to_discovery_km_p95_greenwood_low95", true, 9},
+      {"energy_to_discovery_km_p95_greenwood_high95", true, 12},
+      {"energy_to_discovery_km_p95_boot_low95", false, 0},
+      {"energy_to_discovery_km_p95_boot_high95", true, 13},
   };
   for (const auto& row : kRows) {
     const StudyCell c = cell(row.name);
@@ -485,9 +502,24 @@ TEST(StudyTable, IntervalColumnsEachInItsPlace) {
   const StudyTable greenwood = group_table(grid, {g}, {}, columns);
   columns.intervals = IntervalKind::kNone;
   const StudyTable none = group_table(grid, {g}, {}, columns);
-  EXPECT_EQ(greenwood.names.size(), none.names.size() + 6 * 2);
-  EXPECT_EQ(table.names.size(), none.names.size() + 2 + 6 * 4);
+  EXPECT_EQ(greenwood.names.size(), none.names.size() + 8 * 2);
+  EXPECT_EQ(table.names.size(), none.names.size() + 2 + 8 * 4);
   EXPECT_EQ(none.names.back(), "time_to_25pct");
+  // The energy's columns come after every other interval's, so that those
+  // keep their places.
+  const std::vector<std::string> energy_boot(table.names.end() - 8,
+                                             table.names.end());
+  EXPECT_EQ(energy_boot, (std::vector<std::string>{
+                             "energy_to_discovery_km_median_greenwood_low95",
+                             "energy_to_discovery_km_median_greenwood_high95",
+                             "energy_to_discovery_km_median_boot_low95",
+                             "energy_to_discovery_km_median_boot_high95",
+                             "energy_to_discovery_km_p95_greenwood_low95",
+                             "energy_to_discovery_km_p95_greenwood_high95",
+                             "energy_to_discovery_km_p95_boot_low95",
+                             "energy_to_discovery_km_p95_boot_high95"}));
+  EXPECT_EQ(greenwood.names[greenwood.names.size() - 5],
+            "time_to_25pct_greenwood_high95");
   for (const std::string& name : greenwood.names) {
     EXPECT_EQ(name.find("_boot_"), std::string::npos) << name;
   }
