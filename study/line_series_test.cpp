@@ -230,7 +230,8 @@ TEST(LineSeries, AFigurePlotNamesWhatItCannotDraw) {
 
 TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
   // Two groups of four documents; each document's three receivers met at
-  // 1 + i % 3 and 2 + i, one never (censored at 20).
+  // 1 + i % 3 and 2 + i, one never (censored at 20); their energies to
+  // discovery 1 + 2 (i % 4) and 3 + i, the third censored at 30.
   const SweepGrid grid = example_grid_with({"wakeupfor=1,2", "seed=1..4"});
   std::vector<SweepTask> tasks;
   std::string err;
@@ -244,6 +245,8 @@ TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
     results[i].span = 20;
     results[i].receivers = 3;
     results[i].undiscovered = 1;
+    results[i].discovery_energies = {
+        {1.0 + 2 * (i % 4), false}, {3.0 + i, false}, {30, true}};
   }
   // The summary's groups, by every parameter but the seed: the plot draws
   // their intervals.
@@ -262,6 +265,8 @@ TEST(LineSeries, EachTitleNamesTheIntervalItDraws) {
       {"first_meeting_km_median", "95% interval by resampling documents", true},
       {"first_meeting_rmst", "95% interval by resampling documents", true},
       {"discovered_share", "95% interval by resampling documents", true},
+      {"energy_to_discovery_km_median", "95% interval by resampling documents",
+       true},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.y);

@@ -31,10 +31,14 @@ AxisValue km_quantile(const StudyGroup& g, double share, size_t q) {
   return with_ends(value_of(time), t.has_low && t.has_high, {t.low, t.high});
 }
 
-AxisValue energy_km(const StudyGroup& g, double share) {
+// The energy by which the share of resample request energy quantile `q`
+// is discovered, with its resampled interval.
+AxisValue energy_km(const StudyGroup& g, double share, size_t q) {
   double energy = 0;
   if (!energy_quantile(g.energy_discovery, share, &energy)) return {};
-  return value_of(energy);
+  if (!g.resampled) return value_of(energy);
+  const TimeInterval& t = g.resampled_intervals.energy_quantiles[q];
+  return with_ends(value_of(energy), t.has_low && t.has_high, {t.low, t.high});
 }
 
 // The figures beyond the summary's, as the group table has them.
@@ -71,9 +75,9 @@ const GroupFigure kGroupFigures[] = {
                         g.resampled, g.resampled_intervals.restricted_mean);
      }},
     {"energy_to_discovery_km_median",
-     [](const StudyGroup& g) { return energy_km(g, 0.5); }},
+     [](const StudyGroup& g) { return energy_km(g, 0.5, 0); }},
     {"energy_to_discovery_km_p95",
-     [](const StudyGroup& g) { return energy_km(g, 0.95); }},
+     [](const StudyGroup& g) { return energy_km(g, 0.95, 1); }},
 };
 
 // The first of kGroupFigures with a resampled interval.
@@ -112,6 +116,7 @@ AxisInterval axis_interval(size_t index) {
 ResampleRequest axis_resample_request() {
   ResampleRequest request;
   request.shares = {0.5, 0.95};
+  request.energy_shares = {0.5, 0.95};
   return request;
 }
 

@@ -32,9 +32,9 @@ enum class AxisInterval {
 // (a group's mean, with Student's interval), then
 // first_meeting_pooled_median, ..._p95, longest_wait_pooled_median,
 // ..._p95 (without an interval), discovered_share,
-// first_meeting_km_median, ..._km_p95 and first_meeting_rmst (with the
-// interval by resampling documents, where the groups have it),
-// energy_to_discovery_km_median and ..._km_p95 (without an interval).
+// first_meeting_km_median, ..._km_p95, first_meeting_rmst,
+// energy_to_discovery_km_median and ..._km_p95 (with the interval by
+// resampling documents, where the groups have it).
 const std::vector<std::string>& axis_figure_names();
 
 // Returns how figure `index`'s interval is made. REQUIRES: index <
@@ -42,7 +42,7 @@ const std::vector<std::string>& axis_figure_names();
 AxisInterval axis_interval(size_t index);
 
 // Returns the resample request whose intervals axis_value() takes: the
-// shares 0.5 and 0.95.
+// shares 0.5 and 0.95 on the time scale and on the energy scale.
 ResampleRequest axis_resample_request();
 
 // Returns what a title says of figure `index`'s interval: "mean and 95%

@@ -41,6 +41,31 @@ TEST(StudyAxes, EveryFigureOfTheGroupTableByName) {
     EXPECT_NEAR(v.value, row.value, 1e-12) << row.name;
     EXPECT_NEAR(v.ci95, row.ci95, 1e-6) << row.name;
   }
+  // The energy to discovery: met at 3 and 8, one censored at 5 between;
+  // its median and p95 both 8, the resampled ends its own (not the time's),
+  // none where one end is beyond the curve.
+  g.energy_discovery = kaplan_meier({{3, true}, {8, true}, {5, false}});
+  const size_t median =
+      static_cast<size_t>(axis_figure_index("energy_to_discovery_km_median"));
+  const size_t p95 =
+      static_cast<size_t>(axis_figure_index("energy_to_discovery_km_p95"));
+  EXPECT_EQ(axis_interval(median), AxisInterval::kResampled);
+  EXPECT_EQ(axis_interval(p95), AxisInterval::kResampled);
+  EXPECT_EQ(axis_value(g, median).value, 8);
+  EXPECT_FALSE(axis_value(g, median).has_ends);
+  g.resampled = true;
+  g.resampled_intervals.quantiles = {{true, true, 1, 2}, {true, true, 3, 4}};
+  g.resampled_intervals.energy_quantiles = {{true, true, 7, 9},
+                                            {false, true, 0, 9}};
+  const AxisValue m = axis_value(g, median);
+  EXPECT_TRUE(m.present && m.has_ends);
+  EXPECT_EQ(m.value, 8);
+  EXPECT_EQ(m.low, 7);
+  EXPECT_EQ(m.high, 9);
+  const AxisValue q = axis_value(g, p95);
+  EXPECT_TRUE(q.present);
+  EXPECT_EQ(q.value, 8);
+  EXPECT_FALSE(q.has_ends);
   EXPECT_EQ(axis_figure_index("seed"), -1);
   EXPECT_EQ(axis_figure_index("discovered_by_5"), -1);
 }
