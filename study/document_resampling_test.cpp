@@ -225,6 +225,13 @@ TEST(DocumentResampling, IdenticalDocumentsCollapseToThePoint) {
   EXPECT_EQ(e.high, energy);
   EXPECT_FALSE(got.energy_quantiles[1].has_low ||
                got.energy_quantiles[1].has_high);
+  // Receivers without power figures: no energy, so neither end.
+  for (ResampledDocument& d : documents) d.energies.clear();
+  const ResampledIntervals unpowered = resample_documents(documents, request);
+  ASSERT_EQ(unpowered.energy_quantiles.size(), 2u);
+  EXPECT_FALSE(unpowered.energy_quantiles[0].has_low ||
+               unpowered.energy_quantiles[0].has_high);
+  EXPECT_EQ(unpowered.quantiles[0].low, median);
 }
 
 TEST(DocumentResampling, WiderThanGreenwoodWhenReceiversShareASender) {
