@@ -327,3 +327,22 @@ bool render_with_pretty_writer(const ScenarioDocument& document,
   text->assign(buffer.GetString(), buffer.GetSize());
   return true;
 }
+
+size_t real_text(double value, char (&out)[kRealTextBytes]) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 9007199254740992.0) ||
+      static_cast<double>(static_cast<int64_t>(magnitude)) != magnitude) {
+    return static_cast<size_t>(rapidjson::internal::dtoa(value, out) - out);
+  }
+  uint64_t whole = static_cast<uint64_t>(static_cast<int64_t>(magnitude));
+  size_t size = 0;
+  if (std::signbit(value)) out[size++] = '-';
+  size += static_cast<size_t>(decimal_digits(whole));
+  for (size_t at = size; at-- > 0 && !(at == 0 && out[0] == '-');) {
+    out[at] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  out[size++] = '.';
+  out[size++] = '0';
+  return size;
+}

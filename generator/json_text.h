@@ -42,6 +42,15 @@ bool render_consuming_scenario(ScenarioDocument&& document, ScenarioText* text);
 bool render_with_pretty_writer(const ScenarioDocument& document,
                                std::string* text);
 
+// Room for the text of any finite real, as real_text writes it.
+constexpr size_t kRealTextBytes = 32;
+
+// Writes into `out` the text render_scenario gives the finite real `value`
+// (whole numbers below 2^53 as their digits and ".0", others in the JSON
+// library's digits) and returns its size, without a terminating NUL.
+// REQUIRES: value is finite.
+size_t real_text(double value, char (&out)[kRealTextBytes]);
+
 // Returns the number of decimal digits of value (1 for 0).
 int decimal_digits(uint64_t value);
 

@@ -18,10 +18,16 @@ bool read_task_figures(std::FILE* in, double min_overlap, double span,
   NodeKeys keys;
   try {
     if (!collect_stats(in, &rows, &keys, err, options, stop)) return false;
+    rows_task_figures(rows, options, result);
   } catch (const std::bad_alloc&) {
     *err = "out of memory";
     return false;
   }
+  return true;
+}
+
+void rows_task_figures(const std::vector<StatsRow>& rows,
+                       const FigureOptions& options, TaskResult* result) {
   result->summary = summarize(rows, options);
   result->span = options.span;
   result->receivers = result->undiscovered = 0;
@@ -49,7 +55,6 @@ bool read_task_figures(std::FILE* in, double min_overlap, double span,
     result->first_meetings.push_back(row.stats.first_meeting);
     result->longest_waits.push_back(row.stats.longest_wait);
   }
-  return true;
 }
 
 bool text_task_figures(const std::string& text, double min_overlap, double span,

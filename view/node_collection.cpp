@@ -70,45 +70,6 @@ bool fill_rows_again(std::FILE* in, long start, const StreamDigest& first,
   return same_bytes(in, first, &second, err);
 }
 
-// Refuses a figure, or a sum of figures as the report adds them up, that is
-// beyond the range of a double.
-bool figures_are_finite(const std::vector<StatsRow>& rows,
-                        const FigureOptions& options, std::string* err) {
-  const double span = span_of(rows, options);
-  NodeStats sum;
-  double energy_sum = 0;
-  double to_first_sum = 0;
-  for (const StatsRow& row : rows) {
-    sum.awake += row.stats.awake;
-    sum.duty_cycle += row.stats.duty_cycle;
-    sum.shared += row.stats.shared;
-    const double energy = row.has_power ? node_energy(row, span) : 0;
-    const double to_first =
-        has_energy_to_first_meeting(row) ? energy_to_first_meeting(row) : 0;
-    energy_sum += energy;
-    to_first_sum += to_first;
-    const struct {
-      const char* name;
-      double value;
-      double total;
-    } figures[] = {
-        {"awake time", row.stats.awake, sum.awake},
-        {"duty cycle", row.stats.duty_cycle, sum.duty_cycle},
-        {"time shared with the sender", row.stats.shared, sum.shared},
-        {"longest wait", row.stats.longest_wait, 0},
-        {"energy", energy, energy_sum},
-        {"energy until the first meeting", to_first, to_first_sum}};
-    for (const auto& figure : figures) {
-      if (std::isfinite(figure.value) && std::isfinite(figure.total)) continue;
-      *err = "/nodes/" + pointer_token(row.key) + ": " +
-             (std::isfinite(figure.value) ? "the total " : "its ") +
-             figure.name + " is beyond the range of a double";
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
@@ -167,6 +128,42 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
     return false;
   }
   return figures_are_finite(*rows, options, err);
+}
+bool figures_are_finite(const std::vector<StatsRow>& rows,
+                        const FigureOptions& options, std::string* err) {
+  const double span = span_of(rows, options);
+  NodeStats sum;
+  double energy_sum = 0;
+  double to_first_sum = 0;
+  for (const StatsRow& row : rows) {
+    sum.awake += row.stats.awake;
+    sum.duty_cycle += row.stats.duty_cycle;
+    sum.shared += row.stats.shared;
+    const double energy = row.has_power ? node_energy(row, span) : 0;
+    const double to_first =
+        has_energy_to_first_meeting(row) ? energy_to_first_meeting(row) : 0;
+    energy_sum += energy;
+    to_first_sum += to_first;
+    const struct {
+      const char* name;
+      double value;
+      double total;
+    } figures[] = {
+        {"awake time", row.stats.awake, sum.awake},
+        {"duty cycle", row.stats.duty_cycle, sum.duty_cycle},
+        {"time shared with the sender", row.stats.shared, sum.shared},
+        {"longest wait", row.stats.longest_wait, 0},
+        {"energy", energy, energy_sum},
+        {"energy until the first meeting", to_first, to_first_sum}};
+    for (const auto& figure : figures) {
+      if (std::isfinite(figure.value) && std::isfinite(figure.total)) continue;
+      *err = "/nodes/" + pointer_token(row.key) + ": " +
+             (std::isfinite(figure.value) ? "the total " : "its ") +
+             figure.name + " is beyond the range of a double";
+      return false;
+    }
+  }
+  return true;
 }
 
 bool collect_timeline(std::FILE* in, const PlotOptions& options,

@@ -29,6 +29,12 @@ bool collect_stats(std::FILE* in, std::vector<StatsRow>* rows, NodeKeys* keys,
                    const FigureOptions& options = FigureOptions(),
                    const std::atomic<bool>* stop = nullptr);
 
+// Returns true when no figure of the rows, nor a sum of them as the report
+// adds them up, is beyond the range of a double; else false with *err
+// naming the node and the figure, as collect_stats refuses them.
+bool figures_are_finite(const std::vector<StatsRow>& rows,
+                        const FigureOptions& options, std::string* err);
+
 // Reads the document from `in` and fills *timeline with what the options
 // ask to draw: rows of the first nodes, the window, its bars and the
 // stretches shared with the sender, in memory bounded by the options and the

@@ -13,6 +13,7 @@
 #include "common/throwing_allocator.h"
 #include "common/utf8_text.h"
 #include "rapidjson/error/en.h"
+#include "rapidjson/memorystream.h"
 #include "rapidjson/reader.h"
 #include "view/input_source.h"
 #include "view/json_input.h"
@@ -42,6 +43,10 @@ std::string pointer_token(std::string_view token) {
 }
 
 namespace {
+
+// How a document is parsed: encoding checked, and numbers in the library's
+// own conversion to a real, not its full-precision one.
+constexpr unsigned kScenarioParseFlags = rapidjson::kParseValidateEncodingFlag;
 
 using rapidjson::SizeType;
 
@@ -426,8 +431,8 @@ bool read_scenario(std::FILE* in,
   // The reader recurses once per level, and the handler refuses a level past
   // kMaxDepth before the reader goes into it: the stack stays small. (The
   // library's iterative mode parses a scenario markedly slower.)
-  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag;
-  const rapidjson::ParseResult result = reader.Parse<kFlags>(input, handler);
+  const rapidjson::ParseResult result =
+      reader.Parse<kScenarioParseFlags>(input, handler);
   if (handler.stopped()) return true;
   if (handler.failed()) return false;
   if (!input.read_error().empty()) {  // the stream ended early: say why
@@ -445,5 +450,38 @@ bool read_scenario(std::FILE* in,
                   : std::string(rapidjson::GetParseError_En(result.Code())));
     return false;
   }
+  return true;
+}
+
+namespace {
+
+// Takes the one number of a text, as ScenarioHandler takes its numbers.
+struct NumberHandler
+    : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberHandler> {
+  bool Default() { return false; }
+  bool Int(int value) { return take(value); }
+  bool Uint(unsigned value) { return take(value); }
+  bool Int64(int64_t value) { return take(static_cast<double>(value)); }
+  bool Uint64(uint64_t value) { return take(static_cast<double>(value)); }
+  bool Double(double value) { return std::isfinite(value) && take(value); }
+  bool take(double value) {
+    number = value;
+    return true;
+  }
+  double number = 0;
+};
+
+}  // namespace
+
+bool read_number_text(std::string_view text, double* value) {
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  NumberHandler handler;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>,
+                           ThrowingAllocator>
+      reader;
+  if (reader.Parse<kScenarioParseFlags>(stream, handler).IsError()) {
+    return false;
+  }
+  *value = handler.number;
   return true;
 }

@@ -58,6 +58,12 @@ bool read_scenario(std::FILE* in,
                    std::string* err, StreamDigest* digest = nullptr,
                    NodeKeys* keys = nullptr);
 
+// Sets *value to the number read_scenario takes from `text`, the text of one
+// JSON number, as it reads a power figure or a schedule's entry. Returns
+// false where it refuses it: not one JSON number, or beyond the range of a
+// double.
+bool read_number_text(std::string_view text, double* value);
+
 // Returns `token` escaped for a JSON Pointer: '~' as "~0", '/' as "~1".
 std::string pointer_token(std::string_view token);
 
