@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "run/task_result.h"
+
 // What became of one run of the generator.
 struct GeneratorRun {
   enum Kind {
@@ -39,6 +41,18 @@ class Generator {
   // `output` as it comes. Called by several threads at once.
   virtual GeneratorRun run(const std::vector<std::string>& args,
                            const OutputSink& output) = 0;
+  // Runs the generator with `args` for its document's figures alone, where
+  // it can make them without the text (the built-in one can): fills *run as
+  // run() ends and, when it exited 0, *figures as read_task_figures makes
+  // them from that text with `min_overlap` and `span`, and returns true.
+  // Returns false, *figures untouched, where it cannot: the caller then
+  // takes run() and reads the text, which says what is wrong with it.
+  virtual bool run_for_figures(const std::vector<std::string>& args,
+                               double min_overlap, double span,
+                               GeneratorRun* run, TaskResult* figures) {
+    (void)args, (void)min_overlap, (void)span, (void)run, (void)figures;
+    return false;
+  }
   // Ends every run under way, and each that starts from now on, as stopped.
   // Called from any thread, any number of times.
   virtual void stop() = 0;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "generator/scenario_run.h"
+#include "run/schedule_figures.h"
 
 std::string builtin_generator_identity() {
   return std::string("scenarios ") + SCENARIOS_VERSION;
@@ -59,4 +60,47 @@ GeneratorRun GeneratorInProcess::run(const std::vector<std::string>& args,
     }
   }
   return run;
+}
+
+bool GeneratorInProcess::run_for_figures(const std::vector<std::string>& args,
+                                         double min_overlap, double span,
+                                         GeneratorRun* run,
+                                         TaskResult* figures) {
+  if (stopped_) {
+    *run = terminated(true);
+    return true;
+  }
+  std::vector<const char*> argv = {"scenarios"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  const int argc = static_cast<int>(argv.size());
+  // What the program says before it draws anything: its usage line, a
+  // refusal; those run() gives as it stands.
+  ScenarioParameters params;
+  try {
+    if (argc != kArgumentCount + 1) return false;
+    ScenarioEstimate estimate;
+    std::string message;
+    if (admit_scenario(argc, argv.data(), limit_, &params, &estimate,
+                       &message) != 0) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::string err;
+  bool made = false;
+  try {
+    made = schedule_task_figures(params, min_overlap, span, &stopped_, figures,
+                                 &err);
+  } catch (const std::bad_alloc&) {
+    // The text would need more memory still: run() says how it ends.
+    return false;
+  }
+  if (stopped_) {
+    *run = terminated(true);
+    return true;
+  }
+  if (!made) return false;
+  *run = GeneratorRun();
+  return true;
 }

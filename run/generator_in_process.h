@@ -34,6 +34,13 @@ class GeneratorInProcess : public Generator {
   // started; a refused piece also ends as killed by SIGTERM.
   GeneratorRun run(const std::vector<std::string>& args,
                    const OutputSink& output) override;
+  // The same run without its text: admitted as run() admits it, the figures
+  // made from the schedules it draws (schedule_figures.h). Ends as run()
+  // would when refused, out of memory or stopped; returns false where
+  // reading the text would not give figures.
+  bool run_for_figures(const std::vector<std::string>& args, double min_overlap,
+                       double span, GeneratorRun* run,
+                       TaskResult* figures) override;
   // Runs under way end before their next node or piece of text; later ones
   // do not start.
   void stop() override { stopped_ = true; }

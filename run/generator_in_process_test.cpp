@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "generator/scenario_parameters.h"
+#include "run/figure_records.h"
+#include "run/task_figures.h"
 #include "tests/sanitizer.h"
 #include "tests/test_kit.h"
 
@@ -254,6 +257,55 @@ TEST(GeneratorInProcess, ATaskOutOfMemoryFailsAloneWithTheProgramsMessage) {
       small_space);
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+// Figures without the text are those of run()'s text, record for record;
+// what they cannot be made for (a refusal, a power or energy the text would
+// not read) is left to run(), and a stopped generator ends as run() does.
+TEST(GeneratorInProcess, RunsForTheFiguresOfItsTextOrLeavesItToRun) {
+  const struct {
+    const char* row;
+    Args args;
+    bool made;
+  } cases[] = {
+      {"example", arguments({}), true},
+      {"power read as another", arguments({{9, "0.30000000000000004"}}), true},
+      {"two nodes, simtime 1", arguments({{5, "2"}, {2, "1"}}), true},
+      {"refused", arguments({{4, "x"}}), false},
+      {"too few", Args{"1", "2"}, false},
+      {"energy beyond a double", arguments({{9, "1.7976931348623157e308"}}),
+       false},
+  };
+  GeneratorInProcess generator(sweep_limit());
+  for (const auto& c : cases) {
+    for (double min_overlap : {0.0, 1.5}) {
+      const double span =
+          std::strtod(c.args.size() > 1 ? c.args[1].c_str() : "0", nullptr);
+      GeneratorRun run;
+      TaskResult figures;
+      const bool made =
+          generator.run_for_figures(c.args, min_overlap, span, &run, &figures);
+      ASSERT_EQ(made, c.made) << c.row;
+      if (!made) continue;
+      EXPECT_TRUE(run.exited && run.code == 0 && !run.stopped) << c.row;
+      const Made text = make(&generator, c.args);
+      TaskResult reference;
+      std::string err;
+      ASSERT_TRUE(
+          text_task_figures(text.text, min_overlap, span, &reference, &err))
+          << c.row << ": " << err;
+      std::string ours, theirs;
+      encode_figure_record(1, 2, figures, &ours);
+      encode_figure_record(1, 2, reference, &theirs);
+      EXPECT_TRUE(ours == theirs) << c.row << " at " << min_overlap;
+    }
+  }
+  generator.stop();
+  GeneratorRun run;
+  TaskResult figures;
+  EXPECT_TRUE(
+      generator.run_for_figures(arguments({}), 0, 1000, &run, &figures));
+  EXPECT_TRUE(run.stopped && !run.exited && run.code == SIGTERM);
 }
 
 TEST(GeneratorInProcess, NamesItsVersion) {

@@ -177,15 +177,11 @@ class TaskOutput {
 
 }  // namespace
 
-TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
-                 const TaskStore& store) {
-  TaskOutput output(store);
-  std::string err;
-  if (!output.start(&err)) return ended(TaskEnd::kOutputError, err);
-  const GeneratorRun run =
-      generator->run(args, [&output](const char* data, size_t size) {
-        return output.take(data, size);
-      });
+namespace {
+
+// How a run that did not give a document ends the task; kDone when it
+// exited 0 and its output was taken.
+TaskEnd run_end(const GeneratorRun& run, const std::string& write_error) {
   const bool exited_0 = run.exited && run.code == 0;
   if (run.kind == GeneratorRun::kNotStarted) {
     return ended(TaskEnd::kFailed, run.error);
@@ -194,13 +190,40 @@ TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
   if (run.kind == GeneratorRun::kOutputError) {
     return ended(TaskEnd::kOutputError, run.error);
   }
-  if (!output.write_error().empty()) {
-    return ended(TaskEnd::kOutputError, output.write_error());
+  if (!write_error.empty()) {
+    return ended(TaskEnd::kOutputError, write_error);
   }
   if (!exited_0) {
     return ended(TaskEnd::kFailed,
                  last_line(run.messages) + " (" + describe_end(run) + ")");
   }
+  return ended(TaskEnd::kDone, "");
+}
+
+}  // namespace
+
+TaskEnd run_task(Generator* generator, const std::vector<std::string>& args,
+                 const TaskStore& store) {
+  if (!store.keep_document) {
+    // Figures alone: made without the text where the generator can.
+    GeneratorRun run;
+    TaskEnd outcome;
+    if (generator->run_for_figures(args, store.min_overlap, store.span, &run,
+                                   &outcome.figures)) {
+      TaskEnd end = run_end(run, "");
+      if (end.kind == TaskEnd::kDone) end.figures = std::move(outcome.figures);
+      return end;
+    }
+  }
+  TaskOutput output(store);
+  std::string err;
+  if (!output.start(&err)) return ended(TaskEnd::kOutputError, err);
+  const GeneratorRun run =
+      generator->run(args, [&output](const char* data, size_t size) {
+        return output.take(data, size);
+      });
+  TaskEnd end = run_end(run, output.write_error());
+  if (end.kind != TaskEnd::kDone) return end;
   TaskEnd outcome;
   bool output_error = false;
   if (!output.finish(&outcome.figures, &output_error, &err)) {

@@ -7,6 +7,8 @@
 #include <csignal>
 
 #include "run/compressed_writer.h"
+#include "run/figure_records.h"
+#include "run/generator_in_process.h"
 #include "run/sweep_folder.h"
 #include "tests/sweep_fixture.h"
 #include "tests/test_kit.h"
@@ -196,6 +198,42 @@ TEST(TaskRunner, MakesTheFiguresOfAWholeScenarioFromMemoryOrTheFile) {
     EXPECT_EQ(summary_figures(figures.summary)[0].value, 2) << c.name;
     EXPECT_EQ(outcome.bytes, c.keep ? scenario_text(3000).size() : 0u)
         << c.name;
+  }
+}
+
+// The built-in generator's task without a document: the figures of the one
+// with its document, none of its text written anywhere; a task whose text
+// would not read (its energy beyond a double) fails as it did.
+TEST(TaskRunner, ABuiltInTaskWithoutADocumentHasTheFiguresOfItsText) {
+  const std::vector<std::string> example = {
+      "7",   "1000", "10",     "4",  "5",       "true", "false", "0",
+      "2.5", "2e-5", "1.5e-7", "32", "250kbps", "16",   "0.5"};
+  std::vector<std::string> overflowing = example;
+  overflowing[8] = "1.7976931348623157e308";
+  MemoryLimit limit = memory_limit();
+  limit.in_use = 0;
+  GeneratorInProcess generator(limit);
+  for (const bool fails : {false, true}) {
+    const std::vector<std::string>& args = fails ? overflowing : example;
+    TempFolder temp;
+    TaskStore kept = store_in(temp.path, true, 1 << 20);
+    kept.span = 1000;
+    TaskStore figures_only = kept;
+    figures_only.keep_document = false;
+    figures_only.file = "other.json";
+    figures_only.most_text_in_memory = 0;  // the old way: through a file
+    const TaskEnd with_text = run_task(&generator, args, kept);
+    const TaskEnd without = run_task(&generator, args, figures_only);
+    ASSERT_EQ(with_text.kind, fails ? TaskEnd::kFailed : TaskEnd::kDone);
+    EXPECT_EQ(without.kind, with_text.kind);
+    EXPECT_EQ(without.message, with_text.message);
+    EXPECT_EQ(without.bytes, 0u);
+    std::string ours, theirs;
+    encode_figure_record(0, 0, without.figures, &ours);
+    encode_figure_record(0, 0, with_text.figures, &theirs);
+    EXPECT_TRUE(ours == theirs) << fails;
+    // ".", "..", and the kept document when there is one.
+    EXPECT_EQ(folder_entries(temp.path).size(), fails ? 2u : 3u);
   }
 }
 
