@@ -199,4 +199,31 @@ TEST(ReadScenario, NamesThePlaceOfBadInput) {
   }
 }
 
+// The numbers of a power figure or a schedule, as the document's reader
+// takes them, in its own conversion: 0.30000000000000007 is not the nearest
+// real's text.
+TEST(ScenarioReader, ReadsANumberTextAsItReadsADocumentsNumbers) {
+  const struct {
+    const char* text;
+    bool read;
+    double value;
+  } cases[] = {
+      {"12", true, 12},
+      {"-3", true, -3},
+      {"4294967295.0", true, 4294967295.0},
+      {"18446744073709551615", true, 18446744073709551615.0},
+      {"0.30000000000000007", true, 0.3000000000000001},
+      {"-0.0", true, -0.0},
+      {"1e400", false, 0},
+      {"x", false, 0},
+      {"1 2", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    double value = 42;
+    ASSERT_EQ(read_number_text(c.text, &value), c.read) << c.text;
+    EXPECT_EQ(value, c.read ? c.value : 42) << c.text;
+  }
+}
+
 }  // namespace
