@@ -866,6 +866,43 @@ async function large(browser) {
   check(redraws.length >= 24, "large: " + redraws.length + " redraws of 12 wheel steps and 12 pans");
 }
 
+// One meaning per word: a selection of the whole span gives each row the
+// figures the table gives it (awake, duty cycle, meetings as wake-ups that
+// overlap one, first meeting; the time in meetings as the time shared with
+// the sender where any shared stretch is a meeting), on a document of
+// overlapping wake-ups, with and without --min-overlap.
+async function agreeing(browser) {
+  const args = ["7", "20000", "10", "4", "6", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"];
+  for (const [row, pageArgs] of [["any overlap", []], ["--min-overlap 2", ["--min-overlap", "2"]]]) {
+    const { html } = makePage("agreeing", args, pageArgs);
+    const page = await openPage(browser);
+    await page.open(html);
+    const [a, b] = await page.evaluate("__view.span()");
+    await page.evaluate(`location.hash = "selection=${a},${b}"`);
+    for (let i = 0; i < 100 && !(await page.evaluate("!!document.getElementById('selection-figures')")); ++i) await new Promise((r) => setTimeout(r, 50));
+    const cells = await page.evaluate(`(() => { const t = document.getElementById('selection-figures');
+      const heads = Array.from(t.querySelectorAll('th')).map((th) => th.textContent);
+      return Array.from(t.querySelectorAll('tbody tr')).map((tr) => Object.fromEntries(Array.from(tr.children).map((td, i) => [heads[i], td.textContent]))); })()`);
+    const table = JSON.parse(await page.evaluate("document.getElementById('figures-data').textContent")).files[0].nodes;
+    const bad = [];
+    for (const figures of table) {
+      const got = cells.find((c) => c.node === figures.node);
+      if (!got) { bad.push(figures.node + " missing"); continue; }
+      const pairs = [["awake", "awake"], ["duty_cycle", "duty_cycle"], ["meetings", "meetings"], ["first_meeting", "first_meeting"]];
+      if (pageArgs.length === 0) pairs.push(["in_meetings", "shared_with_sender"]);
+      for (const [mine, theirs] of pairs) {
+        const want = figures[theirs], have = got[mine] === "-" ? null : Number(got[mine]);
+        if (figures.sender && (theirs === "meetings" || theirs === "first_meeting" || theirs === "shared_with_sender")) continue;
+        if (want === null ? have !== null : !(Math.abs(have - want) <= 1e-11 * Math.max(1, Math.abs(want)))) {
+          bad.push(`${figures.node} ${mine} ${got[mine]}, the table's ${theirs} ${want}`);
+        }
+      }
+    }
+    check(bad.length === 0, `agreeing, ${row}: the whole span's selection against the table: ` + bad.slice(0, 4).join("; "));
+    check(page.errors.length === 0, `agreeing, ${row}: console errors: ` + page.errors.join("; "));
+  }
+}
+
 // Runs the test: the small, limited and large documents in one browser.
 async function main() {
   const [view, generator, browser = "/usr/bin/chromium"] = process.argv.slice(2);
@@ -886,6 +923,7 @@ async function main() {
     await navigable(chromium);
     await addressed(chromium);
     await extremes(chromium);
+    await agreeing(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
     failures.push(String(e.stack || e));

@@ -196,23 +196,41 @@ function clearMarks() {
   placeMarks();
   keepInAddress();
 }
-// Each row's figures over [a, b]: the time awake and its share, the time
-// in meetings, the meetings that overlap it and the first of them there
-// (unknown where the page holds only averages).
+// Each row's figures over [a, b], by the table's definitions within it:
+// the time awake; the duty cycle, awake time over the part of [a, b] from 0
+// to the node's last end (the table's [0, last end] for the whole span);
+// the time in meetings; the meetings, its wake-ups as its arrays hold them
+// that overlap a meeting within [a, b]; and the first meeting there. The
+// last two unknown where the page holds only averages.
 function figuresOver(n, a, b) {
   ready(n);
   const span = (x) => before(x, b) - before(x, a);
-  const row = { node: n.key, awake: span(n.track), duty_cycle: span(n.track) / (b - a), in_meetings: null, meetings: null, first_meeting: null };
+  const last = n.merged.ends.length ? n.merged.ends[n.merged.ends.length - 1] : 0;
+  const from = Math.max(a, 0), until = Math.min(b, last);
+  const row = { node: n.key, awake: span(n.track), duty_cycle: until > from ? (before(n.track, until) - before(n.track, from)) / (until - from) : 0,
+                in_meetings: null, meetings: null, first_meeting: null };
   const m = n.sharedTrack;
   if (m) {
     row.in_meetings = span(m);
     if (b <= m.exactUntil) {
       const i0 = upperBound(m.ends, a), i1 = lowerBound(m.starts, b);
-      row.meetings = Math.max(0, i1 - i0);
+      row.meetings = wakeupsMeeting(n.byStart, m, a, b);
       row.first_meeting = i1 > i0 ? Math.max(a, m.starts[i0]) : null;
     }
   }
   return row;
+}
+// How many of the wake-ups (in order of start) overlap, within [a, b], one
+// of the merged meetings m: by an intersection of positive length.
+function wakeupsMeeting(wakeups, m, a, b) {
+  let count = 0;
+  for (let k = 0; k < wakeups.starts.length && wakeups.starts[k] < b; ++k) {
+    const lo = Math.max(a, wakeups.starts[k]), hi = Math.min(b, wakeups.starts[k] + wakeups.lengths[k]);
+    if (!(hi > lo)) continue;
+    const i = upperBound(m.ends, lo);  // the first meeting ending after lo
+    if (i < m.starts.length && m.starts[i] < hi) ++count;
+  }
+  return count;
 }
 function showSelection() {
   const box = document.getElementById("selected");
@@ -222,7 +240,10 @@ function showSelection() {
   if (!selection || !(selection[1] > selection[0])) { selection = null; placeMarks(); return; }
   const [a, b] = selection, rows = (sender ? [sender] : []).concat(shownRows).map((n) => figuresOver(n, a, b));
   const head = document.createElement("p");
-  head.textContent = "The selection from " + label(a) + " to " + label(b) + " (" + label(b - a) + " long): each row's figures over it.";
+  head.textContent = "The selection from " + label(a) + " to " + label(b) + " (" + label(b - a) + " long): each row's figures over it, as the table's below are over the" +
+    " whole span: awake, its duty_cycle over the part from 0 to the node's last end, in_meetings the time in" +
+    " meetings, meetings its wake-ups that overlap one (as the table counts them), first_meeting the start of" +
+    " the first in it.";
   const table = document.createElement("table");
   table.id = "selection-figures";
   const columns = Object.keys(rows[0] || { node: "" });
