@@ -292,50 +292,58 @@ function shareOf(intervals, a, b) {
   return sum / (b - a);
 }
 
-// Reads the bar and the shared band of each node but the sender, pixel by
-// pixel, as steps of the page's colour scale, and returns the mismatches
-// against the shares computed from the document (beyond one step), up to
+// Reads the bar of each node but the sender column by column, as heights
+// in lines from its foot: the awake (the receiver's colour and the
+// meeting's beneath it) and the shared (the meeting's), each column ground
+// above awake above shared; and returns the mismatches against the share
+// of the column's time computed from the document, as lines of the bar
+// (the share times its height, rounded, and at least one for any time;
+// columns a rounding's width from half a line are not judged), up to
 // column `until` of the plot, each tagged with `row`.
 async function misdrawn(page, doc, row, until = Infinity) {
   const [t0, t1] = await page.evaluate("__view.window()");
   const w = await page.evaluate("__view.plotWidth()"), left = await page.evaluate("__view.label");
-  const bar = await page.evaluate("__view.bar"), steps = await page.evaluate("__view.steps");
-  const palettes = { awake: await page.evaluate("__view.palette('awake')"), shared: await page.evaluate("__view.palette('shared')") };
+  const bar = await page.evaluate("__view.bar"), lines = bar[1] - bar[0];
+  const [ground, awake] = await page.evaluate("__view.palette('awake')"), shared = (await page.evaluate("__view.palette('shared')"))[1];
   const keys = Object.keys(doc.nodes), senderKey = keys.find((k) => doc.nodes[k].is_sender);
   const merged = {};
   for (const k of keys) merged[k] = mergeIntervals(doc.nodes[k].wake_ts, doc.nodes[k].wake_duration);
-  const nearest = (rgb, palette) => {
-    let best = 0;
-    palette.forEach((c, k) => { if (Math.hypot(...c.map((v, i) => v - rgb[i])) < Math.hypot(...palette[best].map((v, i) => v - rgb[i]))) best = k; });
-    return best;
-  };
+  const same = (data, at, c) => data[at] === c[0] && data[at + 1] === c[1] && data[at + 2] === c[2];
   const bad = [];
   for (const k of keys.filter((k) => k !== senderKey)) {
     const top = await page.evaluate(`__view.rowTop(${JSON.stringify(k)})`);
     if (top === null) continue;
-    const lines = await page.evaluate(`(() => { const c = document.getElementById('canvas').getContext('2d');
-      return [${top + bar[0] + 5}, ${top + bar[1] + 1}].map((y) => Array.from(c.getImageData(${left}, y, ${w}, 1).data)); })()`);
-    const shared = intersectIntervals(merged[k], merged[senderKey]);
+    const data = await page.evaluate(`Array.from(document.getElementById('canvas').getContext('2d')
+      .getImageData(${left}, ${top + bar[0]}, ${w}, ${lines}).data)`);
+    const meetings = intersectIntervals(merged[k], merged[senderKey]);
     const meeting = await page.evaluate(`__view.firstMeeting(${JSON.stringify(k)})`);
     const tick = meeting === null ? -99 : (meeting - t0) / (t1 - t0) * w;  // the mark drawn over the bar
-    [["awake", merged[k], lines[0]], ["shared", shared, lines[1]]].forEach(([what, intervals, data]) => {
-      const px = (t1 - t0) / w;
-      for (let p = 0; p < Math.min(w, until); ++p) {
-        if (Math.abs(p + 0.5 - tick) < 5) continue;
-        const truth = shareOf(intervals, t0 + p * px, t0 + (p + 1) * px);
-        const want = truth <= 0 ? 0 : Math.min(steps, Math.ceil(truth * steps - 1e-9));
-        const got = nearest(data.slice(4 * p, 4 * p + 3), palettes[what]);
-        if (Math.abs(got - want) > 1) bad.push(`${row}: ${k} ${what} pixel ${p}: step ${got}, the document's ${truth.toFixed(4)}`);
+    const px = (t1 - t0) / w;
+    for (let p = 0; p < Math.min(w, until); ++p) {
+      if (Math.abs(p + 0.5 - tick) < 5) continue;
+      // From the top: ground, then awake, then shared, each of any height.
+      let l = 0;
+      const run = (c) => { const from = l; while (l < lines && same(data, 4 * (l * w + p), c)) ++l; return l - from; };
+      run(ground);
+      const got = { awake: run(awake), shared: run(shared) };
+      got.awake += got.shared;
+      if (l < lines) { bad.push(`${row}: ${k} pixel ${p}: line ${l} of the bar is ${data.slice(4 * (l * w + p), 4 * (l * w + p) + 3)}`); continue; }
+      for (const [what, intervals] of [["awake", merged[k]], ["shared", meetings]]) {
+        const truth = shareOf(intervals, t0 + p * px, t0 + (p + 1) * px), exact = truth * lines;
+        if (Math.abs(exact - Math.floor(exact) - 0.5) < 1e-3) continue;
+        const want = truth <= 0 ? 0 : Math.max(1, Math.round(exact));
+        if (got[what] !== want) bad.push(`${row}: ${k} ${what} pixel ${p}: ${got[what]} lines, the document's ${truth.toFixed(4)}: ${want}`);
       }
-    });
+    }
   }
   return bad;
 }
 
-// A faithful picture: every pixel the share of its time awake and shared,
-// at the whole span (wake-ups far below a pixel), zoomed ten and a
-// thousand times, in both themes, and at the edge of a budgeted page's
-// detail, which the picture marks.
+// A faithful picture: every pixel's bar as tall as the share of its time
+// awake, and its foot as tall as the share shared, at the whole span
+// (wake-ups far below a pixel), zoomed ten and a thousand times, in both
+// themes, and at the edge of a budgeted page's detail, which the picture
+// marks, in both themes.
 async function faithful(browser) {
   const args = ["7", "100000", "10", "4", "6", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"];
   const { json, html } = makePage("faithful", args);
@@ -357,8 +365,11 @@ async function faithful(browser) {
   await page.evaluate(`__view.setWindow(${edge - 500}, ${edge + 500})`);
   const at = await page.evaluate("__view.averagedFrom()"), left = await page.evaluate("__view.label");
   check(at !== null && Math.abs(at - left - (await page.evaluate("__view.plotWidth()")) / 2) < 2, "the detail's edge is not marked: " + at);
-  const bad = await misdrawn(page, doc, "the detail's edge", Math.floor(at - left));
-  check(bad.length === 0, bad.length + " pixels misdrawn, " + bad.slice(0, 3).join("; "));
+  for (const theme of ["light", "dark"]) {
+    if ((await page.evaluate("__view.theme()")) !== theme) await page.evaluate("document.getElementById('theme').click()");
+    const bad = await misdrawn(page, doc, "the detail's edge, " + theme, Math.floor(at - left));
+    check(bad.length === 0, bad.length + " pixels misdrawn, " + bad.slice(0, 3).join("; "));
+  }
   check(page.errors.length === 0, "faithful: console errors: " + page.errors.join("; "));
 }
 
@@ -373,13 +384,14 @@ function contrast(x, y) {
 function parseRgb(text) { return text.match(/\d+/g).slice(0, 3).map(Number); }
 
 // Readable in both themes, by the colours read back from the canvas: a row
-// awake a tenth of the time at least 3:1 against its ground at the whole
-// span; a meeting 3:1 against the bar it sits on and the ground, and edged
-// by the ground where wide (a row whose every wake-up is a meeting: both
-// at the same share). Luminance is what survives any loss of hue, so the
-// 3:1 between meeting and bar also holds under tritanopia or protanopia.
-// The theme follows the system, the T key and the button, is kept in the
-// address and restored on reload; the focus ring is 3:1 in both.
+// awake a tenth of the time at the whole span a tenth of the bar high, at
+// least 3:1 against its ground; zoomed in, each role's hue at least 3:1
+// against the ground it is drawn on and against the others it meets (a
+// meeting beside a receiver's bar, the sender's bar against a receiver's).
+// Luminance is what survives any loss of hue, so these hold under
+// tritanopia or protanopia too. The theme follows the system, the T key
+// and the button, is kept in the address and restored on reload; the
+// focus ring is 3:1 in both.
 async function readable(browser) {
   const starts = Array.from({ length: 20000 }, (_, k) => k), node = (sender, shift) =>
     `{"is_sender": ${sender}, "wake_ts": [${starts.map((k) => k + shift).join(",")}], "wake_duration": [${starts.map(() => 0.1).join(",")}]}`;
@@ -389,7 +401,7 @@ async function readable(browser) {
   const page = await openPage(browser);
   await page.open(html);
   const left = await page.evaluate("__view.label"), w = await page.evaluate("__view.plotWidth()");
-  const bar = await page.evaluate("__view.bar"), rim = await page.evaluate("__view.rim");
+  const bar = await page.evaluate("__view.bar");
   const line = async (y) => page.evaluate(`(() => { const d = document.getElementById('canvas').getContext('2d')
     .getImageData(${left}, ${y}, ${w}, 1).data; return Array.from({ length: ${w} }, (_, p) => [d[4 * p], d[4 * p + 1], d[4 * p + 2]]); })()`);
   const key = (k) => page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, text: k })
@@ -400,35 +412,44 @@ async function readable(browser) {
       await key("t");
     }
     check((await page.evaluate("__view.theme()")) === theme, theme + ": the T key did not switch the theme");
-    const top = await page.evaluate("__view.rowTop('on1')");
+    const top = await page.evaluate("__view.rowTop('on1')"), senderTop = await page.evaluate("__view.rowTop('on0')");
     const table = [];  // [row, colour, against, least]
     await page.evaluate("__view.setWindow(-Infinity, Infinity)");
     const ground = (await line(top + 1))[w - 1];  // clear of the first meeting's tick, at 0
     const clear = (p) => p > 6;
-    (await line(top + bar[0] + 5)).forEach((c, p) => clear(p) && table.push([`${theme}, whole span, 10% bar, pixel ${p}`, c, ground, 3]));
-    const shared = await line(top + bar[1] + 1), under = await line(top + bar[0] + 5);
-    shared.forEach((c, p) => {
-      if (!clear(p)) return;
-      table.push([`${theme}, whole span, meeting against the ground, pixel ${p}`, c, ground, 3]);
-      table.push([`${theme}, whole span, meeting against its bar, pixel ${p}`, c, under[p], 3]);
-    });
-    // Zoomed in, each meeting 0.1 of a window of 3: whole pixels, edged above.
+    // At the whole span a row awake a tenth of each pixel's time is a tenth
+    // of the bar high (1.2 lines: one), at its foot, the rest the ground.
+    const foot = await line(top + bar[1] - 1), above = await line(top + bar[1] - 2);
+    foot.forEach((c, p) => clear(p) && table.push([`${theme}, whole span, 10% bar, pixel ${p}`, c, ground, 3]));
+    check(above.every((c, p) => !clear(p) || JSON.stringify(c) === JSON.stringify(ground)),
+          `${theme}, whole span: a row awake a tenth of the time is more than a line high`);
+    // Zoomed in, each wake-up 0.1 of a window of 3, on2 half of it with the
+    // sender: the meeting against the receiver's bar beside it and the
+    // ground, the receiver against the ground and the sender, the sender
+    // against its row's ground.
     await page.evaluate("__view.setWindow(100, 103)");
-    const [zBar, zRim, zFoot, zBand] = [await line(top + bar[0] + 5), await line(top + rim), await line(top + bar[1] - 1), await line(top + bar[1] + 1)];
-    let met = 0;
-    const unedged = [];
-    zBand.forEach((c, p) => {
-      if (contrast(c, ground) < 1.01) return;
-      ++met;
-      table.push([`${theme}, zoomed, meeting against its bar, pixel ${p}`, c, zBar[p], 3]);
-      table.push([`${theme}, zoomed, meeting against the ground, pixel ${p}`, c, ground, 3]);
-      if (p > 0 && p + 1 < w && contrast(zBand[p - 1], ground) > 1.01 && contrast(zBand[p + 1], ground) > 1.01) {
-        if (JSON.stringify(zRim[p]) !== JSON.stringify(ground) || JSON.stringify(zFoot[p]) !== JSON.stringify(c)) unedged.push(p);
+    const [on2, on0] = [await line((await page.evaluate("__view.rowTop('on2')")) + bar[0] + 5), await line(senderTop + bar[0] + 5)];
+    const senderGround = (await line(senderTop + 1))[w - 1];
+    const [, receiver] = await page.evaluate("__view.palette('awake')"), [, meeting] = await page.evaluate("__view.palette('shared')");
+    const [, senderBar] = await page.evaluate("__view.palette('sender')");
+    const is = (c, want) => JSON.stringify(c) === JSON.stringify(want);
+    const seen = { receiver: 0, meeting: 0, sender: 0 };
+    on2.forEach((c, p) => {
+      if (is(c, receiver)) { ++seen.receiver; table.push([`${theme}, zoomed, receiver against the ground, pixel ${p}`, c, ground, 3]); }
+      if (is(c, meeting)) {
+        ++seen.meeting;
+        table.push([`${theme}, zoomed, meeting against the ground, pixel ${p}`, c, ground, 3]);
+        const beside = on2.slice(Math.max(0, p - 3), p + 4).find((b) => is(b, receiver));
+        if (beside) table.push([`${theme}, zoomed, meeting against the receiver beside it, pixel ${p}`, c, beside, 3]);
       }
     });
-    check(unedged.length === 0, `${theme}, zoomed: ${unedged.length} pixels of meetings, from ${unedged[0]}, ` +
-          "without a rim of the ground over them or the band at the bar's foot");
-    check(met > 100, `${theme}, zoomed: ${met} pixels of meetings`);
+    on0.forEach((c, p) => {
+      if (!is(c, senderBar)) return;
+      ++seen.sender;
+      table.push([`${theme}, zoomed, sender against its ground, pixel ${p}`, c, senderGround, 3]);
+      table.push([`${theme}, zoomed, sender against a receiver, pixel ${p}`, c, receiver, 3]);
+    });
+    check(seen.receiver > 50 && seen.meeting > 50 && seen.sender > 100, `${theme}, zoomed: pixels of each role ${JSON.stringify(seen)}`);
     for (const [row, colour, against, least] of table) {
       const ratio = contrast(colour, against);
       if (!(ratio >= least)) { check(false, `${row}: ${colour} against ${against} is ${ratio.toFixed(2)}:1, below ${least}:1`); break; }
@@ -478,7 +499,7 @@ async function readable(browser) {
     const hex = (c) => "#" + c.map((v) => v.toString(16).padStart(2, "0")).join("");
     for (const k of ["on1", "on2"]) {
       const top = await page.evaluate(`__view.rowTop("${k}")`);
-      for (const y of [top + bar[0] + 5, top + rim, top + bar[1] - 1, top + bar[1] + 1]) {
+      for (let y = top + bar[0]; y < top + bar[1]; ++y) {
         const want = (await line(y)).map(hex), got = want.map(() => null);
         for (const [x, ry, width, height, fill] of read.rects) {
           if (ry <= y + 0.5 && y + 0.5 < ry + height) for (let p = Math.max(0, x - left); p < Math.min(w, x - left + width); ++p) got[p] = fill;
@@ -751,7 +772,9 @@ async function addressed(browser) {
         `a selection of -1e308..1e308: ${await page.evaluate("__view.selection()")}, ${head}, not the span ${a}..${b}`);
   const cycles = await page.evaluate("Array.from(document.querySelectorAll('#selection-figures tbody tr')).map((tr) => [tr.children[0].textContent, Number(tr.children[2].textContent)])");
   check(cycles.length === keys.length && cycles.every(([k, v]) => {
-    const n = doc.nodes[k], want = shareOf(mergeIntervals(n.wake_ts, n.wake_duration), a, b);
+    // Over the part from 0 to the node's last end, as the table's.
+    const merged = mergeIntervals(doc.nodes[k].wake_ts, doc.nodes[k].wake_duration);
+    const want = shareOf(merged, Math.max(a, 0), Math.min(b, merged[merged.length - 1][1]));
     return want > 0 && Math.abs(v - want) < 1e-9;
   }), "a selection of -1e308..1e308: duty cycles " + JSON.stringify(cycles));
   await load("#selection=" + (b + 1) + ",1e300");

@@ -69,10 +69,10 @@ for (const n of nodes) {
 phase("tracks");
 document.getElementById("caption").textContent =
   "Nodes " + nodes.length + ", " + meta.wakeups.toLocaleString("en") + " wake-ups of " + meta.name +
-  ". Each pixel of a row shows the share of its time the node is awake (the bar; the sender's orange) and" +
-  " the share it spends with the sender (a darker green band at the bar's foot)" +
-  (meta.minOverlap > 0 ? " in stretches at least " + meta.minOverlap + " long" : "") +
-  ", in steps of a tenth (the legend); a tick marks each node's first meeting.";
+  ". Each pixel of a row is a bar as tall as the share of its time the node is awake (a 10% row a tenth" +
+  " of the full height; blue, the sender's orange) and, at its foot, as tall as its own share, the time it" +
+  " spends with the sender (green)" + (meta.minOverlap > 0 ? " in stretches at least " + meta.minOverlap + " long" : "") +
+  "; zoomed in, a wake-up is a bar of full height. A tick marks each node's first meeting.";
 if (limited) {
   document.getElementById("note").textContent =
     "This document holds " + meta.wakeups.toLocaleString("en") + " wake-ups, more than the page holds in full (" +

@@ -41,58 +41,32 @@ function rowAt(y) {
 }
 
 // Every colour the page paints, one table per theme: its style reads them
-// as CSS variables, the picture as they are. `awake`, `sender` and
-// `meeting` are hues; `scale` gives the luminance (plus 0.05, as contrast
-// ratios take it) of the first and the last step of the bars. The bars'
-// steps are of equal contrast ratio between the two, the first at least
-// 3:1 against every row's ground; a meeting's step is 3.1 times darker than
-// the bar's at the same share, so both stay apart under any loss of hue.
+// as CSS variables, the picture as they are. The bars' hues, one a role
+// (a receiver, the sender, a receiver's time with the sender), are
+// roleColours()'s.
 const THEMES = {
   light: {
     ground: "#ffffff", text: "#222222", muted: "#495057", rule: "#dee2e6", panel: "#f8f9fa", head: "#f1f3f5",
     senderGround: "#fdeccf", highlight: "#e7f5ff", focus: "#1864ab", axis: "#868e96", tick: "#212529",
     edge: "#a61e4d", band: "#f1f3f5", cursor: "#495057", marker: "#e8590c", selection: "#4dabf72e",
     selectionEdge: "#1c7ed6", window: "#1864ab", shade: "#868e9655", shadow: "#00000033",
-    awake: "#1c7ed6", sender: "#d9480f", meeting: "#2b8a3e", scale: [0.29, 0.18],
   },
   dark: {
     ground: "#1a1d21", text: "#e9ecef", muted: "#adb5bd", rule: "#373a40", panel: "#25282c", head: "#2c2f33",
     senderGround: "#342818", highlight: "#182c40", focus: "#74c0fc", axis: "#909296", tick: "#f8f9fa",
     edge: "#f783ac", band: "#2c2f33", cursor: "#ced4da", marker: "#ff922b", selection: "#4dabf733",
     selectionEdge: "#74c0fc", window: "#74c0fc", shade: "#90929655", shadow: "#00000099",
-    awake: "#1c7ed6", sender: "#d9480f", meeting: "#2b8a3e", scale: [0.70, 1.03],
   },
 };
-const STEPS = 10, APART = 3.1;
 function rgbOf(hex) { return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)); }
 function css(rgb) { return "rgb(" + rgb.join(",") + ")"; }
-function toLinear(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4); }
-function fromLinear(v) {
-  const c = v <= 0.0031308 ? 12.92 * v : 1.055 * Math.pow(v, 1 / 2.4) - 0.055;
-  return Math.round(255 * Math.min(1, Math.max(0, c)));
-}
-function luminance(rgb) { const [r, g, b] = rgb.map(toLinear); return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
-// The hue at luminance y: its light scaled down, or mixed with white.
-function atLuminance(rgb, y) {
-  const light = rgb.map(toLinear), own = luminance(rgb);
-  return light.map((v) => fromLinear(y <= own ? v * y / own : v + (1 - v) * (y - own) / (1 - own)));
-}
-// Steps 1 to STEPS of a hue, each the same contrast ratio from the one before.
-function ramp(hex, scale, darker) {
-  return Array.from({ length: STEPS }, (_, k) => {
-    const y = scale[0] * Math.pow(scale[1] / scale[0], k / (STEPS - 1));
-    return atLuminance(rgbOf(hex), y / darker - 0.05);
-  });
-}
 let theme = null, themeName = null, ramps = null;  // themeName: the one chosen, or null to follow the system
 const darkQuery = window.matchMedia("(prefers-color-scheme: dark)");
 function applyTheme() {
-  const name = themeName || (darkQuery.matches ? "dark" : "light");
+  const name = themeName || (darkQuery.matches ? "dark" : "light"), roles = roleColours(name);
   theme = THEMES[name];
-  ramps = { awake: ramp(theme.awake, theme.scale, 1), sender: ramp(theme.sender, theme.scale, 1),
-            shared: ramp(theme.meeting, theme.scale, APART), name, words: {} };
-  // As canvas words from step 1 on, step 0 (a row's ground) set as each row is painted.
-  for (const which of ["awake", "sender", "shared"]) ramps.words[which] = Uint32Array.from([0].concat(ramps[which].map(word)));
+  ramps = { awake: rgbOf(roles.receiver), sender: rgbOf(roles.sender), shared: rgbOf(roles.meeting), name, words: {} };
+  for (const which of ["awake", "sender", "shared"]) ramps.words[which] = word(ramps[which]);
   const root = document.documentElement;
   for (const [key, value] of Object.entries(theme)) if (typeof value === "string") root.style.setProperty("--" + key, value);
   root.style.colorScheme = name;  // the form controls and scroll bars too
@@ -101,24 +75,23 @@ function applyTheme() {
   button.setAttribute("aria-pressed", String(name === "dark"));
   legend();
 }
-// A share of a pixel's time in steps of a tenth; step 0 (nothing) the row's ground.
-function step(share) { return share <= 0 ? 0 : Math.min(STEPS, Math.ceil(share * STEPS - 1e-9)); }
+// The device lines of a bar `lines` high that show a share of a pixel's
+// time: at least one for any time at all.
+function heightOf(share, lines) { return share <= 0 ? 0 : Math.max(1, Math.round(share * lines)); }
 function legend() {
   const box = document.getElementById("legend");
   box.textContent = "";
-  const add = (text, colours, className) => {
+  const swatch = (colour, text) => {
+    const i = box.appendChild(document.createElement("i"));
+    i.style.background = css(colour);
     box.appendChild(document.createTextNode(text));
-    colours.forEach((c, k) => {
-      const swatch = box.appendChild(document.createElement("i"));
-      swatch.style.background = css(c);
-      if (className) swatch.className = className;
-      swatch.title = k * 10 + "% to " + (k + 1) * 10 + "%";
-    });
   };
-  add("awake 0 ", ramps.awake);
-  add(" 100%; in meetings with the sender 0 ", ramps.shared, "meeting");
-  box.appendChild(document.createTextNode(" 100%, in tenths of each pixel's time, each step the same contrast" +
-    " ratio from the one before; a meeting is a darker band at the bar's foot, edged above where it is wide: "));
+  box.appendChild(document.createTextNode("A bar's height is the share of each pixel's time the node is awake" +
+    " (full: all of it, a tenth high: a tenth of it), and at its foot, as tall as its own share, the time it spends" +
+    " with the sender: "));
+  swatch(ramps.awake, " a receiver awake, ");
+  swatch(ramps.shared, " with the sender, ");
+  swatch(ramps.sender, " the sender awake; zoomed in, each wake-up is a bar of full height: ");
   const sample = box.appendChild(document.createElement("canvas")), dpr = Math.max(1, window.devicePixelRatio || 1);
   sample.id = "sample";
   sample.width = Math.round(SAMPLE * dpr);
@@ -127,57 +100,50 @@ function legend() {
   g.scale(dpr, dpr);
   drawSample(g, 0, 0);
 }
-// A wake-up a meeting ends, as a row draws them, at (x, y): SAMPLE wide.
+// A receiver's pixels as a row draws them, at (x, y): SAMPLE wide, awake
+// all, a half, a tenth of the time, with the sender in part of each.
 const SAMPLE = 30;
 function drawSample(g, x, y) {
-  const band = (colour, l0, l1, from) => { g.fillStyle = css(colour); g.fillRect(x + from, y + l0, SAMPLE - from, l1 - l0); };
-  const ground = rgbOf(theme.ground), bar = ramps.awake[STEPS - 1], meeting = ramps.shared[STEPS - 1];
-  band(ground, 0, ROW, 0);
-  band(bar, BAR_TOP, BAR_TOP + BAR, 0);
-  band(ground, RIM, BAND[0], 10);
-  band(meeting, BAND[0], BAND[1], 10);
+  g.fillStyle = theme.ground;
+  g.fillRect(x, y, SAMPLE, ROW);
+  [[1, 0.5], [0.5, 0.2], [0.1, 0.1]].forEach(([awake, met], k) => {
+    g.fillStyle = css(ramps.awake);
+    g.fillRect(x + 10 * k + 1, y + BAR_TOP + BAR * (1 - awake), 8, BAR * awake);
+    g.fillStyle = css(ramps.shared);
+    g.fillRect(x + 10 * k + 1, y + BAR_TOP + BAR * (1 - met), 8, BAR * met);
+  });
 }
 
 let image = null, pixels = null, shownTicks = [];
 // A colour as the canvas's 32-bit RGBA word (little-endian: A B G R).
 function word(rgb) { return (255 << 24 | rgb[2] << 16 | rgb[1] << 8 | rgb[0]) >>> 0; }
 function rgbOfWord(w) { return [w & 255, (w >>> 8) & 255, (w >>> 16) & 255]; }
-// The lines of a row, from its top: the bar; over meetings, a rim of the
-// ground where they are at least 3 pixels wide, then the meeting band over
-// the bar's foot and beneath it.
-const BAR_TOP = 2, BAR = 12, RIM = 9, BAND = [10, 16];
-// Paints row n's lines, each band of lines one colour a column, through
-// put(line0, line1, colours): w columns, `dpr` to a CSS pixel.
+// The lines of a row's bar, from its top. Its foot at BAR_TOP + BAR.
+const BAR_TOP = 2, BAR = 12;
+// Paints row n's bar, a line at a time, through put(line0, line1, colours):
+// w columns, `dpr` to a CSS pixel; in each column the share of its time
+// awake as a height from the foot, of it the share with the sender as its
+// own height from the foot, the rest the row's ground.
 let buffers = null;
 function paintRow(n, ground, w, dpr, put) {
-  if (!buffers || buffers.w !== w) {
-    buffers = { w, cover: new Float32Array(w), bar: new Uint32Array(w), rim: new Uint32Array(w),
-                foot: new Uint32Array(w), under: new Uint32Array(w) };
+  const lines = Math.round(BAR * dpr);
+  if (!buffers || buffers.w !== w || buffers.lines !== lines) {
+    buffers = { w, lines, cover: new Float32Array(w), awake: new Uint8Array(w), met: new Uint8Array(w), line: new Uint32Array(w) };
   }
-  const { cover, bar, rim, foot, under } = buffers, base = word(ground);
+  const { cover, awake, met, line } = buffers, base = word(ground);
   coverage(n.track, t0, t1, w, cover);
-  const barWords = ramps.words[n.sender ? "sender" : "awake"];
-  barWords[0] = base;
-  for (let p = 0; p < w; ++p) bar[p] = barWords[step(cover[p])];
-  if (!n.sharedTrack) { put(BAR_TOP, BAR_TOP + BAR, bar); return; }
-  coverage(n.sharedTrack, t0, t1, w, cover);
-  const meetWords = ramps.words.shared, wide = 3 * dpr;
-  meetWords[0] = base;
-  for (let p = 0, run = 0; p <= w; ++p) {
-    const k = p < w ? step(cover[p]) : 0;
-    if (p < w) {
-      foot[p] = k > 0 ? meetWords[k] : bar[p];
-      under[p] = meetWords[k];
-      rim[p] = bar[p];
-    }
-    if (k > 0) { ++run; continue; }
-    if (run >= wide) rim.fill(base, p - run, p);
-    run = 0;
+  for (let p = 0; p < w; ++p) awake[p] = heightOf(cover[p], lines);
+  met.fill(0);
+  if (n.sharedTrack) {
+    coverage(n.sharedTrack, t0, t1, w, cover);
+    for (let p = 0; p < w; ++p) met[p] = Math.min(awake[p], heightOf(cover[p], lines));
   }
-  put(BAR_TOP, RIM, bar);
-  put(RIM, BAND[0], rim);
-  put(BAND[0], BAR_TOP + BAR, foot);
-  put(BAR_TOP + BAR, BAND[1], under);
+  const bar = ramps.words[n.sender ? "sender" : "awake"], shared = ramps.words.shared;
+  for (let l = 0; l < lines; ++l) {
+    const above = lines - l;  // lines from this one to the foot, this one included
+    for (let p = 0; p < w; ++p) line[p] = met[p] >= above ? shared : awake[p] >= above ? bar : base;
+    put(BAR_TOP + l / dpr, BAR_TOP + (l + 1) / dpr, line);
+  }
 }
 // The ground of row n.
 function groundOf(n) { return rgbOf(n.sender ? theme.senderGround : n === highlight ? theme.highlight : theme.ground); }
@@ -294,7 +260,7 @@ function draw() {
   else window.__timing.redraws.push(took);
 }
 // The overview: the whole span, the sender's (or the first row's) share of
-// each pixel's time awake, the window outlined and the rest shaded.
+// each pixel's time awake as a height, the window outlined and the rest shaded.
 const overview = /** @type {HTMLCanvasElement} */ (document.getElementById("overview")), OVERVIEW = 22;
 let strip = null;
 function drawOverview() {
@@ -318,10 +284,10 @@ function drawOverview() {
     if (row && w > 0) {
       const cover = new Float32Array(w);
       coverage(ready(row).track, spanFrom, spanUntil, w, cover);
+      g.fillStyle = css(row.sender ? ramps.sender : ramps.awake);
       for (let p = 0; p < w; ++p) {
-        const k = step(cover[p]);
-        g.fillStyle = k === 0 ? theme.ground : css((row.sender ? ramps.sender : ramps.awake)[k - 1]);
-        g.fillRect(LABEL + p, 4, 1, OVERVIEW - 8);
+        const h = (OVERVIEW - 8) * cover[p];
+        if (h > 0) g.fillRect(LABEL + p, OVERVIEW - 4 - h, 1, h);
       }
     }
     strip = { row, w, dpr, size: size.w, ramps, base };

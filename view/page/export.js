@@ -8,19 +8,13 @@ function drawLegend(g, y) {
   g.textAlign = "left";
   let x = 6;
   const text = (t) => { g.fillStyle = theme.text; g.fillText(t, x, y + LEGEND / 2); x += ctx.measureText(t).width + 4; };
-  const swatches = (colours, meeting) => {
-    for (const c of colours) {
-      g.fillStyle = css(c);
-      g.fillRect(x, y + (meeting ? 9 : 7), 12, meeting ? 8 : 12);
-      x += 12;
-    }
-    x += 4;
-  };
-  text("awake 0");
-  swatches(ramps.awake, false);
-  text("100%; in meetings with the sender 0");
-  swatches(ramps.shared, true);
-  text("100%, in tenths of each pixel's time (steps of equal contrast ratio); a meeting");
+  const swatch = (colour) => { g.fillStyle = css(colour); g.fillRect(x, y + 7, 12, 12); x += 16; };
+  text("a bar's height: the share of each pixel's time awake, at its foot with the sender; a receiver");
+  swatch(ramps.awake);
+  text("with the sender");
+  swatch(ramps.shared);
+  text("the sender");
+  swatch(ramps.sender);
   drawSample(g, x, y + (LEGEND - ROW) / 2);
 }
 // A drawing context that writes SVG: the part of a canvas's the drawing
