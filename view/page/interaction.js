@@ -243,7 +243,8 @@ function showSelection() {
   head.textContent = "The selection from " + label(a) + " to " + label(b) + " (" + label(b - a) + " long): each row's figures over it, as the table's below are over the" +
     " whole span: awake, its duty_cycle over the part from 0 to the node's last end, in_meetings the time in" +
     " meetings, meetings its wake-ups that overlap one (as the table counts them), first_meeting the start of" +
-    " the first in it.";
+    " the first in it." + (typeof meta.span === "number" ? " The selection ends within --span " + label(meta.span) +
+    "; the table's figures but energy and mean_power run past it." : "");
   const table = document.createElement("table");
   table.id = "selection-figures";
   const columns = Object.keys(rows[0] || { node: "" });
