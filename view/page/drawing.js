@@ -256,8 +256,13 @@ function draw() {
   document.getElementById("window").textContent = "time " + ends[0] + " to " + ends[1];
   placeMarks();
   const took = performance.now() - began;
-  if (window.__timing.firstPicture === null) window.__timing.firstPicture = performance.now();
-  else window.__timing.redraws.push(took);
+  // The first picture is on screen once the frame after it is painted.
+  if (window.__timing.phases.drawn === undefined) {
+    phase("drawn");
+    requestAnimationFrame(() => setTimeout(() => { window.__timing.firstPicture = performance.now(); }, 0));
+  } else {
+    window.__timing.redraws.push(took);
+  }
 }
 // The overview: the whole span, the sender's (or the first row's) share of
 // each pixel's time awake as a height, the window outlined and the rest shaded.
