@@ -713,12 +713,16 @@ async function navigable(browser) {
   for (const [row, pattern, which, later, want] of filters) {
     const got = await page.evaluate(`(() => { const set = (id, v) => { const e = document.getElementById(id); e.value = v; e.dispatchEvent(new Event("input")); };
       set("later", ${later}); set("which", "${which}"); set("filter", ${JSON.stringify(pattern)});
-      return [__view.shownRows(), document.querySelectorAll("#figures tbody tr").length]; })()`);
+      return [__view.shownRows(), __view.tableRows().length]; })()`);
     check(want.length > 0 && JSON.stringify(got[0]) === JSON.stringify(want.map((n) => n.node)) && got[1] === want.length + 1,
           `filter ${row}: ${got[0].length} rows, ${got[1]} in the table, not ${want.length}`);
   }
   const target = others.filter((n) => n.first_meeting !== null && n.node.startsWith("on99")).pop();
   await page.evaluate(`(() => { const e = document.getElementById("filter"); e.value = "on99*"; e.dispatchEvent(new Event("input")); })()`);
+  // The table draws the rows in view: scroll its box to the target's.
+  await page.evaluate(`new Promise((r) => { const box = document.getElementById("table-box");
+    box.scrollTop = __view.tableRows().indexOf("${target.node}") * document.querySelector("#figures tbody tr").offsetHeight;
+    requestAnimationFrame(() => setTimeout(r, 0)); })`);
   await page.evaluate(`Array.from(document.querySelectorAll("#figures tbody tr")).find((tr) => tr.children[0].textContent === "${target.node}").click()`);
   const [t0, t1] = await page.evaluate("__view.window()"), [a, b] = await page.evaluate("__view.span()");
   check(t0 <= target.first_meeting && target.first_meeting <= t1 && t1 - t0 < (b - a) / 2 &&
@@ -730,7 +734,7 @@ async function navigable(browser) {
   await page.evaluate(sortBy);
   check(/(^|&)sort=first_meeting%2Cdown(&|$)/.test(await page.evaluate("location.hash.slice(1)")), "rows: the sort is not in the address");
   const sortState = `[Array.from(document.querySelectorAll("#figures th")).map((h) => h.getAttribute("aria-sort")).join(" "),
-    Array.from(document.querySelectorAll("#figures tbody tr")).map((tr) => tr.children[0].textContent).join(" ")]`;
+    __view.tableRows().join(" ")]`;
   const sortBefore = await page.evaluate(sortState);
   const before = await page.evaluate("[__view.window(), __view.shownRows()]");
   const loaded = page.loaded;
@@ -845,6 +849,111 @@ async function extremes(browser) {
   check(JSON.stringify(round) === "[0,10,20,30,40]", "axis 0..46: " + JSON.stringify(round));
 }
 
+// The table at 2,000 rows: only the rows in view (and a margin) in the
+// document, each at its place in the full table's height, the last reached
+// by scrolling; the timeline's rows in the table's sorted order; the filter
+// by key in either case and by figure, each a row of a table; the sticky
+// header takes every click on it, a row scrolled beneath it none; an
+// 800-pixel window is not widened by the table; the first picture is
+// marked after the frame drawn.
+async function tableAtScale(browser) {
+  const { json, html } = makePage("table",
+    ["7", "10", "10", "4", "2000", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const stats = JSON.parse(execFileSync(tools.view, ["stats", "--format", "json", json], { maxBuffer: 1 << 30 }).toString()).files[0].nodes;
+  const page = await openPage(browser);
+  await page.open(html);
+  const timing = await page.evaluate("[window.__timing.phases.drawn, window.__timing.firstPicture]");
+  check(timing[0] > 0 && timing[1] > timing[0], "table: the first picture marked before it was drawn: " + timing);
+  const frame = "new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))";
+  // The rows drawn: [first index, keys, each row's top less the body's
+  // top, row height, the body's height, the box's height].
+  const drawn = `(() => { const body = document.querySelector("#figures tbody"), rows = Array.from(body.querySelectorAll("tr:not(.gap)"));
+    const top = body.getBoundingClientRect().top, h = rows[0].getBoundingClientRect().height;
+    return [__view.tableRows().indexOf(rows[0].children[0].textContent), rows.map((tr) => tr.children[0].textContent),
+            rows.map((tr) => tr.getBoundingClientRect().top - top), h, body.getBoundingClientRect().height,
+            document.getElementById("table-box").clientHeight]; })()`;
+  const place = async (row, scroll) => {
+    await page.evaluate(`document.getElementById("table-box").scrollTop = ${scroll}`);
+    await page.evaluate(frame);
+    const [from, keys, tops, h, height, box] = await page.evaluate(drawn);
+    const all = await page.evaluate("__view.tableRows()");
+    check(keys.length <= box / h + 2 * 40 + 2 && keys.length >= Math.min(all.length, box / h),
+          `table ${row}: ${keys.length} rows drawn of ${all.length}, the box ${box} px high`);
+    check(JSON.stringify(keys) === JSON.stringify(all.slice(from, from + keys.length)) &&
+          tops.every((t, i) => Math.abs(t - (from + i) * h) < 1.5) && Math.abs(height - all.length * h) < 2,
+          `table ${row}: rows ${from}.. drawn at ${tops.slice(0, 3)}, the body ${height} px for ${all.length} of ${h} px`);
+    return [from, keys];
+  };
+  const order = stats.map((n) => n.node);
+  check(JSON.stringify(await page.evaluate("__view.tableRows()")) === JSON.stringify(order), "table: not the figures' order");
+  await place("at the top", 0);
+  await place("in the middle", 20000);
+  const [, last] = await place("at the end", 1e9);
+  check(last[last.length - 1] === order[order.length - 1], "table: scrolled to the end, the last row " + last.slice(-1));
+
+  // Sorted by duty cycle, down: the table and, the sender pinned, the
+  // timeline in its order, ties in the document's.
+  const byDuty = stats.map((n, i) => [n, i]).sort(([x, i], [y, j]) =>
+    (x.duty_cycle === y.duty_cycle ? i - j : y.duty_cycle - x.duty_cycle)).map(([n]) => n);
+  await page.evaluate(`(() => { const th = Array.from(document.querySelectorAll("#figures th")).find((h) => h.textContent === "duty_cycle"); th.click(); th.click(); })()`);
+  const sorted = await page.evaluate("[__view.tableRows(), __view.shownRows(), __view.rowTop(__view.shownRows()[0]), __view.rowTop(__view.shownRows()[1])]");
+  check(JSON.stringify(sorted[0]) === JSON.stringify(byDuty.map((n) => n.node)) &&
+        JSON.stringify(sorted[1]) === JSON.stringify(byDuty.filter((n) => !n.sender).map((n) => n.node)) &&
+        sorted[2] === 48 + 18 && sorted[3] === 48 + 36, "table: sorted by duty cycle down, the timeline's rows " +
+        JSON.stringify(sorted[1].slice(0, 5)) + " at " + sorted.slice(2));
+  await place("sorted, at the top", 0);
+
+  // The filter, the sort kept: [row, pattern, choice, figure, nodes kept].
+  const others = byDuty.filter((n) => !n.sender), senderKey = stats.find((n) => n.sender).node;
+  const mid = others.map((n) => n.duty_cycle).sort((x, y) => x - y)[others.length >> 1];
+  const filters = [
+    ["key ON1 in capitals", "ON1", "all", 0, others.filter((n) => n.node.includes("on1"))],
+    ["key On?9*", "On?9*", "all", 0, others.filter((n) => /^on.9/.test(n.node))],
+    ["every row", "", "all", 0, others],
+    ["duty cycle above the median", "", "duty", mid, others.filter((n) => n.duty_cycle > mid)],
+    ["ON2* first meeting after 3", "ON2*", "later", 3, others.filter((n) => n.node.startsWith("on2") && n.first_meeting !== null && n.first_meeting > 3)],
+    ["no meeting", "", "none", 0, others.filter((n) => n.first_meeting === null)],
+  ];
+  for (const [row, pattern, which, x, want] of filters) {
+    const got = await page.evaluate(`(() => { const set = (id, v) => { const e = document.getElementById(id); e.value = v; e.dispatchEvent(new Event("input")); };
+      set("later", ${x}); set("which", "${which}"); set("filter", ${JSON.stringify(pattern)});
+      return [__view.shownRows(), __view.tableRows().filter((k) => k !== "${senderKey}")]; })()`);
+    const keys = JSON.stringify(want.map((n) => n.node));
+    check(want.length > 0 && JSON.stringify(got[0]) === keys && JSON.stringify(got[1]) === keys,
+          `table: filter ${row}: ${got[0].length} rows, ${got[1].length} in the table, not ${want.length}`);
+    await place("filter " + row, 0);
+  }
+  const names = await page.evaluate(`Array.from(document.querySelectorAll("#which option")).map((o) => o.textContent).join(", ")`);
+  check(names === "every row, no meeting, first meeting after, duty cycle above", "table: the choices " + names);
+
+  // A row half under the sticky header: every point of the header is the
+  // header's.
+  await page.evaluate(`(() => { const e = document.getElementById("filter"); e.value = ""; e.dispatchEvent(new Event("input")); })()`);
+  await page.evaluate(`document.getElementById("table-box").scrollIntoView(), document.getElementById("table-box").scrollTop = 200.5`);
+  await page.evaluate(frame);
+  const missed = await page.evaluate(`(() => { const missed = [];
+    for (const th of document.querySelectorAll("#figures th")) {
+      const r = th.getBoundingClientRect();
+      for (let y = Math.ceil(r.top); y < r.bottom; ++y) for (const x of [r.left + 1, (r.left + r.right) / 2, r.right - 1]) {
+        const e = document.elementFromPoint(x, y);
+        if (!e || !e.closest("thead")) missed.push(th.textContent + "@" + Math.round(x) + "," + y + ":" + (e ? e.tagName : "none"));
+      }
+    }
+    return missed; })()`);
+  check(missed.length === 0, "table: the header's points taken by rows beneath it: " + missed.slice(0, 6).join(" "));
+
+  // A narrow window: the page as wide as it.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 800, height: 900, deviceScaleFactor: 1, mobile: false });
+  await page.evaluate("window.dispatchEvent(new Event('resize'))");
+  await page.evaluate(frame);
+  const widths = await page.evaluate("[document.documentElement.scrollWidth, window.innerWidth, document.getElementById('table-box').scrollWidth]");
+  check(widths[0] <= widths[1] && widths[2] > widths[1] / 2, "table: at 800 px the page is " + widths);
+  const shot = await page.send("Page.captureScreenshot", { format: "png" });
+  fs.writeFileSync(path.join(process.env.HTML_TEST_SHOTS || tools.work, "html_test_narrow.png"), Buffer.from(shot.data, "base64"));
+  await page.send("Emulation.clearDeviceMetricsOverride");
+  check(page.errors.length === 0, "table: console errors: " + page.errors.join("; "));
+}
+
 // The large document of 100 nodes x 100,000 wake-ups and its page; with
 // `nodes`, that many nodes x 1,000 periods instead.
 function makeLargePage(nodes) {
@@ -947,6 +1056,7 @@ async function main() {
     await addressed(chromium);
     await extremes(chromium);
     await agreeing(chromium);
+    await tableAtScale(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
     failures.push(String(e.stack || e));

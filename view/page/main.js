@@ -6,7 +6,7 @@ window.__view = {
   window: () => [t0, t1], setWindow, rows: () => nodes.map((n) => n.key), zoomFactor: ZOOM,
   span: () => [spanFrom, spanUntil], tip: () => (tip.style.display === "none" ? "" : tip.textContent),
   rowTop: (key) => { const d = rowsInView().find((r) => r.n.key === key); return d ? d.y : null; },
-  shownRows: () => shownRows.map((n) => n.key), bar: [BAR_TOP, BAR_TOP + BAR],
+  shownRows: () => shownRows.map((n) => n.key), tableRows: () => tableRows.map((row) => row.node), bar: [BAR_TOP, BAR_TOP + BAR],
   palette: (which) => [rgbOf(theme.ground), ramps[which]], theme: () => ramps.name, exportPng, exportSvg,
   legendHeight: LEGEND,
   averagedFrom: () => averagedFrom, selection: () => selection, cursor: () => cursorT, firstMeeting: (key) => nodeByKey.get(key).firstMeeting, label: LABEL, plotWidth, ticks: () => shownTicks, axisTicks, tickLabels, sixDigits,

@@ -2,15 +2,16 @@
 // of a column's cells and how a figure reads.
 
 // The keys matching the filter's pattern: * any text, ? one character,
-// otherwise a part of the key. Matched without a regular expression, in
+// otherwise a part of the key; letters of either case alike. Matched without a regular expression, in
 // time about the key's length squared at worst whatever the pattern: the
 // pattern's pieces between stars, the first at the key's start and the
 // last at its end, the others each where it first fits after the one
 // before (the leftmost fit leaves the most room for the rest).
-/** @param {string} pattern @returns {(key: string) => boolean} */
-function keyMatcher(pattern) {
-  if (pattern === "") return () => true;
-  if (!/[*?]/.test(pattern)) return (key) => key.includes(pattern);
+/** @param {string} typed @returns {(key: string) => boolean} */
+function keyMatcher(typed) {
+  if (typed === "") return () => true;
+  const pattern = typed.toLowerCase();
+  if (!/[*?]/.test(pattern)) return (key) => key.toLowerCase().includes(pattern);
   const pieces = pattern.split("*").map((piece) => Array.from(piece));  // by characters, not UTF-16 units
   const first = pieces[0], last = pieces[pieces.length - 1], inner = pieces.slice(1, -1).filter((p) => p.length > 0);
   const least = pieces.reduce((sum, p) => sum + p.length, 0);
@@ -20,7 +21,7 @@ function keyMatcher(pattern) {
     return true;
   };
   return (text) => {
-    const key = Array.from(text);
+    const key = Array.from(text.toLowerCase());
     if (pieces.length === 1) return key.length === first.length && fits(key, first, 0);
     if (key.length < least || !fits(key, first, 0) || !fits(key, last, key.length - last.length)) return false;
     let at = first.length;
@@ -32,6 +33,17 @@ function keyMatcher(pattern) {
     }
     return true;
   };
+}
+// Whether a row of figures (`stats --format json`'s) passes the filter's
+// choice: "all" every row, "none" those with no meeting, "later" those whose
+// first meeting is after x, "duty" those whose duty cycle is above x. An
+// unknown choice keeps every row.
+/** @param {string} which @param {number} x @returns {(row: {first_meeting?: any, duty_cycle?: any}) => boolean} */
+function figureChoice(which, x) {
+  if (which === "none") return (row) => row.first_meeting === null;
+  if (which === "later") return (row) => typeof row.first_meeting === "number" && row.first_meeting > x;
+  if (which === "duty") return (row) => typeof row.duty_cycle === "number" && row.duty_cycle > x;
+  return () => true;
 }
 const natural = new Intl.Collator("en", { numeric: true });
 // The order of two cells of a column, up or down: equal cells 0, a missing

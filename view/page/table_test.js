@@ -6,7 +6,7 @@ const path = require("path");
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const vm = require("vm");
-const { compareCells, keyMatcher, sixDigits } = require("./load_for_tests.js").loadPage("table.js");
+const { compareCells, figureChoice, keyMatcher, sixDigits } = require("./load_for_tests.js").loadPage("table.js");
 
 const sorted = (cells, up) => cells.slice().sort((x, y) => compareCells(x, y, up));
 
@@ -41,6 +41,10 @@ test("keys the filter's pattern keeps", () => {
     ["(?)", ["(x)"]],
     ["n?d", ["nœd", "n😀d"]],  // one character, not one UTF-16 unit
     ["*", keys],
+    ["ON1", ["on1", "on10", "on12"]],  // either case alike
+    ["n1", ["on1", "on10", "on12", "N1"]],
+    ["N?", ["N1"]],
+    ["NŒ*", ["nœd"]],
   ];
   for (const [pattern, kept] of cases) assert.deepEqual(keys.filter(keyMatcher(pattern)), kept, pattern);
   assert.equal(keyMatcher("a*b")("a\nb"), true, "* takes line breaks too");
@@ -51,8 +55,8 @@ test("keys the filter's pattern keeps", () => {
 // wildcards, else the whole key, character by character, a star trying
 // every length.
 function slowMatch(pattern, key) {
-  if (!/[*?]/.test(pattern)) return key.includes(pattern);
-  const p = Array.from(pattern), k = Array.from(key);
+  if (!/[*?]/.test(pattern)) return key.toLowerCase().includes(pattern.toLowerCase());
+  const p = Array.from(pattern.toLowerCase()), k = Array.from(key.toLowerCase());
   const from = (i, j) => i === p.length ? j === k.length
     : p[i] === "*" ? from(i + 1, j) || (j < k.length && from(i, j + 1))
     : j < k.length && (p[i] === "?" || p[i] === k[j]) && from(i + 1, j + 1);
@@ -64,8 +68,8 @@ test("every short pattern keeps the keys it means", () => {
     for (let n = 0; n < most; ++n) all = all.concat(longest = longest.flatMap((w) => letters.map((c) => w + c)));
     return all;
   };
-  const keys = words(["a", "b", "😀"], 4);
-  for (const pattern of words(["a", "b", "😀", "*", "?"], 4)) {
+  const keys = words(["a", "B", "😀"], 4);
+  for (const pattern of words(["A", "b", "😀", "*", "?"], 4)) {
     const match = keyMatcher(pattern);
     for (const key of keys) assert.equal(match(key), slowMatch(pattern, key), `${pattern} on ${key}`);
   }
@@ -95,6 +99,30 @@ test("hostile patterns answer in bounded time", () => {
     context.key = key;
     assert.equal(vm.runInContext("keyMatcher(pattern)(key)", context, { timeout: 10000 }), kept,
                  `${pattern.slice(0, 30)} (${pattern.length} characters) on ${key.slice(0, 30)}`);
+  }
+});
+
+test("the filter's choices by figure", () => {
+  const rows = [
+    { node: "a", first_meeting: null, duty_cycle: 0.5 },
+    { node: "b", first_meeting: 0, duty_cycle: 0.01 },
+    { node: "c", first_meeting: 4, duty_cycle: null },
+    { node: "d", first_meeting: 4.5, duty_cycle: 0.25 },
+  ];
+  const cases = [
+    // [which, x, nodes kept]
+    ["all", 0, "abcd"],
+    ["none", 0, "a"],
+    ["later", 0, "cd"],  // after 0: a meeting at 0 is not after it
+    ["later", 4, "d"],
+    ["later", -1, "bcd"],
+    ["duty", 0.25, "a"],  // above: 0.25 is not above itself
+    ["duty", 0, "abd"],
+    ["duty", NaN, ""],
+    ["bogus", 9, "abcd"],
+  ];
+  for (const [which, x, kept] of cases) {
+    assert.equal(rows.filter(figureChoice(which, x)).map((r) => r.node).join(""), kept, `${which} ${x}`);
   }
 });
 
