@@ -89,11 +89,15 @@ async function main() {
       const started = Date.now();
       await page.open(html);
       const first = await page.evaluate("window.__timing.firstPicture");
+      const load = await page.evaluate("performance.getEntriesByType('navigation')[0].loadEventEnd");
+      const phases = await page.evaluate("window.__timing.phases");
       await page.evaluate(settle);
       const lags = await timeInputs(page, Number(repeats));
       if (page.errors.length > 0) throw new Error("console errors: " + page.errors.join("; "));
       const figures = Object.entries(lags).map(([k, v]) => `${k} ${median(v).toFixed(1)}/${Math.max(...v).toFixed(1)}`);
-      console.log(`${name}: first picture ${first.toFixed(0)} ms (loaded within ${Date.now() - started} ms); ` +
+      const rounded = JSON.stringify(phases, (k, v) => (typeof v === "number" ? Math.round(v) : v));
+      console.log(`${name}: first picture ${first.toFixed(0)} ms, load event ${load.toFixed(0)} ms (phases ${rounded}; ` +
+        `the driver saw it in ${Date.now() - started} ms); ` +
         `input to frame, median/slowest ms: ${figures.join(", ")}`);
     } finally {
       await chromium.close();
