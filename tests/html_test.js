@@ -917,17 +917,17 @@ async function tableAtScale(browser) {
   for (const [row, pattern, which, x, want] of filters) {
     const got = await page.evaluate(`(() => { const set = (id, v) => { const e = document.getElementById(id); e.value = v; e.dispatchEvent(new Event("input")); };
       set("later", ${x}); set("which", "${which}"); set("filter", ${JSON.stringify(pattern)});
-      return [__view.shownRows(), __view.tableRows().filter((k) => k !== "${senderKey}")]; })()`);
+      return [__view.shownRows(), __view.tableRows().filter((k) => k !== "${senderKey}"), document.getElementById("later").hidden]; })()`);
     const keys = JSON.stringify(want.map((n) => n.node));
-    check(want.length > 0 && JSON.stringify(got[0]) === keys && JSON.stringify(got[1]) === keys,
-          `table: filter ${row}: ${got[0].length} rows, ${got[1].length} in the table, not ${want.length}`);
+    check(want.length > 0 && JSON.stringify(got[0]) === keys && JSON.stringify(got[1]) === keys && got[2] === (which === "all" || which === "none"),
+          `table: filter ${row}: ${got[0].length} rows, ${got[1].length} in the table, not ${want.length}; its figure's field hidden ${got[2]}`);
     await place("filter " + row, 0);
   }
   const names = await page.evaluate(`Array.from(document.querySelectorAll("#which option")).map((o) => o.textContent).join(", ")`);
   check(names === "every row, no meeting, first meeting after, duty cycle above", "table: the choices " + names);
 
   // A row half under the sticky header: every point of the header is the
-  // header's.
+  // header's, the point below it a row's.
   await page.evaluate(`(() => { const e = document.getElementById("filter"); e.value = ""; e.dispatchEvent(new Event("input")); })()`);
   await page.evaluate(`document.getElementById("table-box").scrollIntoView(), document.getElementById("table-box").scrollTop = 200.5`);
   await page.evaluate(frame);
@@ -938,6 +938,8 @@ async function tableAtScale(browser) {
         const e = document.elementFromPoint(x, y);
         if (!e || !e.closest("thead")) missed.push(th.textContent + "@" + Math.round(x) + "," + y + ":" + (e ? e.tagName : "none"));
       }
+      const below = document.elementFromPoint((r.left + r.right) / 2, Math.ceil(r.bottom) + 1);
+      if (!below || !below.closest("tbody tr:not(.gap)")) missed.push(th.textContent + " below:" + (below ? below.tagName : "none"));
     }
     return missed; })()`);
   check(missed.length === 0, "table: the header's points taken by rows beneath it: " + missed.slice(0, 6).join(" "));

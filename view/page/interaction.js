@@ -97,7 +97,7 @@ function toggleTheme() {
 document.getElementById("theme").onclick = toggleTheme;
 darkQuery.addEventListener("change", () => { if (themeName === null) { applyTheme(); draw(); } });
 // The time for "first meeting later than" only when it is asked for.
-const showLater = () => { document.getElementById("later").hidden = field("which").value !== "later"; };
+const showLater = () => { document.getElementById("later").hidden = !["later", "duty"].includes(field("which").value); };
 document.getElementById("which").addEventListener("input", showLater);
 
 // The wake-up of a row nearest t within `slack`: every one that reaches
