@@ -944,6 +944,15 @@ async function tableAtScale(browser) {
     return missed; })()`);
   check(missed.length === 0, "table: the header's points taken by rows beneath it: " + missed.slice(0, 6).join(" "));
 
+  // A window made taller draws the rows its box now shows, unscrolled.
+  await page.evaluate(`document.getElementById("table-box").scrollTop = 0`);
+  await page.evaluate(frame);
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 1400, height: 3000, deviceScaleFactor: 1, mobile: false });
+  await page.evaluate("window.dispatchEvent(new Event('resize'))");
+  await page.evaluate(frame);
+  const [, tall, , tallRow, , tallBox] = await page.evaluate(drawn);
+  check(tall.length >= tallBox / tallRow, `table: in a taller window ${tall.length} rows drawn, the box ${tallBox} px high`);
+
   // A narrow window: the page as wide as it.
   await page.send("Emulation.setDeviceMetricsOverride", { width: 800, height: 900, deviceScaleFactor: 1, mobile: false });
   await page.evaluate("window.dispatchEvent(new Event('resize'))");

@@ -96,7 +96,7 @@ function toggleTheme() {
 }
 document.getElementById("theme").onclick = toggleTheme;
 darkQuery.addEventListener("change", () => { if (themeName === null) { applyTheme(); draw(); } });
-// The time for "first meeting later than" only when it is asked for.
+// The figure's field (a time or a duty cycle) only when a choice asks for it.
 const showLater = () => { document.getElementById("later").hidden = !["later", "duty"].includes(field("which").value); };
 document.getElementById("which").addEventListener("input", showLater);
 

@@ -115,7 +115,12 @@ function fillTable() {
 }
 function showTableRows() {
   const count = tableRows.length;
-  if (rowHeight === 0 && count > 0) {
+  if (count === 0) {
+    tbody.replaceChildren();
+    drawnFrom = drawnTo = 0;
+    return;
+  }
+  if (rowHeight === 0) {
     tbody.replaceChildren(tableRow(tableRows[0]));
     rowHeight = tbody.firstElementChild.getBoundingClientRect().height || 20;
   }
@@ -132,6 +137,7 @@ function showTableRows() {
   tbody.replaceChildren(...shown);
 }
 tableBox.addEventListener("scroll", showTableRows, { passive: true });
+window.addEventListener("resize", showTableRows);
 // An empty row `height` pixels high, standing for rows not drawn.
 function gapRow(height) {
   const tr = document.createElement("tr"), td = document.createElement("td");
