@@ -149,10 +149,10 @@ async function small(browser) {
   await page.evaluate("document.getElementById('reset').click()");
   check(JSON.stringify(await page.evaluate("__view.window()")) === "[0,800]", "--span 800: the whole span's window");
 
-  // A wheel step about a pointer a quarter of the way in.
+  // A wheel step of 100 about a pointer a quarter of the way in: e times.
   const box = await page.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.left, r.top]; })()");
   const label = await page.evaluate("__view.label"), width = await page.evaluate("__view.plotWidth()");
-  const factor = await page.evaluate("__view.zoomFactor");
+  const factor = Math.E;
   const [a, b] = await page.evaluate("__view.window()");
   const x = Math.round(label + width / 4), share = (x - label) / width;
   await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: box[0] + x, y: box[1] + 60, deltaX: 0, deltaY: -100, modifiers: 2 });
@@ -554,7 +554,7 @@ async function interactions(browser) {
   await page.evaluate("__view.setWindow(200, 600); document.getElementById('view').focus()");
   const mid = left + w / 2;  // the pointer at the window's middle, time 400
   const gestures = [
-    ["a pinch of 10", () => mouse("mouseWheel", mid, { deltaX: 0, deltaY: -10, modifiers: 2 }), 400 / Math.pow(1.25, 0.1), 0],
+    ["a pinch of 10", () => mouse("mouseWheel", mid, { deltaX: 0, deltaY: -10, modifiers: 2 }), 400 / Math.exp(0.1), 0],
     ["a sideways swipe", () => mouse("mouseWheel", mid, { deltaX: 100, deltaY: 0 }), 400, 400 * 100 / w],
     ["W", () => mouse("mouseMoved", mid).then(() => key("w")), 400 / 1.25, 0],
     ["S", () => mouse("mouseMoved", mid).then(() => key("s")), 400 * 1.25, 0],
@@ -600,10 +600,15 @@ async function interactions(browser) {
   await page.evaluate("document.getElementById('view').focus()");
   await key("?");
   check(!(await page.evaluate("document.getElementById('keys').hidden")), "?: the keys are not shown");
+  await key("?");
+  check(await page.evaluate("document.getElementById('keys').hidden"), "? again: the keys are still shown");
   await page.evaluate("__view.setWindow(200, 600)");
   await mouse("mouseMoved", left + w / 4);
   const cursor = await page.evaluate("[__view.cursor(), document.getElementById('cursor-time').textContent]");
-  check(Math.abs(cursor[0] - 300) < 1 && Math.abs(Number(cursor[1]) - cursor[0]) < 1e-6, "the cursor's time: " + cursor);
+  // To the pixel's place: within half a pixel, no digit finer than it.
+  const pixel = 400 / w, decimals = (cursor[1].split(".")[1] || "").length;
+  check(Math.abs(cursor[0] - 300) < 1 && Math.abs(Number(cursor[1]) - cursor[0]) <= pixel / 2 && decimals <= Math.max(0, -Math.floor(Math.log10(pixel))),
+        "the cursor's time, to a pixel of " + pixel + ": " + cursor);
   await key("m");
   await mouse("mouseMoved", left + w / 2);
   await key("m");
@@ -1046,6 +1051,121 @@ async function agreeing(browser) {
   }
 }
 
+// The page by keys alone, wherever the focus is but a field: from the load,
+// after a click on a button and on a table's row; none in the filter's
+// field; zoom and pan back to the whole span exactly; the cursor, markers
+// and a selection by keys, announced, kept in the address; the timeline's
+// focus seen; its label; the overview's drag held past its strip; a touch
+// pinch about the fingers.
+async function keyed(browser) {
+  const { html } = makePage("keyed",
+    ["7", "1000", "10", "4", "5", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const page = await openPage(browser);
+  await page.open(html);
+  const key = (k) => page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, text: k.length === 1 ? k : undefined })
+    .then(() => page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k }));
+  const keys = async (text) => { for (const k of text) await key(k); };
+  const at = (id) => page.evaluate(`(() => { const r = document.getElementById('${id}').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()`);
+  const click = async (x, y) => {
+    for (const type of ["mousePressed", "mouseReleased"]) await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
+  };
+  const span = await page.evaluate("__view.span()"), whole = JSON.stringify(span), width = span[1] - span[0];
+  const win = () => page.evaluate("__view.window()");
+  const focused = () => page.evaluate("document.activeElement.tagName + '#' + document.activeElement.id");
+
+  // Each row: where the focus is, the keys, the window's width after them.
+  const plus = await at("zoom-in"), row = await page.evaluate("(() => { const r = document.querySelector('#figures tbody tr').getBoundingClientRect(); return [r.left + 5, r.top + 5]; })()");
+  const rows = [
+    ["the page just loaded", async () => {}, "w", width / 1.25],
+    ["a click on +", () => click(plus[0] + 3, plus[1] + 3), "ww", width / Math.pow(1.25, 3)],
+    ["a click on a table's row", () => click(row[0], row[1]), "wsw", width / 1.25],
+    ["the filter's field", () => page.evaluate("document.getElementById('filter').focus()"), "w", width],
+  ];
+  for (const [where, act, pressed, expected] of rows) {
+    await page.evaluate("__view.setWindow(-Infinity, Infinity)");
+    await act();
+    const before = await focused();
+    await keys(pressed);
+    const [a, b] = await win();
+    check(Math.abs(b - a - expected) < 1e-9 * width, `${where} (focus on ${before}): ${pressed} leaves ${a}..${b}, not ${expected} wide`);
+  }
+  await page.evaluate("document.getElementById('filter').value = ''; document.getElementById('filter').dispatchEvent(new Event('input')); document.activeElement.blur()");
+  await key("?");
+  check(!(await page.evaluate("document.getElementById('keys').hidden")), "? with the focus on the body: no keys shown");
+  await key("?");
+
+  // Steps there and back end at the span's ends, its first tick shown.
+  for (const steps of ["wwadss", "wwwdddsss", "wawawassss", "wwwwaaaaaaaasssss"]) {
+    await page.evaluate("__view.setWindow(-Infinity, Infinity)");
+    await keys(steps);
+    const ticks = await page.evaluate("__view.ticks()");
+    check(JSON.stringify(await win()) === whole && ticks[0] === String(span[0]), `${steps}: the window ${JSON.stringify(await win())}, not ${whole}, ticks ${ticks.slice(0, 2)}`);
+  }
+
+  // The timeline's focus changes pixels about it.
+  const box = await at("view");
+  const shot = async () => (await page.send("Page.captureScreenshot", { format: "png", clip: { x: box[0] - 6, y: box[1] - 6, width: 300, height: 12, scale: 1 } })).data;
+  await page.evaluate("document.activeElement.blur()");
+  const blurred = await shot();
+  await page.evaluate("document.getElementById('view').focus()");
+  check((await shot()) !== blurred, "the timeline's focus changes no pixel at its edge");
+  const said = await page.evaluate("[document.getElementById('canvas').getAttribute('role'), document.getElementById('canvas').getAttribute('aria-label'), document.getElementById('announce').getAttribute('aria-live')]");
+  check(said[0] === "img" && /^timeline of 4 rows from \S+ to \S+; \? lists the keys$/.test(said[1]) && said[2] === "polite", "the timeline's role, label, live region: " + said);
+
+  // The cursor, markers and a selection by keys: the cursor at the middle,
+  // a marker there, one 10 fiftieths on, one 5 fiftieths back; [ and ].
+  await page.evaluate("__view.setWindow(200, 700)");
+  const announced = () => page.evaluate("document.getElementById('announce').textContent");
+  await keys(",m..........m");
+  check(JSON.stringify(await page.evaluate("__view.markers()")) === "[450,550]", "markers by keys: " + (await page.evaluate("__view.markers()")));
+  check((await announced()) === "marker at 550 (+100)", "a marker announced: " + (await announced()));
+  await keys(",,,,,m");
+  const labels = await page.evaluate("Array.from(document.querySelectorAll('#marks .marker span')).map((s) => s.textContent)");
+  check(JSON.stringify(labels) === JSON.stringify(["450", "550 (+50)", "500 (+50)"]), "the markers' labels: " + JSON.stringify(labels));
+  check(/markers 450 to 550, 100 apart/.test(await page.evaluate("document.getElementById('apart').textContent")), "the markers' reach: " + (await page.evaluate("document.getElementById('apart').textContent")));
+  await keys("[.....]");
+  check(JSON.stringify(await page.evaluate("__view.selection()")) === "[500,550]" && (await page.evaluate("document.querySelectorAll('#selection-figures tbody tr').length")) === 5,
+        "a selection by keys: " + (await page.evaluate("__view.selection()")));
+  check(/^The selection from 500 to 550 \(50 long\), 5 rows' figures below$/.test(await announced()), "the selection announced: " + (await announced()));
+  await keys(",,,,,,,,,,[");
+  check(JSON.stringify(await page.evaluate("__view.selection()")) === "[450,550]", "[ moves the selection's start: " + (await page.evaluate("__view.selection()")));
+  check(/markers=450%2C550%2C500/.test(await page.evaluate("location.hash")), "the markers not in the address: " + (await page.evaluate("location.hash")));
+  await page.send("Page.reload");
+  for (let i = 0; i < 100 && !(await page.evaluate("window.__timing && window.__timing.firstPicture !== null")); ++i) await new Promise((r) => setTimeout(r, 50));
+  check(JSON.stringify(await page.evaluate("[__view.markers(), __view.selection()]")) === "[[450,550,500],[450,550]]", "the markers reloaded: " + JSON.stringify(await page.evaluate("[__view.markers(), __view.selection()]")));
+  await keys("m");  // at the window's middle, 450, marked already: taken away
+  await key("Backspace");
+  check(JSON.stringify(await page.evaluate("__view.markers()")) === "[550]", "m on a marker and Backspace: " + (await page.evaluate("__view.markers()")));
+  await key("Escape");
+  check((await page.evaluate("__view.markers().length + (__view.selection() === null ? 0 : 1)")) === 0 && !/markers=|selection=/.test(await page.evaluate("location.hash")), "Esc: " + (await page.evaluate("location.hash")));
+
+  // The overview's drag, let go of 300 pixels below its strip, still moves
+  // the window: its middle to the time at the pointer.
+  await page.evaluate("__view.setWindow(200, 300)");
+  const strip = await at("overview"), left = await page.evaluate("__view.label"), w = await page.evaluate("__view.plotWidth()");
+  const ox = (share) => strip[0] + left + share * w;
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: ox(0.5), y: strip[1] + 10, button: "left", clickCount: 1 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: ox(0.75), y: strip[1] + 300, button: "left", buttons: 1 });
+  const dragged = await win();
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: ox(0.75), y: strip[1] + 300, button: "left", clickCount: 1 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: ox(0.25), y: strip[1] + 10 });
+  check(Math.abs((dragged[0] + dragged[1]) / 2 - (span[0] + 0.75 * width)) < 2 * width / w && JSON.stringify(await win()) === JSON.stringify(dragged),
+        `the overview dragged below its strip: ${dragged}, then ${await win()}`);
+
+  // Two fingers on the timeline at 1/4 and 3/4 spread to 1/8 and 7/8: the
+  // window half as wide about the same middle, the times under them kept.
+  await page.evaluate("__view.setWindow(200, 600)");
+  const c = await at("canvas"), cx = (share) => c[0] + left + share * w, y = c[1] + 80;
+  const touch = (type, shares) => page.send("Input.dispatchTouchEvent", { type, touchPoints: shares.map((s, id) => ({ x: cx(s), y, id })) });
+  await touch("touchStart", [0.25, 0.75]);
+  await touch("touchMove", [0.2, 0.8]);
+  await touch("touchMove", [0.125, 0.875]);
+  await touch("touchEnd", []);
+  const [pa, pb] = await win();
+  check(Math.abs(pb - pa - 400 / 1.5) < 400 * 2 / w && Math.abs((pa + pb) / 2 - 400) < 400 * 2 / w, `a touch pinch to 1.5 times: ${pa}..${pb}`);
+  check(page.errors.length === 0, "keyed: console errors: " + page.errors.join("; "));
+}
+
 // Runs the test: the small, limited and large documents in one browser.
 async function main() {
   const [view, generator, browser = "/usr/bin/chromium"] = process.argv.slice(2);
@@ -1068,6 +1188,7 @@ async function main() {
     await extremes(chromium);
     await agreeing(chromium);
     await tableAtScale(chromium);
+    await keyed(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
     failures.push(String(e.stack || e));

@@ -6,7 +6,7 @@ const assert = require("node:assert/strict");
 const { addressOf, stateOfAddress } = require("./load_for_tests.js").loadPage("address.js");
 
 const columns = ["node", "awake", "first_meeting"];
-const state = (changes) => Object.assign({ window: null, selection: null, sort: null, theme: null, fields: {} }, changes);
+const state = (changes) => Object.assign({ window: null, selection: null, markers: [], sort: null, theme: null, fields: {} }, changes);
 
 test("the address written, at its defaults and not", () => {
   assert.equal(addressOf(state({ window: [0, 10], fields: { filter: "", which: "all", later: "0" } })), "#window=0%2C10");
@@ -23,6 +23,7 @@ test("every state written reads back as it was", () => {
     state({ window: [5e-324, 1e-323], selection: [5e-324, 1e-323] }),
     state({ window: [-5, -2.5], selection: [-4.000000000000001, -4], sort: { column: "first_meeting", up: true } }),
     state({ window: [0.1, 0.30000000000000004], theme: "light", sort: { column: "awake", up: false } }),
+    state({ markers: [300, -1e-300, 0.30000000000000004, 300, 1.7976931348623157e308] }),
     state({ window: [0, 9007199254740993], fields: { filter: "a,b&c=d#e+f g%20ü😀?*", which: "none", later: "-1e-7" } }),
   ];
   for (const s of states) {
@@ -52,6 +53,11 @@ test("parts that do not read as they should, left out", () => {
     ["#window=1e2,2E3", state({ window: [100, 2000] })],
     ["#filter=&which=all&later=", state({ fields: { filter: "", which: "all", later: "" } })],
     ["#filter=a%26b&unknown=1", state({ fields: { filter: "a&b" } })],
+    ["#window=,5&selection=3,", state({})],  // an empty bound is not 0
+    ["#window=%20,5&selection=-1,%20", state({})],
+    ["#markers=", state({})],
+    ["#markers=1,,x,NaN,2e400,%20,-3", state({ markers: [1, -3] })],  // each that reads
+    ["#markers=" + Array.from({ length: 1005 }, (_, i) => i).join(","), state({ markers: Array.from({ length: 1000 }, (_, i) => i) })],
   ];
   for (const [address, expected] of cases) assert.deepEqual(stateOfAddress(address, columns), expected, address);
 });

@@ -2,33 +2,26 @@
 // theme's switch, the tip over a wake-up, the cursor, markers and the
 // selection with its figures.
 
-// A click or drag on the overview centres the window there.
-let moving = false;
-function centreAt(x) {
+// A click or drag on the overview centres the window there; the drag holds
+// the pointer, wherever it goes, until it is let go.
+function centreAt(clientX) {
+  const x = clientX - overview.getBoundingClientRect().left;
   const t = spanFrom + Math.min(1, Math.max(0, (x - LABEL) / plotWidth())) * (spanUntil - spanFrom), half = (t1 - t0) / 2;
   setWindow(t - half, t + half);
 }
-overview.addEventListener("mousedown", (e) => { moving = true; centreAt(e.offsetX); });
-overview.addEventListener("mousemove", (e) => { if (moving) centreAt(e.offsetX); });
-window.addEventListener("mouseup", () => { moving = false; });
+overview.addEventListener("pointerdown", (e) => {
+  if (e.button !== 0) return;
+  overview.setPointerCapture(e.pointerId);
+  centreAt(e.clientX);
+});
+overview.addEventListener("pointermove", (e) => { if (overview.hasPointerCapture(e.pointerId)) centreAt(e.clientX); });
 
 // Zoom about a time, pan by a share of the window, within the span's reach.
 function setWindow(a, b) {
-  [t0, t1] = clampWindow(a, b);
+  [t0, t1] = clampWindow(a, b, spanFrom, spanUntil);
   keepInAddress();
   tip.style.display = "none";  // what was under the pointer has moved
   draw();
-}
-// The window [a, b] within the span: at least a few doubles wide at any
-// magnitude, computed by halves, which cannot overflow.
-function clampWindow(a, b) {
-  const half = spanUntil / 2 - spanFrom / 2;
-  const least = Math.max(half * 2e-9, 1e-9, 16 * Number.EPSILON * Math.max(Math.abs(a), Math.abs(b)));
-  if (b / 2 - a / 2 < least / 2) { const c = a / 2 + b / 2; a = c - least / 2; b = c + least / 2; }
-  if (b / 2 - a / 2 > half) { a = spanFrom; b = spanUntil; }
-  if (a < spanFrom) { b += spanFrom - a; a = spanFrom; }
-  if (b > spanUntil) { a -= b - spanUntil; b = spanUntil; }
-  return [a, b];
 }
 function zoom(factor, about) {
   setWindow(about - (about - t0) / factor, about + (t1 - about) / factor);
@@ -37,14 +30,14 @@ function pan(share) { const d = (t1 - t0) * share; setWindow(t0 + d, t1 + d); }
 function timeAt(x) { return t0 + (x - LABEL) / plotWidth() * (t1 - t0); }
 
 // The wheel scrolls the rows (and then the page); with Ctrl (and a pinch)
-// it zooms about the pointer in proportion to the gesture, 1.25 times for a
+// it zooms about the pointer in proportion to the gesture, e times for a
 // step of 100; a sideways swipe pans.
 canvas.addEventListener("wheel", (e) => {
   const unit = e.deltaMode === 1 ? 33 : e.deltaMode === 2 ? 600 : 1;
   if (e.ctrlKey) {
     e.preventDefault();
     const about = e.offsetX >= LABEL ? timeAt(e.offsetX) : (t0 + t1) / 2;
-    zoom(Math.pow(ZOOM, -e.deltaY * unit / 100), about);
+    zoom(wheelZoom(e.deltaY, e.deltaMode), about);
   } else if (Math.abs(e.deltaX) > Math.abs(e.deltaY)) {
     e.preventDefault();
     pan(e.deltaX * unit / plotWidth());
@@ -73,16 +66,64 @@ window.addEventListener("mousemove", (e) => {
   const d = (e.clientX - drag.x) / plotWidth() * (drag.t1 - drag.t0);
   setWindow(drag.t0 - d, drag.t1 - d);
 });
-view.addEventListener("keydown", (e) => {
+// Touch: one finger pans, two zoom about their middle as far as they spread
+// (and pan as it moves); the rows still scroll by a finger up or down.
+canvas.style.touchAction = "pan-y";
+/** @type {Map<number, number>} */
+const touching = new Map();  // each finger's clientX
+let pinch = null;
+function startTouches() {
+  const xs = Array.from(touching.values());
+  const left = canvas.getBoundingClientRect().left;
+  pinch = { xs, t0, t1, at: xs.map((x) => timeAt(x - left)) };
+}
+canvas.addEventListener("pointerdown", (e) => {
+  if (e.pointerType !== "touch" || touching.size >= 2) return;
+  canvas.setPointerCapture(e.pointerId);
+  touching.set(e.pointerId, e.clientX);
+  startTouches();
+});
+canvas.addEventListener("pointermove", (e) => {
+  if (!touching.has(e.pointerId) || !pinch) return;
+  touching.set(e.pointerId, e.clientX);
+  const xs = Array.from(touching.values()), left = canvas.getBoundingClientRect().left, w = plotWidth();
+  if (xs.length === 2 && pinch.xs.length === 2) {
+    // The times first under the fingers stay under them.
+    const x0 = xs[0] - left - LABEL, x1 = xs[1] - left - LABEL;
+    if (Math.abs(x1 - x0) < 4) return;
+    const perPixel = (pinch.at[1] - pinch.at[0]) / (x1 - x0);
+    if (!(perPixel > 0)) return;
+    setWindow(pinch.at[0] - x0 * perPixel, pinch.at[0] + (w - x0) * perPixel);
+  } else if (xs.length === 1 && pinch.xs.length === 1) {
+    const d = (xs[0] - pinch.xs[0]) / w * (pinch.t1 - pinch.t0);
+    setWindow(pinch.t0 - d, pinch.t1 - d);
+  }
+});
+for (const end of ["pointerup", "pointercancel"]) {
+  canvas.addEventListener(end, (/** @type {PointerEvent} */ e) => {
+    if (!touching.delete(e.pointerId)) return;
+    if (touching.size) startTouches(); else pinch = null;
+  });
+}
+// The keys, wherever the focus is but a field to type in: none in the
+// filter's fields, and none with Ctrl, Alt or Meta, which are the browser's.
+function typing(target) {
+  const el = /** @type {HTMLElement} */ (target);
+  return !!el && (el.isContentEditable || ["INPUT", "SELECT", "TEXTAREA"].includes(el.tagName));
+}
+document.addEventListener("keydown", (e) => {
+  if (typing(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
   const inward = () => zoom(ZOOM, cursorT !== null ? cursorT : (t0 + t1) / 2);
   const outward = () => zoom(1 / ZOOM, cursorT !== null ? cursorT : (t0 + t1) / 2);
   const keys = { ArrowLeft: () => pan(-0.1), ArrowRight: () => pan(0.1), a: () => pan(-0.1), d: () => pan(0.1),
                  "+": inward, "=": inward, w: inward, "-": outward, s: outward,
                  "0": () => setWindow(spanFrom, spanUntil), m: addMarker, Escape: clearMarks,
+                 ",": () => stepCursor(-1), ".": () => stepCursor(1), "<": () => stepCursor(-0.1), ">": () => stepCursor(0.1),
+                 "[": () => selectEnd(true), "]": () => selectEnd(false), Backspace: dropMarker, Delete: dropMarker,
                  p: savePng, v: saveSvg, t: toggleTheme,
                  "?": () => { const k = document.getElementById("keys"); k.hidden = !k.hidden; } };
   const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
-  if (keys[key] && !e.ctrlKey && !e.metaKey && !e.altKey) { e.preventDefault(); keys[key](); }
+  if (keys[key]) { e.preventDefault(); keys[key](); }
 });
 document.getElementById("zoom-in").onclick = () => zoom(ZOOM, (t0 + t1) / 2);
 document.getElementById("zoom-out").onclick = () => zoom(1 / ZOOM, (t0 + t1) / 2);
@@ -152,15 +193,26 @@ canvas.addEventListener("mousemove", (e) => {
 });
 canvas.addEventListener("mouseleave", () => { tip.style.display = "none"; cursorT = null; placeMarks(); });
 // The cursor (a line across the rows with its time), the selected time
-// range and the markers, drawn over the canvas without redrawing it.
+// range and the markers, drawn over the canvas without redrawing it; times
+// read to the pixel's precision.
 let cursorT = null, selection = null, selecting = null;
+/** @type {{t: number, el: HTMLElement}[]} */
 const markers = [];
 function xOf(t) { return LABEL + axisShare(t, t0, t1) * plotWidth(); }
+function readTime(t) { return atPixel(t, (t1 - t0) / plotWidth()); }
 function placeLine(el, t, width) {
   const x = xOf(t), shown = t !== null && x >= LABEL && x <= LABEL + plotWidth();
   el.hidden = !shown;
   if (shown) Object.assign(el.style, { left: (x - width / 2) + "px", height: size.h + "px" });
   return shown ? x : null;
+}
+// Each marker's time and, from the second on, the time since the one before.
+function markerLabels() {
+  const sorted = markers.map((m) => m.t).sort((a, b) => a - b);
+  return markers.map((m) => {
+    const i = sorted.indexOf(m.t);
+    return readTime(m.t) + (i > 0 ? " (+" + readTime(m.t - sorted[i - 1]) + ")" : "");
+  });
 }
 function placeMarks() {
   const marks = document.getElementById("marks"), w = plotWidth();
@@ -168,34 +220,100 @@ function placeMarks() {
   const x = placeLine(document.getElementById("cursor"), cursorT, 1);
   const stamp = document.getElementById("cursor-time");
   stamp.hidden = x === null;
-  if (x !== null) { stamp.textContent = tickLabels([t0, cursorT, t1])[1]; stamp.style.left = Math.min(x + 2, LABEL + w - 90) + "px"; }
+  if (x !== null) { stamp.textContent = readTime(cursorT); stamp.style.left = Math.min(x + 2, LABEL + w - 90) + "px"; }
   const box = document.getElementById("selection");
   box.hidden = !selection || !(selection[1] > t0 && selection[0] < t1);
   if (!box.hidden) {
     const a = Math.max(LABEL, xOf(selection[0])), b = Math.min(LABEL + w, xOf(selection[1]));
     Object.assign(box.style, { left: a + "px", top: AXIS + "px", width: Math.max(1, b - a) + "px", height: (size.h - AXIS) + "px" });
   }
-  for (const m of markers) placeLine(m.el, m.t, 2);
-  const apart = markers.length === 2 ? " (markers " + label(Math.abs(markers[1].t - markers[0].t)) + " apart)" : "";
-  document.getElementById("apart").textContent = apart;
+  const labels = markerLabels();
+  markers.forEach((m, i) => {
+    placeLine(m.el, m.t, 2);
+    m.el.firstChild.textContent = labels[i];
+    m.el.title = "marker at " + labels[i];
+    /** @type {HTMLElement} */ (m.el.firstChild).style.top = (AXIS - 30 + 13 * (i % 2)) + "px";  // alternate, so neighbours can be read
+  });
+  const sorted = markers.map((m) => m.t).sort((a, b) => a - b);
+  const said = "timeline of " + shownRows.length + " rows from " + readTime(t0) + " to " + readTime(t1) + "; ? lists the keys";
+  if (canvas.getAttribute("aria-label") !== said) canvas.setAttribute("aria-label", said);
+  document.getElementById("apart").textContent = sorted.length >= 2
+    ? " (markers " + readTime(sorted[0]) + " to " + readTime(sorted[sorted.length - 1]) + ", " + readTime(sorted[sorted.length - 1] - sorted[0]) + " apart)" : "";
 }
-// A marker at the pointer's time; a third replaces the oldest.
-function addMarker() {
-  if (cursorT === null) return;
-  if (markers.length === 2) markers.shift().el.remove();
+// A time the keys act at: the cursor's, or the window's middle.
+function keyTime() { return cursorT !== null ? cursorT : (t0 + t1) / 2; }
+// The cursor moved by `share` of the window (shown first at its middle),
+// the window following it past either end.
+function stepCursor(share) {
+  if (cursorT === null || cursorT < t0 || cursorT > t1) { cursorT = (t0 + t1) / 2; placeMarks(); return; }
+  cursorT += share * (t1 - t0) / 50;
+  if (cursorT < t0) pan((cursorT - t0) / (t1 - t0));
+  else if (cursorT > t1) pan((cursorT - t1) / (t1 - t0));
+  cursorT = Math.min(Math.max(cursorT, t0), t1);
+  placeMarks();
+}
+// A marker (at the cursor, or the window's middle), as many as are put;
+// one at a time already marked is taken away instead.
+function putMarker(t) {
   const el = document.createElement("div");
   el.className = "marker";
+  el.appendChild(document.createElement("span"));
   document.getElementById("marks").appendChild(el);
-  markers.push({ t: cursorT, el });
+  markers.push({ t, el });
+}
+function addMarker() {
+  const t = keyTime(), at = markers.findIndex((m) => m.t === t);
+  if (at >= 0) { markers.splice(at, 1)[0].el.remove(); placeMarks(); keepInAddress(); announce("marker at " + readTime(t) + " taken away"); return; }
+  putMarker(t);
   placeMarks();
+  keepInAddress();
+  announce("marker at " + markerLabels()[markers.length - 1]);
+}
+function dropMarker() {
+  if (!markers.length) return;
+  const m = markers.pop();
+  m.el.remove();
+  placeMarks();
+  keepInAddress();
+  announce("marker at " + readTime(m.t) + " taken away");
+}
+// The markers an address holds, in place of those shown.
+function setMarkers(times) {
+  while (markers.length) markers.pop().el.remove();
+  for (const t of times) putMarker(t);
 }
 function clearMarks() {
   while (markers.length) markers.pop().el.remove();
   selection = null;
+  half = null;
   document.getElementById("selected").textContent = "";
   placeMarks();
   keepInAddress();
+  announce("selection and markers cleared");
 }
+// The selection by keys: [ its start and ] its end at the cursor (or the
+// window's middle), the other end the selection's own, or the other key's.
+/** @type {{t: number, start: boolean} | null} */
+let half = null;
+function selectEnd(start) {
+  const t = keyTime();
+  const other = selection ? selection[start ? 1 : 0] : half && half.start !== start ? half.t : null;
+  half = null;
+  if (other !== null && (start ? t < other : t > other)) {
+    selection = start ? [t, other] : [other, t];
+    showSelection();
+  } else {
+    half = { t, start };
+    announce("the selection " + (start ? "starts" : "ends") + " at " + readTime(t) + ": " + (start ? "]" : "[") + " for its " + (start ? "end" : "start"));
+  }
+}
+// What the page says to a screen reader, politely.
+const announcer = document.body.appendChild(document.createElement("div"));
+announcer.id = "announce";
+announcer.setAttribute("aria-live", "polite");
+announcer.setAttribute("role", "status");
+Object.assign(announcer.style, { position: "absolute", width: "1px", height: "1px", overflow: "hidden", clipPath: "inset(50%)", whiteSpace: "nowrap" });
+function announce(text) { announcer.textContent = text; }
 // Each row's figures over [a, b], by the table's definitions within it:
 // the time awake; the duty cycle, awake time over the part of [a, b] from 0
 // to the node's last end (the table's [0, last end] for the whole span);
@@ -261,6 +379,7 @@ function showSelection() {
   box.append(head, table);
   placeMarks();
   keepInAddress();
+  if (!restoring) announce(head.textContent.replace(": each row's figures over it.", ", " + rows.length + " rows' figures below"));
 }
 
 

@@ -9,7 +9,7 @@ window.__view = {
   shownRows: () => shownRows.map((n) => n.key), tableRows: () => tableRows.map((row) => row.node), bar: [BAR_TOP, BAR_TOP + BAR],
   palette: (which) => [rgbOf(theme.ground), ramps[which]], theme: () => ramps.name, exportPng, exportSvg,
   legendHeight: LEGEND,
-  averagedFrom: () => averagedFrom, selection: () => selection, cursor: () => cursorT, firstMeeting: (key) => nodeByKey.get(key).firstMeeting, label: LABEL, plotWidth, ticks: () => shownTicks, axisTicks, tickLabels, sixDigits,
+  averagedFrom: () => averagedFrom, selection: () => selection, markers: () => markers.map((m) => m.t), cursor: () => cursorT, firstMeeting: (key) => nodeByKey.get(key).firstMeeting, label: LABEL, plotWidth, ticks: () => shownTicks, axisTicks, tickLabels, sixDigits,
 };
 // The view kept in the page's address as it changes, and read back from it
 // before the first picture and whenever the address changes (a link
@@ -21,14 +21,15 @@ function keepInAddress() {
   const fields = {};
   for (const id of Object.keys(ADDRESS_FIELDS)) fields[id] = field(id).value;
   const sort = sortColumn === null ? null : { column: sortColumn, up: sortUp };
-  history.replaceState(null, "", addressOf({ window: [t0, t1], selection, sort, theme: themeName, fields }));
+  history.replaceState(null, "", addressOf({ window: [t0, t1], selection, markers: markers.map((m) => m.t), sort, theme: themeName, fields }));
 }
 let restoring = true;
 function restoreFromAddress() {
   const state = stateOfAddress(location.hash, columns);
   for (const [id, unset] of Object.entries(ADDRESS_FIELDS)) field(id).value = state.fields[id] !== undefined ? state.fields[id] : unset;
-  [t0, t1] = state.window ? clampWindow(state.window[0], state.window[1]) : [spanFrom, spanUntil];
+  [t0, t1] = state.window ? clampWindow(state.window[0], state.window[1], spanFrom, spanUntil) : [spanFrom, spanUntil];
   selection = state.selection;
+  setMarkers(state.markers);
   [sortColumn, sortUp] = state.sort ? [state.sort.column, state.sort.up] : [null, true];
   themeName = state.theme;
 }
@@ -41,6 +42,7 @@ function showAddress() {
   showLater();
   applyFilter();
   showSelection();
+  placeMarks();
 }
 showAddress();
 window.addEventListener("hashchange", showAddress);

@@ -1,9 +1,10 @@
 // The time axis: round ticks worked out by hand, their bounds at every
-// magnitude, and labels that tell neighbours apart.
+// magnitude, labels that tell neighbours apart, times to a pixel, the
+// window within the span and the zoom of a wheel's step.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { axisTicks, tickLabels, axisShare, label } = require("./load_for_tests.js").loadPage("ticks.js");
+const { axisTicks, tickLabels, axisShare, label, atPixel, clampWindow, wheelZoom } = require("./load_for_tests.js").loadPage("ticks.js");
 
 test("round ticks worked out by hand", () => {
   // 100 / 8 = 12.5: steps of 20.
@@ -47,4 +48,47 @@ test("where a time falls in the window, without overflow", () => {
   assert.equal(axisShare(25, 0, 100), 0.25);
   assert.equal(axisShare(0, -1.7e308, 1.7e308), 0.5);
   assert.equal(axisShare(1.7e308, -1.7e308, 1.7e308), 1);
+});
+
+test("a time to the pixel's precision", () => {
+  const cases = [
+    // [time, a pixel's time, read]
+    [300.123456789, 0.3077, "300.1"],
+    [300.123456789, 3.077, "300"],
+    [123456.789, 1000, "123000"],
+    [-0.0123456, 1e-4, "-0.0123"],
+    [1.23456e-7, 1e-9, "1.23e-7"],
+    [0.01, 0.3, "0"],  // within half a pixel of 0
+    [2 ** 53 + 2, 1, "9007199254740994"],
+    [1 / 3, 1e-30, "0.3333333333333333"],  // at most 17 digits
+    [1.7e308, 1e300, "1.7e+308"],
+    [5, 0, "5"], [5, NaN, "5"],  // no pixel: 12 digits
+  ];
+  for (const [t, pixel, read] of cases) assert.equal(atPixel(t, pixel), read, `${t} by ${pixel}`);
+});
+
+test("the window within the span, its ends snapped to the span's", () => {
+  const cases = [
+    // [a, b, span from, until, the window]
+    [9.09494701773e-13, 20000, 0, 20000, [0, 20000]],  // W W A D S S from the whole span
+    [5000, 19999.999999999996, 0, 20000, [5000, 20000]],
+    [1e-3, 20000, 0, 20000, [1e-3, 20000]],  // a visible share: kept
+    [1e6 + 2.3e-10, 1e6 + 5000, 1e6, 1e6 + 20000, [1e6, 1e6 + 5000]],
+    [-5, 100, 0, 20000, [0, 105]],
+    [19950, 20100, 0, 20000, [19850, 20000]],
+    [-1, 30000, 0, 20000, [0, 20000]],
+    [-1.7e308, 1.7e308, -1e308, 1e308, [-1e308, 1e308]],
+  ];
+  for (const [a, b, from, until, expected] of cases) assert.deepEqual(clampWindow(a, b, from, until), expected, `[${a}, ${b}] in [${from}, ${until}]`);
+  const [a, b] = clampWindow(7, 7, 0, 20000);
+  assert.ok(Math.abs(b - a - 20000 * 1e-9) < 1e-12 && Math.abs((a + b) / 2 - 7) < 1e-12, `a point widened about itself: ${a}, ${b}`);
+});
+
+test("a wheel's step zooms as far as a pinch spreads", () => {
+  // Chromium's ctrl+wheel for a pinch to s times is -100 ln s pixels.
+  for (const s of [2, 0.5, 1.1, 10]) assert.ok(Math.abs(wheelZoom(-100 * Math.log(s), 0) - s) < 1e-12 * s, `a pinch of ${s}`);
+  assert.equal(wheelZoom(0, 0), 1);
+  assert.equal(wheelZoom(100, 0), Math.exp(-1));
+  assert.equal(wheelZoom(-3, 1), Math.exp(0.99));  // 3 lines of 33 pixels
+  assert.equal(wheelZoom(1, 2), Math.exp(-6));  // a page of 600
 });
