@@ -1094,9 +1094,15 @@ async function keyed(browser) {
   check(!(await page.evaluate("document.getElementById('keys').hidden")), "? with the focus on the body: no keys shown");
   await key("?");
 
-  // Steps there and back end at the span's ends, its first tick shown.
+  // Steps there and back about the cursor at 240 (where they drifted by
+  // 5.7e-14 and 2.3e-13) end at the span's ends, its first tick shown.
+  const canvasBox = await at("canvas");
   for (const steps of ["wwadss", "wwwdddsss", "wawawassss", "wwwwaaaaaaaasssss"]) {
     await page.evaluate("__view.setWindow(-Infinity, Infinity)");
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: canvasBox[0] + 300, y: canvasBox[1] + 60 });
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 2, y: 2 });  // away: no cursor
+    await keys(",".repeat(14));  // the middle, then 13 fiftieths of the span back
+    check((await page.evaluate("__view.cursor()")) === span[0] + 0.24 * width, "the cursor by keys: " + (await page.evaluate("__view.cursor()")));
     await keys(steps);
     const ticks = await page.evaluate("__view.ticks()");
     check(JSON.stringify(await win()) === whole && ticks[0] === String(span[0]), `${steps}: the window ${JSON.stringify(await win())}, not ${whole}, ticks ${ticks.slice(0, 2)}`);
@@ -1115,6 +1121,8 @@ async function keyed(browser) {
   // The cursor, markers and a selection by keys: the cursor at the middle,
   // a marker there, one 10 fiftieths on, one 5 fiftieths back; [ and ].
   await page.evaluate("__view.setWindow(200, 700)");
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: canvasBox[0] + 300, y: canvasBox[1] + 60 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 2, y: 2 });
   const announced = () => page.evaluate("document.getElementById('announce').textContent");
   await keys(",m..........m");
   check(JSON.stringify(await page.evaluate("__view.markers()")) === "[450,550]", "markers by keys: " + (await page.evaluate("__view.markers()")));
