@@ -227,14 +227,14 @@ function placeMarks() {
     const a = Math.max(LABEL, xOf(selection[0])), b = Math.min(LABEL + w, xOf(selection[1]));
     Object.assign(box.style, { left: a + "px", top: AXIS + "px", width: Math.max(1, b - a) + "px", height: (size.h - AXIS) + "px" });
   }
-  const labels = markerLabels();
+  const labels = markerLabels(), sorted = markers.map((m) => m.t).sort((a, b) => a - b);
   markers.forEach((m, i) => {
     placeLine(m.el, m.t, 2);
     m.el.firstChild.textContent = labels[i];
     m.el.title = "marker at " + labels[i];
-    /** @type {HTMLElement} */ (m.el.firstChild).style.top = (AXIS - 30 + 13 * (i % 2)) + "px";  // alternate, so neighbours can be read
+    // Above the ticks' labels, a line apart from the neighbours in time.
+    /** @type {HTMLElement} */ (m.el.firstChild).style.top = (12 * (sorted.indexOf(m.t) % 2)) + "px";
   });
-  const sorted = markers.map((m) => m.t).sort((a, b) => a - b);
   const said = "timeline of " + shownRows.length + " rows from " + readTime(t0) + " to " + readTime(t1) + "; ? lists the keys";
   if (canvas.getAttribute("aria-label") !== said) canvas.setAttribute("aria-label", said);
   document.getElementById("apart").textContent = sorted.length >= 2
