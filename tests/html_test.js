@@ -1171,6 +1171,14 @@ async function keyed(browser) {
   await touch("touchEnd", []);
   const [pa, pb] = await win();
   check(Math.abs(pb - pa - 400 / 1.5) < 400 * 2 / w && Math.abs((pa + pb) / 2 - 400) < 400 * 2 / w, `a touch pinch to 1.5 times: ${pa}..${pb}`);
+  // One finger a tenth of the width to the right: the window a tenth back.
+  await page.evaluate("__view.setWindow(200, 600)");
+  await touch("touchStart", [0.5]);
+  await touch("touchMove", [0.55]);
+  await touch("touchMove", [0.6]);
+  await touch("touchEnd", []);
+  const [fa, fb] = await win();
+  check(Math.abs(fa - 160) < 400 * 2 / w && Math.abs(fb - fa - 400) < 1e-9, `one finger's drag: ${fa}..${fb}`);
   check(page.errors.length === 0, "keyed: console errors: " + page.errors.join("; "));
 }
 
