@@ -206,13 +206,16 @@ function placeLine(el, t, width) {
   if (shown) Object.assign(el.style, { left: (x - width / 2) + "px", height: size.h + "px" });
   return shown ? x : null;
 }
-// Each marker's time and, from the second on, the time since the one before.
+// Each marker's time and, from the second on in time, the time since the
+// one before; with the place of each in time.
 function markerLabels() {
-  const sorted = markers.map((m) => m.t).sort((a, b) => a - b);
-  return markers.map((m) => {
-    const i = sorted.indexOf(m.t);
+  const sorted = markers.map((m) => m.t).sort((a, b) => a - b), place = new Map();
+  sorted.forEach((t, i) => { if (!place.has(t)) place.set(t, i); });
+  const labels = markers.map((m) => {
+    const i = place.get(m.t);
     return readTime(m.t) + (i > 0 ? " (+" + readTime(m.t - sorted[i - 1]) + ")" : "");
   });
+  return { labels, sorted, place };
 }
 function placeMarks() {
   const marks = document.getElementById("marks"), w = plotWidth();
@@ -227,13 +230,12 @@ function placeMarks() {
     const a = Math.max(LABEL, xOf(selection[0])), b = Math.min(LABEL + w, xOf(selection[1]));
     Object.assign(box.style, { left: a + "px", top: AXIS + "px", width: Math.max(1, b - a) + "px", height: (size.h - AXIS) + "px" });
   }
-  const labels = markerLabels(), sorted = markers.map((m) => m.t).sort((a, b) => a - b);
+  const { labels, sorted, place } = markerLabels();
   markers.forEach((m, i) => {
-    placeLine(m.el, m.t, 2);
-    m.el.firstChild.textContent = labels[i];
-    m.el.title = "marker at " + labels[i];
-    // Above the ticks' labels, a line apart from the neighbours in time.
-    /** @type {HTMLElement} */ (m.el.firstChild).style.top = (12 * (sorted.indexOf(m.t) % 2)) + "px";
+    if (placeLine(m.el, m.t, 2) === null) return;  // unchanged text and place left alone: markers may be many
+    const text = /** @type {HTMLElement} */ (m.el.firstChild), top = (12 * (place.get(m.t) % 2)) + "px";
+    if (m.el.title !== "marker at " + labels[i]) { text.textContent = labels[i]; m.el.title = "marker at " + labels[i]; }
+    if (text.style.top !== top) text.style.top = top;  // above the ticks' labels, a line apart from the neighbours in time
   });
   const said = "timeline of " + shownRows.length + " rows from " + readTime(t0) + " to " + readTime(t1) + "; ? lists the keys";
   if (canvas.getAttribute("aria-label") !== said) canvas.setAttribute("aria-label", said);
@@ -267,7 +269,7 @@ function addMarker() {
   putMarker(t);
   placeMarks();
   keepInAddress();
-  announce("marker at " + markerLabels()[markers.length - 1]);
+  announce("marker at " + markerLabels().labels[markers.length - 1]);
 }
 function dropMarker() {
   if (!markers.length) return;
