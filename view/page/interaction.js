@@ -360,7 +360,8 @@ function showSelection() {
   if (!selection || !(selection[1] > selection[0])) { selection = null; placeMarks(); return; }
   const [a, b] = selection, rows = (sender ? [sender] : []).concat(shownRows).map((n) => figuresOver(n, a, b));
   const head = document.createElement("p");
-  head.textContent = "The selection from " + label(a) + " to " + label(b) + " (" + label(b - a) + " long): each row's figures over it, as the table's below are over the" +
+  const said = "The selection from " + label(a) + " to " + label(b) + " (" + label(b - a) + " long)";
+  head.textContent = said + ": each row's figures over it, as the table's below are over the" +
     " whole span: awake, its duty_cycle over the part from 0 to the node's last end, in_meetings the time in" +
     " meetings, meetings its wake-ups that overlap one (as the table counts them), first_meeting the start of" +
     " the first in it." + (typeof meta.span === "number" ? " The selection ends within --span " + label(meta.span) +
@@ -381,7 +382,7 @@ function showSelection() {
   box.append(head, table);
   placeMarks();
   keepInAddress();
-  if (!restoring) announce(head.textContent.replace(": each row's figures over it.", ", " + rows.length + " rows' figures below"));
+  if (!restoring) announce(said + ", " + rows.length + " rows' figures below");
 }
 
 
