@@ -70,7 +70,7 @@ phase("tracks");
 document.getElementById("caption").textContent =
   "Nodes " + nodes.length + ", " + meta.wakeups.toLocaleString("en") + " wake-ups of " + meta.name +
   ". Each pixel of a row is a bar as tall as the share of its time the node is awake (a 10% row a tenth" +
-  " of the full height; blue, the sender's orange) and, at its foot, as tall as its own share, the time it" +
+  " of the full height; a receiver's blue, the sender's rust, orange in the dark theme) and, at its foot, as tall as its own share, the time it" +
   " spends with the sender (green)" + (meta.minOverlap > 0 ? " in stretches at least " + meta.minOverlap + " long" : "") +
   "; zoomed in, a wake-up is a bar of full height. A tick marks each node's first meeting.";
 if (limited) {
