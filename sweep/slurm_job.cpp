@@ -14,6 +14,7 @@
 #include "common/text_escape.h"
 #include "run/folder_lock.h"
 #include "run/generator_lookup.h"
+#include "run/slurm_config.h"
 #include "run/slurm_queue.h"
 #include "run/slurm_wait.h"
 #include "run/sweep_folder.h"
@@ -22,8 +23,8 @@
 bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
-                    SlurmSettings* settings, std::string* note,
-                    std::string* err) {
+                    uint64_t max_array_size, SlurmSettings* settings,
+                    std::string* note, std::string* err) {
   note->clear();
   settings->sweep = self;
   settings->generator = generator;
@@ -48,7 +49,16 @@ bool plan_slurm_job(const SlurmRequest& command,
     *err = "--partition: " + *err;
     return false;
   }
+  // The default, as many slices as tasks up to 100, within Slurm's.
+  if (settings->slices == 0 && max_array_size > 0) {
+    settings->slices = static_cast<uint32_t>(std::min<uint64_t>(
+        max_array_size,
+        std::min<size_t>(std::max<size_t>(tasks.size(), 1), 100)));
+  }
   size_requests(tasks, settings);
+  if (!slices_fit(command.slices, settings->slices, max_array_size, err)) {
+    return false;
+  }
   if (command.slices > settings->slices) {
     *note = "--slices " + std::to_string(command.slices) + ": the grid has " +
             group_digits(tasks.size()) +
@@ -267,8 +277,11 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
   std::string err, note;
   SlurmSettings settings;
   const std::string identity = grid_text(grid);
-  if (!plan_slurm_job(command, tasks, this_program(), generator, &settings,
-                      &note, &err) ||
+  uint64_t max_array_size = 0;
+  ask_max_array_size(kSlurmToolSeconds, &max_array_size, &note);
+  if (!note.empty()) console->message(note);
+  if (!plan_slurm_job(command, tasks, this_program(), generator, max_array_size,
+                      &settings, &note, &err) ||
       !check_sweep_folder(command.out_dir, identity, &err)) {
     console->message(err);
     return kRefused;

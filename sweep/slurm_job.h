@@ -18,16 +18,18 @@
 // `generator` as they are, the output folder absolute, the job named
 // "sweep-" and the folder's last name ("sweep-root" for /; a comma as
 // '-'), the requests
-// sized by size_requests. *note is "" or, when --slices asks for more
+// sized by size_requests, the default slices at most `max_array_size`
+// (this Slurm's MaxArraySize). *note is "" or, when --slices asks for more
 // slices than the grid has tasks, the line that says it was cut:
 // "--slices 12: the grid has 7 tasks; 7 slices". Returns false and fills
-// *err when a path or the partition may not stand in a script. An empty
+// *err when a path or the partition may not stand in a script, or the
+// slices are more than `max_array_size` (slices_fit). An empty
 // `generator` is the built-in one.
 bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
-                    SlurmSettings* settings, std::string* note,
-                    std::string* err);
+                    uint64_t max_array_size, SlurmSettings* settings,
+                    std::string* note, std::string* err);
 
 // Returns where the script goes: --script, else OUT/sweep.sbatch.
 std::string slurm_job_script(const SlurmRequest& command,
@@ -85,13 +87,16 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
                       const std::string& name, uint64_t tasks,
                       SubmittedJob* job, std::string* err);
 
-// The slurm action: records the grid in the output folder, writes the job
+// The slurm action: asks Slurm for its MaxArraySize (ask_max_array_size,
+// saying on `console` when it cannot), records the grid in the output
+// folder, writes the job
 // for this program and `generator`, reports what it asks for on `console`,
 // and submits it when command.submit (refused while the job the folder
 // records is live: recorded_job_ended); with command.wait, waits for it to
 // end (wait_for_job) and merges as merge_sweep does, or stops waiting at a
 // stop signal (stopped_by), leaving the job alone. kRefused for a folder
-// of another sweep, a path a script cannot hold or a live job,
+// of another sweep, a path a script cannot hold, more slices than Slurm
+// takes or a live job,
 // kOutputError for an output error or a Slurm out of reach while waiting;
 // merge_sweep's after the wait.
 ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "run/slurm_config.h"
 #include "run/sweep_folder.h"
 #include "tests/sweep_fixture.h"
 #include "tests/test_kit.h"
@@ -44,8 +45,8 @@ TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
     command.slices = 3;
     SlurmSettings settings;
     std::string err, note;
-    EXPECT_EQ(plan_slurm_job(command, tasks, "/sweep", c.generator, &settings,
-                             &note, &err),
+    EXPECT_EQ(plan_slurm_job(command, tasks, "/sweep", c.generator,
+                             kDefaultMaxArraySize, &settings, &note, &err),
               c.planned)
         << c.name;
     EXPECT_EQ(note, "") << c.name;
@@ -59,23 +60,35 @@ TEST(SlurmJob, NamedForItsFolderWithPathsAScriptCanHold) {
   }
 }
 
-TEST(SlurmJob, SaysWhenItCutsTheSlicesToTheTasks) {
+TEST(SlurmJob, CutsTheSlicesToTheTasksAndRefusesMoreThanSlurmTakes) {
   TempFolder temp;
   const struct {
     const char* grid;
-    uint32_t slices;  // --slices; 0: none given
-    uint32_t planned;
-    const char* note;
+    uint32_t slices;   // --slices; 0: none given
+    uint64_t max;      // this Slurm's MaxArraySize
+    uint32_t planned;  // 0: refused
+    const char* note_or_message;
   } kSlices[] = {
-      {"seed=1..7", 0, 7, ""},                                            // 0
-      {"seed=1..7", 3, 3, ""},                                            // 1
-      {"seed=1..7", 7, 7, ""},                                            // 2
-      {"seed=1..7", 8, 7, "--slices 8: the grid has 7 tasks; 7 slices"},  // 3
-      {"seed=1", 2, 1, "--slices 2: the grid has 1 task; 1 slice"},       // 4
-      {"seed=1..10000", 10001, 10000,
+      {"seed=1..7", 0, 1001, 7, ""},  // 0
+      {"seed=1..7", 3, 1001, 3, ""},  // 1
+      {"seed=1..7", 7, 1001, 7, ""},  // 2
+      {"seed=1..7", 8, 1001, 7, "--slices 8: the grid has 7 tasks; 7 slices"},
+      {"seed=1", 2, 1001, 1, "--slices 2: the grid has 1 task; 1 slice"},  // 4
+      {"seed=1..10000", 10001, 100000, 10000,
        "--slices 10001: the grid has 10,000 tasks; 10,000 slices"},  // 5
-      {"seed=1..10000", 100000, 10000,
+      {"seed=1..10000", 100000, 100000, 10000,
        "--slices 100000: the grid has 10,000 tasks; 10,000 slices"},  // 6
+      {"seed=1..2000", 1001, 1001, 1001, ""},  // 7: indices 0 to 1000
+      {"seed=1..2000", 1002, 1001, 0,
+       "--slices 1002: this Slurm's MaxArraySize is 1001"},  // 8
+      {"seed=1..1010", 5000, 1001, 0,
+       "--slices 5000: this Slurm's MaxArraySize is 1001"},  // 9: cut, still
+      {"seed=1..7", 5000, 5, 0,
+       "--slices 5000: this Slurm's MaxArraySize is 5"},  // 10: 7 past 5
+      {"seed=1..7", 8, 7, 7, "--slices 8: the grid has 7 tasks; 7 slices"},
+      {"seed=1..200", 0, 40, 40, ""},  // 12: the default within Slurm's
+      {"seed=1..7", 0, 0, 0,
+       "this Slurm's MaxArraySize is 0: it takes no array job"},  // 13
   };
   for (size_t row = 0; row < sizeof kSlices / sizeof kSlices[0]; ++row) {
     const auto& r = kSlices[row];
@@ -87,11 +100,15 @@ TEST(SlurmJob, SaysWhenItCutsTheSlicesToTheTasks) {
     command.slices = r.slices;
     SlurmSettings settings;
     std::string err, note = "left over";
-    ASSERT_TRUE(
-        plan_slurm_job(command, tasks, "/sweep", "", &settings, &note, &err))
-        << "row " << row << ": " << err;
+    const bool planned = plan_slurm_job(command, tasks, "/sweep", "", r.max,
+                                        &settings, &note, &err);
+    EXPECT_EQ(planned, r.planned != 0) << "row " << row << ": " << err;
+    if (!planned) {
+      EXPECT_EQ(err, r.note_or_message) << "row " << row;
+      continue;
+    }
     EXPECT_EQ(settings.slices, r.planned) << "row " << row;
-    EXPECT_EQ(note, r.note) << "row " << row;
+    EXPECT_EQ(note, r.note_or_message) << "row " << row;
   }
 }
 
@@ -106,8 +123,8 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   command.cpus_per_task = 2;
   SlurmSettings settings;
   std::string err, note;
-  ASSERT_TRUE(
-      plan_slurm_job(command, tasks, "/sweep", "/gen", &settings, &note, &err));
+  ASSERT_TRUE(plan_slurm_job(command, tasks, "/sweep", "/gen",
+                             kDefaultMaxArraySize, &settings, &note, &err));
   const std::string script = slurm_job_script(command, settings);
   EXPECT_EQ(script, temp.path + "/job.sh");
   ASSERT_TRUE(write_slurm_job(settings, script, &err)) << err;
@@ -211,6 +228,7 @@ TEST(SlurmJob, RefusesASubmissionWhileTheFoldersJobIsLive) {
     ::mkdir(out.c_str(), 0777);
     put_script(bin, "squeue", c.squeue);
     put_script(bin, "sacct", "exit 0\n");
+    put_script(bin, "scontrol", "echo 'MaxArraySize = 1001'\n");
     put_script(bin, "sbatch", "echo x >>" + bin + "/took\necho 4243\n");
     if (c.record != nullptr) put_file(out + "/" + kJobFile, c.record);
     PathSetting path(bin);
@@ -308,6 +326,9 @@ TEST(SlurmJob, ARefusedJobWritesNothingAndAShellReadsItsAdvice) {
   ASSERT_TRUE(
       open_sweep_folder(temp.path + "/held", grid_text(other), &err, &another));
   const std::string held = read_file(temp.path + "/held/sweep.txt");
+  TempFolder bin;  // Slurm's word, with no Slurm around
+  put_script(bin.path, "scontrol", "echo 'MaxArraySize = 1001'\n");
+  PathSetting path(bin.path);
   const struct {
     const char* out;     // under the folder
     const char* script;  // under it too; "": the default

@@ -2,7 +2,8 @@
 # A sweep through a real single-node Slurm: starts munged, slurmctld and
 # slurmd from a configuration written into a temporary folder (one node on
 # 127.0.0.1 with this machine's CPUs and memory, no accounting), submits a
-# small sweep with one task made to fail, checks that the merge ran and
+# small sweep with one task made to fail (and before, more slices than
+# its MaxArraySize of 8), checks that the merge ran and
 # named it, submits the same script again once the task can work, compares
 # files and manifest with a local run of the same grid byte for byte, does
 # so again for a study without documents; runs the grid again with slurm
@@ -91,6 +92,7 @@ AccountingStorageType=accounting_storage/none
 JobAcctGatherType=jobacct_gather/none
 MpiDefault=none
 ReturnToService=2
+MaxArraySize=8
 NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) RealMemory=$memory State=UNKNOWN
 PartitionName=sweeptest Nodes=localhost Default=YES MaxTime=INFINITE State=UP
 CONF
@@ -122,6 +124,14 @@ exec $generator "\$@"
 FLAKY
 chmod +x flaky.sh
 "$sweep" init grid.txt
+# This Slurm takes arrays of 8 tasks at most: a ninth slice is refused, by
+# name, before anything is written; the default slices stay within it.
+"$sweep" slurm --out "$work/toomany" --slices 9 --grid grid.txt seed=1..20 2>toomany.log
+[ $? = 2 ] && [ "$(cat toomany.log)" = "scenario-sweep: --slices 9: this Slurm's MaxArraySize is 8" ] ||
+  fail "--slices past MaxArraySize: $(cat toomany.log)"
+[ -e toomany ] && fail "a refused --slices made its folder"
+"$sweep" slurm --out "$work/eight" --grid grid.txt seed=1..20 2>/dev/null || fail "slurm with the default slices"
+grep -qx '#SBATCH --array=0-7' eight/sweep.sbatch || fail "the default slices past MaxArraySize: $(grep array eight/sweep.sbatch)"
 grid=(--grid grid.txt --generator "$work/flaky.sh" simtime=10000 seed=1..6 wakeupfor=1,4 n_nodes=5,20)
 touch fail-now
 "$sweep" slurm --out "$work/cluster" --slices 4 --cpus-per-task 2 "${grid[@]}" --submit ||
