@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/text_escape.h"
 
@@ -16,6 +17,19 @@ bool is_plain_path(const std::string& path, std::string* err) {
         "a path in a Slurm script may hold only letters, digits and "
         "._/+-=@:,~ : " +
         quote_text(path);
+  }
+  return plain;
+}
+
+bool is_sbatch_value(const std::string& value, std::string* err) {
+  bool plain = !value.empty();
+  for (const char c : value) {
+    plain = plain && c > ' ' && c < 0x7f && c != '\'' && c != '"' && c != '`' &&
+            c != '\\' && c != '$';
+  }
+  if (!plain) {
+    *err = "an sbatch option's value may hold no blank, quote, '\\' or '$': " +
+           quote_text(value);
   }
   return plain;
 }
@@ -51,11 +65,39 @@ void size_requests(const std::vector<SweepTask>& tasks,
   }
 }
 
+namespace {
+
+// The #SBATCH lines of the options both jobs take.
+std::string shared_lines(const SlurmSettings& s) {
+  std::string text;
+  const std::pair<const char*, const std::string*> named[] = {
+      {"--partition=", &s.partition},
+      {"--account=", &s.account},
+      {"--qos=", &s.qos},
+      {"--constraint=", &s.constraint},
+      {"--mail-type=", &s.mail_type},
+      {"--mail-user=", &s.mail_user},
+  };
+  for (const auto& [option, value] : named) {
+    if (!value->empty())
+      text += "#SBATCH " + std::string(option) + *value + "\n";
+  }
+  if (s.requeue) text += "#SBATCH --requeue\n";
+  for (const std::string& arg : s.sbatch_args) text += "#SBATCH " + arg + "\n";
+  return text;
+}
+
+// The line a job's log begins with.
+constexpr const char kLogHeader[] =
+    "echo \"--- job $SLURM_JOB_ID, on $(hostname), $(date -u '+%F %T') "
+    "UTC\"\n";
+
+}  // namespace
+
 std::string slurm_script(const SlurmSettings& s) {
   const std::string slices = std::to_string(s.slices);
   const std::string cpus = std::to_string(s.cpus_per_task);
-  const std::string partition =
-      s.partition.empty() ? "" : " --partition=" + s.partition;
+  const std::string merge = s.out_dir + "/merge.sbatch";
   std::string text =
       "#!/bin/bash\n"
       "# A sweep of scenario documents as a Slurm array job, written by\n"
@@ -63,9 +105,10 @@ std::string slurm_script(const SlurmSettings& s) {
       "# Each array task makes one slice of the sweep's documents in " +
       s.out_dir +
       ";\n"
-      "# the first task to start records the job in slurm-job.txt and queues\n"
-      "# the merge of the manifest, which runs once every task has ended,\n"
-      "# failed or not. Submitted again, it\n"
+      "# the first task to start records the job in slurm-job.txt and,\n"
+      "# unless the submission did, queues the merge of the manifest\n"
+      "# (merge.sbatch), which runs once every task has ended, failed or\n"
+      "# not. Submitted again, it\n"
       "# makes only what is missing, each attempt's log added to the last.\n";
   text += "#SBATCH --job-name=" + s.job_name + "\n";
   text += "#SBATCH --array=0-" + std::to_string(s.slices - 1) +
@@ -76,8 +119,9 @@ std::string slurm_script(const SlurmSettings& s) {
   text += "#SBATCH --time=" + std::to_string(s.time_minutes) + "\n";
   text += "#SBATCH --output=" + s.out_dir + "/logs/slice-%a.log\n";
   text += "#SBATCH --open-mode=append\n";
-  if (!s.partition.empty()) {
-    text += "#SBATCH --partition=" + s.partition + "\n";
+  text += shared_lines(s);
+  if (!s.dependency.empty()) {
+    text += "#SBATCH --dependency=" + s.dependency + "\n";
   }
   text +=
       "set -u\n"
@@ -97,18 +141,25 @@ std::string slurm_script(const SlurmSettings& s) {
       " >\"$job\" && mv -f \"$job\" " + s.out_dir +
       "/slurm-job.txt ||\n"
       "      rm -f \"$job\"; }\n"
+      "fi\n"
+      "# Submitted by hand: the first task to start queues the merge, on the\n"
+      "# account, QOS and partition the array was given.\n"
+      "if [ \"${" +
+      std::string(kMergeQueuedVariable) +
+      ":-}\" != queued ] &&\n"
+      "  mkdir " +
+      s.out_dir +
+      "/logs/.merge-\"$SLURM_ARRAY_JOB_ID\" 2>/dev/null; then\n"
       "  sbatch --quiet --job-name=" +
       s.job_name +
       "-merge-\"$SLURM_ARRAY_JOB_ID\" "
       "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\" \\\n"
-      "    --kill-on-invalid-dep=no --mem=256M --time=" +
-      std::to_string(s.merge_minutes) + partition +
-      " \\\n    --output=" + s.out_dir +
-      "/logs/merge.log --open-mode=append \\\n"
-      "    --wrap='echo \"--- job $SLURM_JOB_ID, on $(hostname), $(date -u "
-      "\"+%F %T\") UTC\"; exec " +
-      s.sweep + " merge " + s.out_dir +
-      "' ||\n"
+      "    --kill-on-invalid-dep=no "
+      "${SLURM_JOB_ACCOUNT:+--account=\"$SLURM_JOB_ACCOUNT\"} \\\n"
+      "    ${SLURM_JOB_QOS:+--qos=\"$SLURM_JOB_QOS\"} "
+      "${SLURM_JOB_PARTITION:+--partition=\"$SLURM_JOB_PARTITION\"} " +
+      merge +
+      " ||\n"
       "    echo \"scenario-sweep: cannot queue the merge; run: " +
       s.sweep + " merge " + s.out_dir +
       "\" >&2\n"
@@ -118,5 +169,44 @@ std::string slurm_script(const SlurmSettings& s) {
       (s.generator.empty() ? "" : " --generator " + s.generator) +
       " \\\n  --slice \"$((SLURM_ARRAY_TASK_ID + 1))/" + slices + "\" -j " +
       cpus + "\n";
+  return text;
+}
+
+std::string merge_script(const SlurmSettings& s) {
+  std::string text =
+      "#!/bin/bash\n"
+      "# The merge of the sweep in " +
+      s.out_dir +
+      ", written by 'scenario-sweep slurm'\n"
+      "# and queued after its array: sbatch --dependency=afterany:ID\n"
+      "# --job-name=" +
+      s.job_name +
+      "-merge-ID THIS-FILE. While another process holds the folder it\n"
+      "# tries again, " +
+      std::to_string(kMergePauseSeconds) + " s later, " +
+      std::to_string(kMergeTries) + " times in all.\n";
+  text += "#SBATCH --job-name=" + s.job_name + "-merge\n";
+  text += "#SBATCH --mem=256M\n";
+  text += "#SBATCH --time=" + std::to_string(s.merge_minutes) + "\n";
+  text += "#SBATCH --output=" + s.out_dir + "/logs/merge.log\n";
+  text += "#SBATCH --open-mode=append\n";
+  text += shared_lines(s);
+  const std::string tries = std::to_string(kMergeTries);
+  const std::string pause = "${SCENARIO_SWEEP_MERGE_PAUSE:-" +
+                            std::to_string(kMergePauseSeconds) + "}";
+  // Its messages kept too, to tell a busy folder from a task that failed
+  // or is missing: both exit with status 2.
+  const std::string said = s.out_dir + "/logs/.merge-\"$SLURM_JOB_ID\".txt";
+  text += std::string("set -u\n") + kLogHeader + "for try in $(seq " + tries +
+          "); do\n  " + s.sweep + " merge " + s.out_dir + " 2>&1 | tee " +
+          said +
+          "\n"
+          "  status=${PIPESTATUS[0]}\n"
+          "  if [ \"$status\" != 2 ] || [ \"$try\" -ge " +
+          tries + " ] ||\n    ! grep -q ' is busy: another run or merge ' " +
+          said + "; then\n    rm -f " + said +
+          "\n    exit \"$status\"\n  fi\n"
+          "  echo \"scenario-sweep: trying the merge again in " +
+          pause + " s\"\n  sleep \"" + pause + "\"\ndone\n";
   return text;
 }

@@ -1,6 +1,15 @@
 #include "run/slurm_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "common/file_text.h"
+#include "run/sweep_folder.h"
+#include "tests/sweep_fixture.h"
+#include "tests/test_kit.h"
 
 TEST(SlurmScript, RequestsFollowTheTasks) {
   std::vector<SweepTask> tasks(250);
@@ -41,21 +50,31 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
         "#SBATCH --mem=300M\n", "#SBATCH --time=15\n",
         "#SBATCH --output=/data/sweep/logs/slice-%a.log\n",
         "#SBATCH --open-mode=append\n",
-        "--output=/data/sweep/logs/merge.log --open-mode=append",
-        "--mem=256M --time=12 ",
+        "if [ \"${SCENARIO_SWEEP_MERGE:-}\" != queued ] &&\n"
+        "  mkdir /data/sweep/logs/.merge-\"$SLURM_ARRAY_JOB_ID\" 2>/dev/null",
         "--job-name=sweep-sweep-merge-\"$SLURM_ARRAY_JOB_ID\" "
         "--dependency=afterany:\"$SLURM_ARRAY_JOB_ID\"",
+        "${SLURM_JOB_ACCOUNT:+--account=\"$SLURM_JOB_ACCOUNT\"}",
+        " /data/sweep/merge.sbatch ||\n",
         "  job=$(mktemp /data/sweep/.slurm-job.txt.XXXXXX) &&\n"
         "    { printf '%s %s %s\\n' \"$SLURM_ARRAY_JOB_ID\" sweep-sweep 4 "
         ">\"$job\" && mv -f \"$job\" /data/sweep/slurm-job.txt ||\n"
         "      rm -f \"$job\"; }\n",
-        "UTC\"; exec /usr/bin/scenario-sweep merge /data/sweep'",
         "exec /usr/bin/scenario-sweep run --grid /data/sweep/sweep.txt --out "
         "/data/sweep --generator /usr/bin/scenarios \\\n  --slice "
         "\"$((SLURM_ARRAY_TASK_ID + 1))/4\" -j 2\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
-  EXPECT_EQ(text.find("--partition"), std::string::npos);
+  EXPECT_EQ(text.find("#SBATCH --partition"), std::string::npos);
+  const std::string merge = merge_script(s);
+  for (const char* line :
+       {"#SBATCH --job-name=sweep-sweep-merge\n", "#SBATCH --mem=256M\n",
+        "#SBATCH --time=12\n", "#SBATCH --output=/data/sweep/logs/merge.log\n",
+        "#SBATCH --open-mode=append\n",
+        "  /usr/bin/scenario-sweep merge /data/sweep 2>&1 | tee "}) {
+    EXPECT_NE(merge.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(merge.find("--array"), std::string::npos);
   // Without a generator's path the tasks run the built-in one.
   s.generator = "";
   EXPECT_NE(slurm_script(s).find("exec /usr/bin/scenario-sweep run --grid "
@@ -85,5 +104,106 @@ TEST(SlurmScript, OnlyPlainPathsStandInTheScript) {
   EXPECT_TRUE(is_plain_path("/home/a-b/sweep_1.0+x", &err));
   for (const char* path : {"/a b", "/a'b", "/a%b", "/a$(x)", "/a;b", ""}) {
     EXPECT_FALSE(is_plain_path(path, &err)) << path;
+  }
+}
+
+TEST(SlurmScript, BothJobsTakeTheSharedOptionsAndTheArrayItsDependency) {
+  SlurmSettings s;
+  s.sweep = "/bin/sweep";
+  s.out_dir = "/d";
+  s.job_name = "sweep-d";
+  s.slices = 2;
+  s.partition = "big";
+  s.account = "proj7";
+  s.qos = "long";
+  s.constraint = "skylake|icelake";
+  s.mail_type = "END,FAIL";
+  s.mail_user = "me@example.org";
+  s.requeue = true;
+  s.sbatch_args = {"--gres=gpu:1", "--exclusive"};
+  s.dependency = "afterok:41";
+  const std::string array = slurm_script(s), merge = merge_script(s);
+  const struct {
+    const char* line;
+    bool in_array, in_merge;
+  } kLines[] = {
+      {"#SBATCH --partition=big\n", true, true},                    // 0
+      {"#SBATCH --account=proj7\n", true, true},                    // 1
+      {"#SBATCH --qos=long\n", true, true},                         // 2
+      {"#SBATCH --constraint=skylake|icelake\n", true, true},       // 3
+      {"#SBATCH --mail-type=END,FAIL\n", true, true},               // 4
+      {"#SBATCH --mail-user=me@example.org\n", true, true},         // 5
+      {"#SBATCH --requeue\n", true, true},                          // 6
+      {"#SBATCH --gres=gpu:1\n#SBATCH --exclusive\n", true, true},  // 7
+      {"#SBATCH --dependency=afterok:41\n", true, false},           // 8
+  };
+  for (size_t row = 0; row < sizeof kLines / sizeof kLines[0]; ++row) {
+    const auto& l = kLines[row];
+    EXPECT_EQ(array.find(l.line) != std::string::npos, l.in_array)
+        << "row " << row;
+    EXPECT_EQ(merge.find(l.line) != std::string::npos, l.in_merge)
+        << "row " << row;
+  }
+  // Every #SBATCH line comes before the first command, where sbatch reads
+  // them.
+  for (const std::string* text : {&array, &merge}) {
+    const size_t first = text->find("\nset -u\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text->find("#SBATCH", first), std::string::npos) << *text;
+  }
+}
+
+TEST(SlurmScript, TheMergeTriesABusyFolderAgain) {
+  // A merge that finds the folder busy (status 2, "is busy") the first
+  // `busy` times, then ends with status `last`.
+  const struct {
+    int busy, last, status, runs;
+  } kCases[] = {
+      {0, 0, 0, 1},                          // 0
+      {2, 0, 0, 3},                          // 1
+      {kMergeTries - 1, 0, 0, kMergeTries},  // 2: the last try works
+      {kMergeTries + 3, 0, 2, kMergeTries},  // 3: busy to the end
+      {0, 2, 2, 1},  // 4: a task failed or is missing: no use trying again
+      {1, 3, 3, 2},  // 5
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    const auto& c = kCases[row];
+    TempFolder temp;
+    put_script(temp.path, "sweep",
+               "n=$(cat " + temp.path +
+                   "/runs 2>/dev/null || echo 0)\n"
+                   "n=$((n + 1)); echo $n >" +
+                   temp.path +
+                   "/runs\n"
+                   "[ \"$1 $2\" = 'merge " +
+                   temp.path +
+                   "' ] || exit 9\n"
+                   "[ $n -le " +
+                   std::to_string(c.busy) + " ] || exit " +
+                   std::to_string(c.last) +
+                   "\necho \"scenario-sweep: '$2' is busy: another run or "
+                   "merge works in it; wait for it to end\" >&2\nexit 2\n");
+    SlurmSettings s;
+    s.sweep = temp.path + "/sweep";
+    s.out_dir = temp.path;
+    s.job_name = "sweep-t";
+    put_file(temp.path + "/merge.sbatch", merge_script(s));
+    ::mkdir((temp.path + "/logs").c_str(), 0777);
+    const std::string command =
+        "SLURM_JOB_ID=7 SCENARIO_SWEEP_MERGE_PAUSE=0 bash " + temp.path +
+        "/merge.sbatch >" + temp.path + "/log 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "row " << row;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << "row " << row;
+    EXPECT_EQ(read_file(temp.path + "/runs"), std::to_string(c.runs) + "\n")
+        << "row " << row;
+    // Its messages reach the log, and it leaves nothing behind.
+    EXPECT_EQ(
+        read_file(temp.path + "/log").find("is busy") != std::string::npos,
+        c.busy > 0)
+        << "row " << row;
+    EXPECT_EQ(folder_entries(temp.path + "/logs"),
+              (std::vector<std::string>{".", ".."}))
+        << "row " << row;
   }
 }

@@ -213,6 +213,7 @@ void remove_temporaries(const std::string& dir,
     const bool ours =
         (names.count(file) != 0 && is_temporary_of(entry, file)) ||
         ((file == kIdentityFile || file == kScriptFile ||
+          file == kMergeScriptFile ||
           (whole && (file == kManifestFile || file == kFigureRecordsFile))) &&
          is_file_temporary_of(entry, file));
     if (ours) ::unlink((dir + "/" + entry).c_str());

@@ -20,6 +20,7 @@ constexpr const char kIdentityFile[] = "sweep.txt";
 constexpr const char kManifestFile[] = "manifest.csv";
 constexpr const char kJournalFolder[] = "journal";
 constexpr const char kScriptFile[] = "sweep.sbatch";  // slurm's, by default
+constexpr const char kMergeScriptFile[] = "merge.sbatch";  // slurm's merge
 
 // The folder's own files are small: at most this much of each is read.
 constexpr size_t kMostFolderFileBytes = size_t{1} << 30;

@@ -20,6 +20,69 @@
 #include "run/sweep_folder.h"
 #include "run/sweep_run.h"
 
+namespace {
+
+// Copies the sbatch options of `command` into *settings, checked: the
+// partition is_plain_path, the other values is_sbatch_value, and each
+// --sbatch-arg an option, "--name" or "--name=value". Fills *err, naming
+// the option, otherwise; one the scripts set themselves (--array,
+// --job-name, --output, --error, --open-mode, --dependency, --wrap) too.
+bool take_sbatch_options(const SlurmRequest& command, SlurmSettings* settings,
+                         std::string* err) {
+  settings->partition = command.partition;
+  if (!settings->partition.empty() &&
+      !is_plain_path(settings->partition, err)) {
+    *err = "--partition: " + *err;
+    return false;
+  }
+  settings->account = command.account;
+  settings->qos = command.qos;
+  settings->constraint = command.constraint;
+  settings->mail_type = command.mail_type;
+  settings->mail_user = command.mail_user;
+  settings->requeue = command.requeue;
+  settings->sbatch_args = command.sbatch_args;
+  settings->dependency = command.dependency;
+  const std::pair<const char*, const std::string*> options[] = {
+      {"--account", &settings->account},
+      {"--qos", &settings->qos},
+      {"--constraint", &settings->constraint},
+      {"--mail-type", &settings->mail_type},
+      {"--mail-user", &settings->mail_user},
+      {"--dependency", &settings->dependency},
+  };
+  for (const auto& [option, value] : options) {
+    if (!value->empty() && !is_sbatch_value(*value, err)) {
+      *err = std::string(option) + ": " + *err;
+      return false;
+    }
+  }
+  for (const std::string& arg : settings->sbatch_args) {
+    if (arg.compare(0, 2, "--") != 0 || arg.size() == 2) {
+      *err = "--sbatch-arg: not an option of sbatch, as --name=value: " +
+             quote_text(arg);
+      return false;
+    }
+    if (!is_sbatch_value(arg, err)) {
+      *err = "--sbatch-arg: " + *err;
+      return false;
+    }
+    // What the scripts set themselves, or --dependency says of the array.
+    const std::string name = arg.substr(0, arg.find('='));
+    for (const char* own : {"--array", "--job-name", "--output", "--error",
+                            "--open-mode", "--dependency", "--wrap"}) {
+      if (name == own) {
+        *err = "--sbatch-arg: " + name +
+               " is the scripts' own; scenario-sweep sets it";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool plan_slurm_job(const SlurmRequest& command,
                     const std::vector<SweepTask>& tasks,
                     const std::string& self, const std::string& generator,
@@ -34,7 +97,6 @@ bool plan_slurm_job(const SlurmRequest& command,
   settings->job_name = "sweep-" + (base.empty() ? std::string("root") : base);
   // squeue reads a list of names at its commas.
   std::replace(settings->job_name.begin(), settings->job_name.end(), ',', '-');
-  settings->partition = command.partition;
   settings->slices = command.slices;
   settings->max_running = command.max_running;
   settings->cpus_per_task = command.cpus_per_task;
@@ -44,11 +106,7 @@ bool plan_slurm_job(const SlurmRequest& command,
     if (path == &settings->generator && path->empty()) continue;  // built-in
     if (!is_plain_path(*path, err)) return false;
   }
-  if (!settings->partition.empty() &&
-      !is_plain_path(settings->partition, err)) {
-    *err = "--partition: " + *err;
-    return false;
-  }
+  if (!take_sbatch_options(command, settings, err)) return false;
   // The default, as many slices as tasks up to 100, within Slurm's.
   if (settings->slices == 0 && max_array_size > 0) {
     settings->slices = static_cast<uint32_t>(std::min<uint64_t>(
@@ -83,7 +141,9 @@ bool write_slurm_job(const SlurmSettings& settings, const std::string& script,
            std::strerror(errno);
     return false;
   }
-  return write_file_atomically(script, slurm_script(settings), 0777, err);
+  return write_file_atomically(settings.out_dir + "/" + kMergeScriptFile,
+                               merge_script(settings), 0777, err) &&
+         write_file_atomically(script, slurm_script(settings), 0777, err);
 }
 
 std::string slurm_job_summary(const SlurmSettings& settings, size_t tasks,
@@ -178,21 +238,42 @@ bool submit_slurm_job(const std::string& script, const std::string& out_dir,
   // sbatch in this process's group: a stop from the terminal reaches it as
   // it reaches this process, so that it is not left submitting a job that
   // slurm-job.txt would never name.
-  if (!run_slurm_tool({"sbatch", "--parsable", script}, kSlurmToolSeconds,
-                      &answer, err, /*own_group=*/false) ||
+  if (!run_slurm_tool(
+          {"sbatch", "--parsable",
+           std::string("--export=ALL,") + kMergeQueuedVariable + "=queued",
+           script},
+          kSlurmToolSeconds, &answer, err, /*own_group=*/false) ||
       !read_sbatch_answer(answer, &job->id, err)) {
     return false;
   }
   job->name = name;
   job->tasks = tasks;
-  if (write_file_atomically(
+  if (!write_file_atomically(
           out_dir + "/" + kJobFile,
           job->id + " " + name + " " + std::to_string(tasks) + "\n", 0666,
           err)) {
-    return true;
+    *err = "job " + job->id + " was submitted, but " + *err;
+    return false;
   }
-  *err = "job " + job->id + " was submitted, but " + *err;
-  return false;
+  // The merge, whatever state the array's tasks end in.
+  const std::vector<std::string> merge = {
+      "sbatch",
+      "--parsable",
+      "--dependency=afterany:" + job->id,
+      "--kill-on-invalid-dep=no",
+      "--job-name=" + name + "-merge-" + job->id,
+      out_dir + "/" + kMergeScriptFile};
+  std::string merge_id;
+  if (!run_slurm_tool(merge, kSlurmToolSeconds, &answer, err,
+                      /*own_group=*/false) ||
+      !read_sbatch_answer(answer, &merge_id, err)) {
+    std::string again = merge[0];
+    for (size_t i = 2; i < merge.size(); ++i) again += " " + merge[i];
+    *err = "job " + job->id + " was submitted, but its merge was not: " + *err +
+           "; queue it with: " + again;
+    return false;
+  }
+  return true;
 }
 
 namespace {

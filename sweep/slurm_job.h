@@ -35,8 +35,8 @@ bool plan_slurm_job(const SlurmRequest& command,
 std::string slurm_job_script(const SlurmRequest& command,
                              const SlurmSettings& settings);
 
-// Makes OUT/logs and writes the script to `script`, executable. Returns
-// false and fills *err when either fails.
+// Makes OUT/logs and writes the script to `script` and the merge's to
+// OUT/merge.sbatch, executable. Returns false and fills *err when one fails.
 bool write_slurm_job(const SlurmSettings& settings, const std::string& script,
                      std::string* err);
 
@@ -78,11 +78,14 @@ bool read_submitted_job(const std::string& dir, SubmittedJob* job, bool* found,
 bool recorded_job_ended(const std::string& dir, double seconds,
                         std::string* err);
 
-// Runs "sbatch --parsable SCRIPT", sbatch found on PATH and given
-// kSlurmToolSeconds, and records the job's id, `name` and `tasks` (its
-// array tasks) in OUT/slurm-job.txt, *job filled. Returns false and fills *err
-// when sbatch cannot run, does not answer in time, does not exit 0 or prints no
-// job id, or the record cannot be written (*err then names the job submitted).
+// Runs "sbatch --parsable SCRIPT" (its tasks told the merge is queued:
+// kMergeQueuedVariable), sbatch found on PATH and given kSlurmToolSeconds,
+// records the job's id, `name` and `tasks` (its array tasks) in
+// OUT/slurm-job.txt, *job filled, and queues OUT/merge.sbatch after it with
+// --dependency=afterany:ID, named NAME-merge-ID. Returns false and fills
+// *err when sbatch cannot run, does not answer in time, does not exit 0 or
+// prints no job id, or the record cannot be written (*err then names the
+// job submitted, and for the merge the command that queues it).
 bool submit_slurm_job(const std::string& script, const std::string& out_dir,
                       const std::string& name, uint64_t tasks,
                       SubmittedJob* job, std::string* err);

@@ -143,7 +143,7 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   const std::string bin = temp.path + "/bin";
   ::mkdir(bin.c_str(), 0777);
   put_script(bin, "sbatch",
-             "echo \"$@\" >" + bin + "/took\necho '4242;cluster'\n");
+             "echo \"$@\" >>" + bin + "/took\necho '4242;cluster'\n");
   SubmittedJob job;
   bool found = false;
   {
@@ -151,7 +151,14 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
     ASSERT_TRUE(
         submit_slurm_job(script, temp.path, settings.job_name, 7, &job, &err))
         << err;
-    EXPECT_EQ(read_file(bin + "/took"), "--parsable " + script + "\n");
+    // The array, told its merge is queued, then the merge after any end.
+    EXPECT_EQ(read_file(bin + "/took"),
+              "--parsable --export=ALL,SCENARIO_SWEEP_MERGE=queued " + script +
+                  "\n--parsable --dependency=afterany:4242 "
+                  "--kill-on-invalid-dep=no --job-name=" +
+                  settings.job_name + "-merge-4242 " + temp.path +
+                  "/merge.sbatch\n");
+    EXPECT_EQ(read_file(temp.path + "/merge.sbatch"), merge_script(settings));
     EXPECT_EQ(job.id, "4242");
     EXPECT_EQ(read_file(temp.path + "/" + kJobFile),
               "4242 " + settings.job_name + " 7\n");
@@ -180,6 +187,77 @@ TEST(SlurmJob, WritesTheScriptAndHandsItToSbatch) {
   EXPECT_TRUE(found);
   EXPECT_EQ(job.id + " " + job.name + " " + std::to_string(job.tasks),
             "4242 " + settings.job_name + " 7");
+  // The array taken, its merge refused: the message says how to queue it.
+  PathSetting again(bin);
+  put_script(bin, "sbatch",
+             "case \"$*\" in *merge.sbatch) echo 'sbatch: error: "
+             "QOSMaxSubmitJobPerUserLimit' >&2; exit 1;; esac\necho 4300\n");
+  EXPECT_FALSE(submit_slurm_job(script, temp.path, "n", 7, &job, &err));
+  EXPECT_EQ(err,
+            "job 4300 was submitted, but its merge was not: sbatch: error: "
+            "QOSMaxSubmitJobPerUserLimit (exit status 1); queue it with: "
+            "sbatch --dependency=afterany:4300 --kill-on-invalid-dep=no "
+            "--job-name=n-merge-4300 " +
+                temp.path + "/merge.sbatch");
+  EXPECT_EQ(read_file(temp.path + "/" + kJobFile), "4300 n 7\n");
+}
+
+TEST(SlurmJob, TakesSbatchsOptionsThatAnSbatchLineCanHold) {
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  plan_grid({"seed=1..3"}, &grid, &tasks);
+  const struct {
+    std::string SlurmRequest::*field;  // null: --sbatch-arg
+    const char* value;
+    const char* message;  // "": taken
+  } kOptions[] = {
+      {&SlurmRequest::constraint, "skylake|icelake&ib", ""},  // 0
+      {&SlurmRequest::mail_user, "a.b@example.org", ""},      // 1
+      {&SlurmRequest::account, "a b",
+       "--account: an sbatch option's value may hold no blank, quote, '\\' "
+       "or '$': 'a b'"},  // 2
+      {&SlurmRequest::qos, "$(id)",
+       "--qos: an sbatch option's value may hold no blank, quote, '\\' or "
+       "'$': '$(id)'"},  // 3
+      {&SlurmRequest::dependency, "afterok:1\n#SBATCH --x",
+       "--dependency: an sbatch option's value may hold no blank, quote, "
+       "'\\' or '$': 'afterok:1\\x0A#SBATCH --x'"},  // 4
+      {nullptr, "--gres=gpu:2", ""},                 // 5
+      {nullptr, "--exclusive", ""},                  // 6
+      {nullptr, "gres=gpu:2",
+       "--sbatch-arg: not an option of sbatch, as --name=value: "
+       "'gres=gpu:2'"},  // 7
+      {nullptr, "--",
+       "--sbatch-arg: not an option of sbatch, as --name=value: '--'"},  // 8
+      {nullptr, "--array=0-5",
+       "--sbatch-arg: --array is the scripts' own; scenario-sweep sets it"},
+      {nullptr, "--output",
+       "--sbatch-arg: --output is the scripts' own; scenario-sweep sets it"},
+      {nullptr, "--dependency=afterok:1",
+       "--sbatch-arg: --dependency is the scripts' own; scenario-sweep sets "
+       "it"},  // 11
+  };
+  for (size_t row = 0; row < sizeof kOptions / sizeof kOptions[0]; ++row) {
+    const auto& o = kOptions[row];
+    SlurmRequest command;
+    command.out_dir = "/d";
+    if (o.field == nullptr) {
+      command.sbatch_args = {"--requeue", o.value};
+    } else {
+      command.*o.field = o.value;
+    }
+    SlurmSettings settings;
+    std::string err, note;
+    EXPECT_EQ(plan_slurm_job(command, tasks, "/sweep", "", kDefaultMaxArraySize,
+                             &settings, &note, &err),
+              *o.message == '\0')
+        << "row " << row;
+    EXPECT_EQ(err, o.message) << "row " << row;
+    if (*o.message != '\0') continue;
+    EXPECT_NE(slurm_script(settings).find(std::string(o.value) + "\n"),
+              std::string::npos)
+        << "row " << row;
+  }
 }
 
 TEST(SlurmJob, RefusesASubmissionWhileTheFoldersJobIsLive) {

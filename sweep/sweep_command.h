@@ -56,7 +56,12 @@ struct SlurmRequest : GridRequest {
   uint32_t cpus_per_task = 1;
   uint32_t time_minutes = 0;  // 0: from the estimate
   std::string partition;
-  std::string script;  // empty: OUT/sweep.sbatch
+  // sbatch's options of the array and its merge; empty: none.
+  std::string account, qos, constraint, mail_type, mail_user;
+  bool requeue = false;
+  std::vector<std::string> sbatch_args;  // --sbatch-arg, each "--x=y"
+  std::string dependency;                // the array's alone
+  std::string script;                    // empty: OUT/sweep.sbatch
   bool submit = false;
   bool wait = false;  // --wait: submit, wait for the array, merge
 };

@@ -166,7 +166,7 @@ grep -q "^scenario-sweep: 12 of 24 tasks done, 12 failed, 0 missing" cluster/log
 [ "$(grep -c '^--- job ' cluster/logs/slice-0.log)" = 2 ] || fail "slice 0's log does not tell the attempts apart"
 
 "$sweep" run --out local "${grid[@]}" || fail "the local run"
-rm -r cluster/logs cluster/sweep.sbatch cluster/slurm-job.txt
+rm -r cluster/logs cluster/sweep.sbatch cluster/merge.sbatch cluster/slurm-job.txt
 diff -r local cluster || fail "the cluster's files and manifest differ from the local run's"
 
 # Without --generator the array tasks run the built-in generator, as a
@@ -179,8 +179,24 @@ grep -q -e '--generator' builtin/sweep.sbatch && fail "the script names a genera
 grep -q "^scenario-sweep: 8 of 8 tasks done, 0 failed, 0 missing" builtin/logs/merge.log ||
   fail "the built-in generator's merge: $(cat builtin/logs/merge.log 2>&1)"
 "$sweep" run --out builtin-local "${builtin[@]}" || fail "the local run, built in"
-rm -r builtin/logs builtin/sweep.sbatch builtin/slurm-job.txt
+rm -r builtin/logs builtin/sweep.sbatch builtin/merge.sbatch builtin/slurm-job.txt
 diff -r builtin-local builtin || fail "the built-in generator's files differ from the local run's"
+
+# The submission queues the merge, on the array's account, after any end of
+# its tasks: array task 0, cancelled while the array waits for its
+# --dependency, leaves it be.
+blocker=$(sbatch --parsable --hold --wrap true)
+"$sweep" slurm --out "$work/held" --slices 3 --account sweepacct --dependency "afterany:$blocker" \
+  "${builtin[@]}" --submit 2>held.log || fail "slurm --dependency --submit: $(cat held.log)"
+job=$(cut -d' ' -f1 held/slurm-job.txt)
+[ "$(squeue -h -n "sweep-held,sweep-held-merge-$job" -o '%j %a %E' | sort -u)" = "sweep-held sweepacct afterany:${blocker}(unfulfilled)
+sweep-held-merge-$job sweepacct afterany:${job}_*(unfulfilled)" ] ||
+  fail "the array and its merge as queued: $(squeue -h -o '%j %a %E')"
+scancel "${job}_0"
+scontrol release "$blocker"
+wait_for_queue
+grep -q "^scenario-sweep: 5 of 8 tasks done, 0 failed, 3 missing" held/logs/merge.log ||
+  fail "the merge after a cancelled task 0: $(cat held/logs/merge.log 2>&1)"
 
 # A study without documents: the array's records, merged, are the local
 # run's, and so are its manifest and summary.
@@ -189,7 +205,7 @@ nodocs=(--grid grid.txt simtime=1000 seed=1..5 wakeupfor=1,4 n_nodes=1,7,30 --no
   fail "slurm --no-documents --submit"
 wait_for_queue
 "$sweep" run --out nodoc-local "${nodocs[@]}" || fail "the local run without documents"
-rm -r nodoc-cluster/logs nodoc-cluster/sweep.sbatch nodoc-cluster/slurm-job.txt
+rm -r nodoc-cluster/logs nodoc-cluster/sweep.sbatch nodoc-cluster/merge.sbatch nodoc-cluster/slurm-job.txt
 diff -r nodoc-local nodoc-cluster || fail "without documents: the cluster's files differ from the local run's"
 [ "$("$sweep" summary --group-by nodoc-cluster)" = "$("$sweep" summary --group-by nodoc-local)" ] ||
   fail "without documents: the summaries differ"
@@ -240,7 +256,7 @@ SLURM_CONF=$work/down.conf "$sweep" status waited >status.txt 2>status.err ||
 grep -q "^slurm job 999999 (sweep-waited): cannot ask Slurm: squeue: " status.txt &&
   grep -q "^scenario-sweep: cannot ask Slurm: squeue: " status.err ||
   fail "status with Slurm out of reach: $(cat status.txt status.err)"
-rm -r waited/logs waited/sweep.sbatch waited/slurm-job.txt
+rm -r waited/logs waited/sweep.sbatch waited/merge.sbatch waited/slurm-job.txt
 diff -r local waited || fail "the waited folder differs from the local run's"
 
 cat >slow.sh <<SLOW
