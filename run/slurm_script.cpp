@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/text_escape.h"
+#include "run/task_scheduler.h"
 
 bool is_plain_path(const std::string& path, std::string* err) {
   const bool plain =
@@ -44,10 +45,11 @@ void size_requests(const std::vector<SweepTask>& tasks,
       std::min<size_t>(settings->slices, std::max<size_t>(tasks.size(), 1)));
   double peak = 0, all_text = 0;
   std::vector<double> text(settings->slices, 0.0);
-  for (const SweepTask& task : tasks) {
-    peak = std::max(peak, task.peak_bytes);
-    text[task.index % settings->slices] += task.text_bytes;
-    all_text += task.text_bytes;
+  const std::vector<uint32_t> slice = slice_numbers(tasks, settings->slices);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    peak = std::max(peak, tasks[i].peak_bytes);
+    text[slice[i] - 1] += tasks[i].text_bytes;
+    all_text += tasks[i].text_bytes;
   }
   settings->merge_minutes = static_cast<uint32_t>(
       std::min(525600.0, std::ceil(all_text / 100e6 / 60) + 10));

@@ -1,10 +1,50 @@
 #include "run/task_scheduler.h"
 
+#include <algorithm>
+#include <functional>
+#include <queue>
+#include <utility>
+
+namespace {
+
+// A task's cost in whole bytes of text, 1 at least so that tasks without an
+// estimate are dealt round; in integers, so that every machine sums alike.
+uint64_t task_cost(const SweepTask& task) {
+  const double bytes = std::min(std::max(task.text_bytes, 0.0), 1e12);
+  return static_cast<uint64_t>(bytes) + 1;
+}
+
+}  // namespace
+
+std::vector<uint32_t> slice_numbers(const std::vector<SweepTask>& tasks,
+                                    uint32_t count) {
+  std::vector<size_t> order(tasks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&tasks](size_t a, size_t b) {
+    const uint64_t ca = task_cost(tasks[a]), cb = task_cost(tasks[b]);
+    return ca != cb ? ca > cb : tasks[a].index < tasks[b].index;
+  });
+  // The slices by cost so far, the least on top, the lowest number first.
+  using Load = std::pair<uint64_t, uint32_t>;
+  std::priority_queue<Load, std::vector<Load>, std::greater<Load>> loads;
+  for (uint32_t k = 1; k <= count; ++k) loads.push({0, k});
+  std::vector<uint32_t> numbers(tasks.size(), 1);
+  for (const size_t i : order) {
+    Load least = loads.top();
+    loads.pop();
+    numbers[i] = least.second;
+    least.first += task_cost(tasks[i]);  // 10^6 tasks of 10^12: no overflow
+    loads.push(least);
+  }
+  return numbers;
+}
+
 std::vector<const SweepTask*> slice_tasks(const std::vector<SweepTask>& tasks,
                                           const Slice& slice) {
+  const std::vector<uint32_t> numbers = slice_numbers(tasks, slice.count);
   std::vector<const SweepTask*> mine;
-  for (const SweepTask& task : tasks) {
-    if (task.index % slice.count == slice.index - 1) mine.push_back(&task);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    if (numbers[i] == slice.index) mine.push_back(&tasks[i]);
   }
   return mine;
 }

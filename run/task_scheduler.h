@@ -12,15 +12,24 @@
 
 #include "run/grid_tasks.h"
 
-// Slice `index` of `count` (1-based): the tasks whose index modulo count is
-// index - 1.
+// Slice `index` of `count` (1-based): the tasks slice_numbers deals it.
 struct Slice {
   uint32_t index = 1;
   uint32_t count = 1;
 };
 
-// Returns the tasks of `tasks` that are in `slice`, in their order.
-// REQUIRES: 1 <= slice.index <= slice.count.
+// Returns the slice, 1 to `count`, of each of `tasks` by position: the tasks
+// dealt costliest first (text_bytes, the generator's estimate of their
+// work; the lower index first among equals), each to the slice that costs
+// least so far (the lowest among equals), so that the slices cost alike.
+// Tasks of one cost are dealt round, task i to slice i modulo count, plus 1.
+// The same tasks and count give the same slices on any machine.
+// REQUIRES: count >= 1.
+std::vector<uint32_t> slice_numbers(const std::vector<SweepTask>& tasks,
+                                    uint32_t count);
+
+// Returns the tasks of `tasks` that are in `slice` (slice_numbers), in
+// their order. REQUIRES: 1 <= slice.index <= slice.count.
 std::vector<const SweepTask*> slice_tasks(const std::vector<SweepTask>& tasks,
                                           const Slice& slice);
 

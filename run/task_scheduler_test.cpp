@@ -44,6 +44,49 @@ TEST(TaskScheduler, ASliceIsTheTasksOfItsRemainder) {
   }
 }
 
+TEST(TaskScheduler, SlicesAreDealtByCostCostliestFirst) {
+  // text_bytes, each task's cost less 1; the slice of each, worked by hand.
+  const struct {
+    std::vector<double> text;
+    uint32_t count;
+    std::vector<uint32_t> slices;
+  } kCases[] = {
+      {{4, 2, 2, 1, 1, 1}, 2, {1, 2, 2, 1, 2, 1}},  // 0: loads 9 and 8
+      {{0, 0, 0, 0, 0}, 3, {1, 2, 3, 1, 2}},        // 1: one cost: round
+      {{1, 9}, 5, {2, 1}},                          // 2: more slices than tasks
+      {{0, 99, 0, 0}, 2, {2, 1, 2, 2}},             // 3: one outweighs three
+      {{}, 4, {}},                                  // 4
+      {{7}, 1, {1}},                                // 5
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    const auto& c = kCases[row];
+    std::vector<SweepTask> tasks(c.text.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      tasks[i].index = static_cast<uint32_t>(i);
+      tasks[i].text_bytes = c.text[i];
+    }
+    EXPECT_EQ(slice_numbers(tasks, c.count), c.slices) << "row " << row;
+  }
+  // 40 slices of 10 node counts, the count varying fastest (cost 1 to 10
+  // thousand): by index modulo 40 each slice held one count, 1 to 10
+  // thousand a slice; dealt by cost, each holds one of each, 55 thousand.
+  std::vector<SweepTask> tasks(400);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    tasks[i].index = static_cast<uint32_t>(i);
+    tasks[i].text_bytes = (i % 10 + 1) * 1000.0 - 1;
+  }
+  std::vector<double> cost(41, 0.0);
+  std::vector<size_t> held(41, 0);
+  for (uint32_t k = 1; k <= 40; ++k) {
+    for (const SweepTask* task : slice_tasks(tasks, {k, 40})) {
+      cost[k] += task->text_bytes + 1;
+      ++held[k];
+    }
+    EXPECT_EQ(cost[k], 55000.0) << "slice " << k;
+    EXPECT_EQ(held[k], 10u) << "slice " << k;
+  }
+}
+
 TEST(TaskScheduler, HandsOutInOrderWhatFitsBesideTheRunningTasks) {
   // Each step: 't' try_take (the task expected, -1 for none), 'f' finish
   // the task given, 's' stop.

@@ -271,7 +271,7 @@ const std::vector<SweepOption> kRunOptions = {
     no_documents_option<RunRequest>(),
     generator_option<RunRequest>(),
     {valued_option("--slice", OptionKind::kWord, "K/M",
-                   "run the tasks whose index modulo M is K-1"),
+                   "run slice K of M, the tasks dealt by their cost"),
      set_slice},
 };
 

@@ -12,6 +12,7 @@
 #include "run/stop_signals.h"
 #include "run/sweep_folder.h"
 #include "run/sweep_plan.h"
+#include "run/task_scheduler.h"
 
 namespace {
 
@@ -153,11 +154,13 @@ TaskCounts count_tasks(const std::string& dir, const SweepGrid& grid,
   FolderLockProbe probe;
   std::string why;
   const bool probed = probe.open(dir, &why);
-  const auto held = [&probe, probed](const SweepTask& task) {
-    const uint32_t count = probe.slice_count();
+  // The slice of each task, as the runs deal them.
+  const uint32_t count = probed ? probe.slice_count() : 0;
+  const std::vector<uint32_t> slice =
+      count == 0 ? std::vector<uint32_t>() : slice_numbers(tasks, count);
+  const auto held = [&](const SweepTask& task) {
     return !probed ||
-           (count != 0 &&
-            probe.slice_held(static_cast<uint32_t>(task.index % count) + 1));
+           (count != 0 && probe.slice_held(slice[&task - tasks.data()]));
   };
   TaskCounts counts;
   counts.tasks = tasks.size();

@@ -157,7 +157,10 @@ grep -q "^scenario-sweep: 24 of 24 tasks done, 0 failed, 0 missing" cluster/logs
   fail "the second merge: $(cat cluster/logs/merge.log 2>&1)"
 [ "$(stat -c %Y cluster/seed-1_wakeupfor-1_n_nodes-5.json.zst)" = "$before" ] ||
   fail "a finished task was made again"
-grep -q "(6 already)" cluster/logs/slice-0.log || fail "slice 0 did not skip its finished tasks"
+# What slice 0 made the first time it finds made the second.
+first=$(sed -n 's/^scenario-sweep: slice 1\/4: \([0-9]*\) of [0-9]* tasks done (0 already).*/\1/p' cluster/logs/slice-0.log | head -n 1)
+[ -n "$first" ] && [ "$first" -gt 0 ] && grep -q "($first already)" cluster/logs/slice-0.log ||
+  fail "slice 0 did not skip its finished tasks: $(cat cluster/logs/slice-0.log)"
 # Each attempt's log is kept: the first one's failures are still there.
 grep -q "^scenario-sweep: failed: seed=1 wakeupfor=1 n_nodes=20, generator seed [0-9]*: scenarios: made to fail (exit status 2)$" \
   cluster/logs/slice-*.log || fail "the second attempt lost the first one's slice logs"
@@ -195,7 +198,9 @@ sweep-held-merge-$job sweepacct afterany:${job}_*(unfulfilled)" ] ||
 scancel "${job}_0"
 scontrol release "$blocker"
 wait_for_queue
-grep -q "^scenario-sweep: 5 of 8 tasks done, 0 failed, 3 missing" held/logs/merge.log ||
+# Dealt by cost, slice 1 holds two tasks of 20 nodes (1 and 7), the others
+# one of 20 and two of 5 each.
+grep -q "^scenario-sweep: 6 of 8 tasks done, 0 failed, 2 missing" held/logs/merge.log ||
   fail "the merge after a cancelled task 0: $(cat held/logs/merge.log 2>&1)"
 
 # A study without documents: the array's records, merged, are the local
