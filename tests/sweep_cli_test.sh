@@ -15,6 +15,12 @@ fail() {
   failures=$((failures + 1))
 }
 cd "$work"
+# This machine's Slurm, if it has one, is none of this test's: scontrol
+# answers Slurm's default.
+mkdir fake-slurm
+printf '#!/bin/sh\necho "MaxArraySize = 1001"\n' >fake-slurm/scontrol
+chmod +x fake-slurm/scontrol
+export PATH="$work/fake-slurm:$PATH"
 "$sweep" init grid.txt || fail "init"
 "$sweep" init grid.txt 2>/dev/null && fail "init overwrote a file"
 small=(--grid grid.txt simtime=1000 seed=1..4 wakeupfor=1,4 n_nodes=3,5)
