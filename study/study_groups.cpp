@@ -55,9 +55,12 @@ double t_quantile_975(size_t df) {
   // Newton's method on P(|T| <= t) = 0.95 in theta, whose derivative is
   // 2 Gamma((v + 1) / 2) / (sqrt(pi) Gamma(v / 2)) cos(theta)^(v - 1);
   // from the expansion's start it settles within a few steps.
-  const double scale = 2 *
-                       std::exp(std::lgamma((v + 1) / 2) - std::lgamma(v / 2)) /
-                       std::sqrt(kPi);
+  // lgamma_r: std::lgamma sets the C library's global signgam, a race when
+  // groups are finished on several threads.
+  int sign = 0;
+  const double scale =
+      2 * std::exp(::lgamma_r((v + 1) / 2, &sign) - ::lgamma_r(v / 2, &sign)) /
+      std::sqrt(kPi);
   double theta = std::atan(cornish_fisher_975(v) / std::sqrt(v));
   for (int step = 0; step < 50; ++step) {
     const double change = (central_share(theta, df) - (1 - 2 * tail)) /
