@@ -1,0 +1,271 @@
+// The least a study of tiny tasks must compute, straight from the draws:
+// for the grid seed=1..S simtime=T wakeupevery=E wakeupfor=1..W n_nodes=N
+// datasize=1..D (the example grid's other values), each task's seed as the
+// sweep derives it, every node's schedule, every receiver's figures against
+// the sender, and each group's figures over its seeds. It uses the project
+// for the seed derivation and the schedules alone; the figures are worked
+// out here, from their definitions in docs/guide.md, so that a test can hold
+// them against scenario-sweep summary --group-by.
+//
+// Usage: study_limit SEEDS WAKEUPFOR DATASIZE [SIMTIME WAKEUPEVERY N_NODES [THREADS]]
+// Prints CSV: wakeupfor, datasize, documents, then for each figure its
+// _n, _mean and _sd over the group's documents where it has a value.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "generator/random_source.h"
+#include "generator/wake_schedule.h"
+#include "run/seed_derivation.h"
+
+namespace {
+
+struct Grid {
+  uint32_t seeds = 100, wakeupfor = 100, datasize = 100;
+  double simtime = 10000;
+  uint32_t wakeupevery = 1000, n_nodes = 10;
+};
+
+// The figures of one task, each with whether it has a value.
+enum Figure {
+  kAwake,
+  kMeanDutyCycle,
+  kShared,
+  kMeetings,
+  kReceiversMet,
+  kFirstMeetingMean,
+  kLongestWaitMean,
+  kLongestWaitMax,
+  kFigures
+};
+const char* const kNames[kFigures] = {
+    "awake",           "mean_duty_cycle",   "shared_with_sender",
+    "meetings",        "receivers_met",     "first_meeting_mean",
+    "longest_wait_mean", "longest_wait_max"};
+
+struct TaskFigures {
+  double value[kFigures] = {};
+  bool has[kFigures] = {};
+};
+
+struct Span {
+  double start, end;
+};
+
+// Returns the point's text as the sweep hashes it for its seeds.
+std::string point_text(const Grid& g, uint32_t wakeupfor, uint32_t datasize) {
+  char simtime[64];
+  std::snprintf(simtime, sizeof simtime, "%.17g", g.simtime);
+  return std::string("simtime=") + simtime +
+         "\nwakeupevery=" + std::to_string(g.wakeupevery) +
+         "\nwakeupfor=" + std::to_string(wakeupfor) +
+         "\nn_nodes=" + std::to_string(g.n_nodes) +
+         "\nextended=true\nhint=false\npoff=0\npon=2.5\nprx=0.00002"
+         "\nptx=1.5e-7\ndatasize=" + std::to_string(datasize) +
+         "\nbitrate=250kbps\nhintsize=16\nlatency=0.5";
+}
+
+// Returns a schedule's wake-ups sorted, those that overlap or touch joined.
+std::vector<Span> merged(const WakeSchedule& s) {
+  std::vector<Span> in(s.wake_ts.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    in[i] = {s.wake_ts[i], s.wake_ts[i] + s.wake_duration[i]};
+  }
+  std::sort(in.begin(), in.end(),
+            [](const Span& a, const Span& b) { return a.start < b.start; });
+  std::vector<Span> out;
+  for (const Span& w : in) {
+    if (!out.empty() && w.start <= out.back().end) {
+      out.back().end = std::max(out.back().end, w.end);
+    } else {
+      out.push_back(w);
+    }
+  }
+  return out;
+}
+
+// Returns the stretches of positive length where both `a` and `b` are awake.
+std::vector<Span> shared(const std::vector<Span>& a, const std::vector<Span>& b) {
+  std::vector<Span> out;
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const double lo = std::max(a[i].start, b[j].start);
+    const double hi = std::min(a[i].end, b[j].end);
+    if (lo < hi) out.push_back({lo, hi});
+    (a[i].end < b[j].end) ? ++i : ++j;
+  }
+  return out;
+}
+
+// Returns whether [start, end) overlaps one of `meetings` (sorted).
+bool overlaps(double start, double end, const std::vector<Span>& meetings) {
+  auto it = std::upper_bound(
+      meetings.begin(), meetings.end(), start,
+      [](double x, const Span& m) { return x < m.end; });
+  return it != meetings.end() && it->start < end && start < end;
+}
+
+TaskFigures task_figures(const Grid& g, uint32_t wakeupfor, int32_t seed) {
+  RandomSource random(static_cast<unsigned>(seed));
+  TaskFigures f;
+  std::vector<Span> sender;
+  double awake = 0, duty = 0, shared_sum = 0, meetings = 0;
+  double first_sum = 0, wait_sum = 0, wait_max = 0;
+  uint32_t met = 0;
+  for (uint32_t node = 0; node < g.n_nodes; ++node) {
+    const WakeSchedule s =
+        make_wake_schedule(g.simtime, g.wakeupevery, wakeupfor, &random);
+    const std::vector<Span> m = merged(s);
+    double node_awake = 0, last_end = 0;
+    for (const Span& w : m) node_awake += w.end - w.start;
+    for (const Span& w : m) last_end = std::max(last_end, w.end);
+    awake += node_awake;
+    duty += last_end > 0 ? node_awake / last_end : 0;
+    if (node == 0) {
+      sender = m;
+      continue;
+    }
+    const std::vector<Span> common = shared(m, sender);
+    for (const Span& c : common) shared_sum += c.end - c.start;
+    for (size_t i = 0; i < s.wake_ts.size(); ++i) {
+      meetings += overlaps(s.wake_ts[i], s.wake_ts[i] + s.wake_duration[i],
+                           common);
+    }
+    if (!common.empty()) {
+      ++met;
+      first_sum += common[0].start;
+      double wait = std::max(0.0, common[0].start);
+      for (size_t i = 1; i < common.size(); ++i) {
+        wait = std::max(wait, common[i].start - common[i - 1].end);
+      }
+      wait_sum += wait;
+      wait_max = std::max(wait_max, wait);
+    }
+  }
+  const double values[kFigures] = {
+      awake,    duty / g.n_nodes, shared_sum, meetings, double(met),
+      first_sum / met, wait_sum / met, wait_max};
+  for (int k = 0; k < kFigures; ++k) {
+    f.value[k] = values[k];
+    f.has[k] = k < kFirstMeetingMean || met > 0;
+  }
+  return f;
+}
+
+// A group's sums over its documents, compensated.
+struct GroupSums {
+  double n[kFigures] = {};
+  long double sum[kFigures] = {};
+  long double square[kFigures] = {};
+  std::vector<double> values[kFigures];
+};
+
+void print_group(uint32_t wakeupfor, uint32_t datasize, uint32_t documents,
+                 const GroupSums& s) {
+  std::printf("%u,%u,%u", wakeupfor, datasize, documents);
+  for (int k = 0; k < kFigures; ++k) {
+    const double n = s.n[k];
+    const std::vector<double>& v = s.values[k];
+    if (n == 0) {
+      std::printf(",0,,");
+      continue;
+    }
+    long double total = 0;
+    for (double x : v) total += x;
+    const long double mean = total / n;
+    long double deviations = 0;
+    for (double x : v) deviations += (x - mean) * (x - mean);
+    if (n < 2) {
+      std::printf(",%.0f,%.17g,", n, double(mean));
+    } else {
+      std::printf(",%.0f,%.17g,%.17g", n, double(mean),
+                  double(std::sqrt(deviations / (n - 1))));
+    }
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 && argc != 7 && argc != 8) {
+    std::fprintf(stderr,
+                 "usage: study_limit SEEDS WAKEUPFOR DATASIZE [SIMTIME "
+                 "WAKEUPEVERY N_NODES [THREADS]]\n");
+    return 2;
+  }
+  Grid g;
+  g.seeds = std::strtoul(argv[1], nullptr, 10);
+  g.wakeupfor = std::strtoul(argv[2], nullptr, 10);
+  g.datasize = std::strtoul(argv[3], nullptr, 10);
+  if (argc >= 7) {
+    g.simtime = std::strtod(argv[4], nullptr);
+    g.wakeupevery = std::strtoul(argv[5], nullptr, 10);
+    g.n_nodes = std::strtoul(argv[6], nullptr, 10);
+  }
+  unsigned threads = argc == 8 ? std::strtoul(argv[7], nullptr, 10)
+                               : std::thread::hardware_concurrency();
+  if (g.seeds == 0 || g.wakeupfor == 0 || g.datasize == 0 || g.n_nodes == 0 ||
+      g.wakeupfor > g.wakeupevery || threads == 0) {
+    std::fprintf(stderr, "study_limit: every count must be 1 or more, "
+                         "wakeupfor at most wakeupevery\n");
+    return 2;
+  }
+  const size_t points = size_t(g.wakeupfor) * g.datasize;
+  // The seeds, in the grid's order (the seed slowest): a task whose seed an
+  // earlier task took takes its point's next attempt.
+  std::vector<int32_t> seeds(points * g.seeds);
+  std::vector<std::string> texts(points);
+  for (size_t p = 0; p < points; ++p) {
+    texts[p] = point_text(g, uint32_t(p / g.datasize) + 1,
+                          uint32_t(p % g.datasize) + 1);
+  }
+  std::unordered_set<int32_t> taken;
+  taken.reserve(seeds.size() * 2);
+  for (uint32_t s = 0; s < g.seeds; ++s) {
+    for (size_t p = 0; p < points; ++p) {
+      int32_t seed = 0;
+      for (uint32_t attempt = 0;; ++attempt) {
+        seed = derive_seed(texts[p], int32_t(s + 1), attempt);
+        if (taken.insert(seed).second) break;
+      }
+      seeds[s * points + p] = seed;
+    }
+  }
+  std::vector<GroupSums> groups(points);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      for (size_t p = t; p < points; p += threads) {
+        const uint32_t wakeupfor = uint32_t(p / g.datasize) + 1;
+        GroupSums& sums = groups[p];
+        for (uint32_t s = 0; s < g.seeds; ++s) {
+          const TaskFigures f =
+              task_figures(g, wakeupfor, seeds[s * points + p]);
+          for (int k = 0; k < kFigures; ++k) {
+            if (!f.has[k]) continue;
+            sums.n[k] += 1;
+            sums.values[k].push_back(f.value[k]);
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  std::printf("wakeupfor,datasize,documents");
+  for (const char* name : kNames) {
+    std::printf(",%s_n,%s_mean,%s_sd", name, name, name);
+  }
+  std::printf("\n");
+  for (size_t p = 0; p < points; ++p) {
+    print_group(uint32_t(p / g.datasize) + 1, uint32_t(p % g.datasize) + 1,
+                g.seeds, groups[p]);
+  }
+  return 0;
+}
