@@ -158,34 +158,48 @@ TaskFigures task_figures(const Grid& g, uint32_t wakeupfor, int32_t seed) {
   return f;
 }
 
-// A group's sums over its documents, compensated.
-struct GroupSums {
+// A group's figures over its documents: for each figure, how many have a
+// value, their mean and sample standard deviation (two passes, in long
+// double).
+struct GroupFigures {
   double n[kFigures] = {};
-  long double sum[kFigures] = {};
-  long double square[kFigures] = {};
-  std::vector<double> values[kFigures];
+  double mean[kFigures] = {};
+  double sd[kFigures] = {};
 };
 
+GroupFigures group_figures(const std::vector<TaskFigures>& tasks) {
+  GroupFigures g;
+  for (int k = 0; k < kFigures; ++k) {
+    long double total = 0;
+    for (const TaskFigures& t : tasks) {
+      if (!t.has[k]) continue;
+      g.n[k] += 1;
+      total += t.value[k];
+    }
+    if (g.n[k] == 0) continue;
+    const long double mean = total / g.n[k];
+    long double deviations = 0;
+    for (const TaskFigures& t : tasks) {
+      if (t.has[k]) deviations += (t.value[k] - mean) * (t.value[k] - mean);
+    }
+    g.mean[k] = double(mean);
+    g.sd[k] = g.n[k] < 2 ? NAN : double(std::sqrt(deviations / (g.n[k] - 1)));
+  }
+  return g;
+}
+
+// Prints a group's row: its values, documents, then each figure's _n,
+// _mean and _sd (empty where there is none).
 void print_group(uint32_t wakeupfor, uint32_t datasize, uint32_t documents,
-                 const GroupSums& s) {
+                 const GroupFigures& g) {
   std::printf("%u,%u,%u", wakeupfor, datasize, documents);
   for (int k = 0; k < kFigures; ++k) {
-    const double n = s.n[k];
-    const std::vector<double>& v = s.values[k];
-    if (n == 0) {
+    if (g.n[k] == 0) {
       std::printf(",0,,");
-      continue;
-    }
-    long double total = 0;
-    for (double x : v) total += x;
-    const long double mean = total / n;
-    long double deviations = 0;
-    for (double x : v) deviations += (x - mean) * (x - mean);
-    if (n < 2) {
-      std::printf(",%.0f,%.17g,", n, double(mean));
+    } else if (std::isnan(g.sd[k])) {
+      std::printf(",%.0f,%.17g,", g.n[k], g.mean[k]);
     } else {
-      std::printf(",%.0f,%.17g,%.17g", n, double(mean),
-                  double(std::sqrt(deviations / (n - 1))));
+      std::printf(",%.0f,%.17g,%.17g", g.n[k], g.mean[k], g.sd[k]);
     }
   }
   std::printf("\n");
@@ -226,38 +240,39 @@ int main(int argc, char** argv) {
     texts[p] = point_text(g, uint32_t(p / g.datasize) + 1,
                           uint32_t(p % g.datasize) + 1);
   }
+  // Each point's seeds of attempt 0, in parallel; then, in order, a task
+  // whose seed an earlier one took takes its point's next attempt.
+  auto in_parallel = [threads](size_t count, auto work) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+      pool.emplace_back([&, t] {
+        for (size_t i = t; i < count; i += threads) work(i);
+      });
+    }
+    for (std::thread& t : pool) t.join();
+  };
+  in_parallel(points, [&](size_t p) {
+    for (uint32_t s = 0; s < g.seeds; ++s) {
+      seeds[s * points + p] = derive_seed(texts[p], int32_t(s + 1), 0);
+    }
+  });
   std::unordered_set<int32_t> taken;
   taken.reserve(seeds.size() * 2);
-  for (uint32_t s = 0; s < g.seeds; ++s) {
-    for (size_t p = 0; p < points; ++p) {
-      int32_t seed = 0;
-      for (uint32_t attempt = 0;; ++attempt) {
-        seed = derive_seed(texts[p], int32_t(s + 1), attempt);
-        if (taken.insert(seed).second) break;
-      }
-      seeds[s * points + p] = seed;
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    for (uint32_t attempt = 1; !taken.insert(seeds[i]).second; ++attempt) {
+      seeds[i] = derive_seed(texts[i % points], int32_t(i / points + 1),
+                             attempt);
     }
   }
-  std::vector<GroupSums> groups(points);
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&, t] {
-      for (size_t p = t; p < points; p += threads) {
-        const uint32_t wakeupfor = uint32_t(p / g.datasize) + 1;
-        GroupSums& sums = groups[p];
-        for (uint32_t s = 0; s < g.seeds; ++s) {
-          const TaskFigures f =
-              task_figures(g, wakeupfor, seeds[s * points + p]);
-          for (int k = 0; k < kFigures; ++k) {
-            if (!f.has[k]) continue;
-            sums.n[k] += 1;
-            sums.values[k].push_back(f.value[k]);
-          }
-        }
-      }
-    });
-  }
-  for (std::thread& t : pool) t.join();
+  std::vector<GroupFigures> groups(points);
+  in_parallel(points, [&](size_t p) {
+    const uint32_t wakeupfor = uint32_t(p / g.datasize) + 1;
+    std::vector<TaskFigures> tasks(g.seeds);
+    for (uint32_t s = 0; s < g.seeds; ++s) {
+      tasks[s] = task_figures(g, wakeupfor, seeds[s * points + p]);
+    }
+    groups[p] = group_figures(tasks);
+  });
   std::printf("wakeupfor,datasize,documents");
   for (const char* name : kNames) {
     std::printf(",%s_n,%s_mean,%s_sd", name, name, name);
