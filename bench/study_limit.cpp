@@ -7,10 +7,13 @@
 // out here, from their definitions in docs/guide.md, so that a test can hold
 // them against scenario-sweep summary --group-by.
 //
-// Usage: study_limit SEEDS WAKEUPFOR DATASIZE [SIMTIME WAKEUPEVERY N_NODES [THREADS]]
-// Prints CSV: wakeupfor, datasize, documents, then for each figure its
-// _n, _mean and _sd over the group's documents where it has a value.
+// Usage:
+//   study_limit SEEDS WAKEUPFOR DATASIZE [SIMTIME WAKEUPEVERY N_NODES
+//   [THREADS]]
+// prints CSV: wakeupfor, datasize, documents, then for each figure its _n,
+// _mean and _sd over the group's documents where it has a value.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +31,7 @@ namespace {
 
 struct Grid {
   uint32_t seeds = 100, wakeupfor = 100, datasize = 100;
+  std::string simtime_text = "10000";  // as the grid gives it, for the seeds
   double simtime = 10000;
   uint32_t wakeupevery = 1000, n_nodes = 10;
 };
@@ -44,10 +48,14 @@ enum Figure {
   kLongestWaitMax,
   kFigures
 };
-const char* const kNames[kFigures] = {
-    "awake",           "mean_duty_cycle",   "shared_with_sender",
-    "meetings",        "receivers_met",     "first_meeting_mean",
-    "longest_wait_mean", "longest_wait_max"};
+const char* const kNames[kFigures] = {"awake",
+                                      "mean_duty_cycle",
+                                      "shared_with_sender",
+                                      "meetings",
+                                      "receivers_met",
+                                      "first_meeting_mean",
+                                      "longest_wait_mean",
+                                      "longest_wait_max"};
 
 struct TaskFigures {
   double value[kFigures] = {};
@@ -60,14 +68,13 @@ struct Span {
 
 // Returns the point's text as the sweep hashes it for its seeds.
 std::string point_text(const Grid& g, uint32_t wakeupfor, uint32_t datasize) {
-  char simtime[64];
-  std::snprintf(simtime, sizeof simtime, "%.17g", g.simtime);
-  return std::string("simtime=") + simtime +
+  return "simtime=" + g.simtime_text +
          "\nwakeupevery=" + std::to_string(g.wakeupevery) +
          "\nwakeupfor=" + std::to_string(wakeupfor) +
          "\nn_nodes=" + std::to_string(g.n_nodes) +
          "\nextended=true\nhint=false\npoff=0\npon=2.5\nprx=0.00002"
-         "\nptx=1.5e-7\ndatasize=" + std::to_string(datasize) +
+         "\nptx=1.5e-7\ndatasize=" +
+         std::to_string(datasize) +
          "\nbitrate=250kbps\nhintsize=16\nlatency=0.5";
 }
 
@@ -91,7 +98,8 @@ std::vector<Span> merged(const WakeSchedule& s) {
 }
 
 // Returns the stretches of positive length where both `a` and `b` are awake.
-std::vector<Span> shared(const std::vector<Span>& a, const std::vector<Span>& b) {
+std::vector<Span> shared(const std::vector<Span>& a,
+                         const std::vector<Span>& b) {
   std::vector<Span> out;
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
@@ -105,9 +113,8 @@ std::vector<Span> shared(const std::vector<Span>& a, const std::vector<Span>& b)
 
 // Returns whether [start, end) overlaps one of `meetings` (sorted).
 bool overlaps(double start, double end, const std::vector<Span>& meetings) {
-  auto it = std::upper_bound(
-      meetings.begin(), meetings.end(), start,
-      [](double x, const Span& m) { return x < m.end; });
+  auto it = std::upper_bound(meetings.begin(), meetings.end(), start,
+                             [](double x, const Span& m) { return x < m.end; });
   return it != meetings.end() && it->start < end && start < end;
 }
 
@@ -134,8 +141,8 @@ TaskFigures task_figures(const Grid& g, uint32_t wakeupfor, int32_t seed) {
     const std::vector<Span> common = shared(m, sender);
     for (const Span& c : common) shared_sum += c.end - c.start;
     for (size_t i = 0; i < s.wake_ts.size(); ++i) {
-      meetings += overlaps(s.wake_ts[i], s.wake_ts[i] + s.wake_duration[i],
-                           common);
+      meetings +=
+          overlaps(s.wake_ts[i], s.wake_ts[i] + s.wake_duration[i], common);
     }
     if (!common.empty()) {
       ++met;
@@ -149,8 +156,8 @@ TaskFigures task_figures(const Grid& g, uint32_t wakeupfor, int32_t seed) {
     }
   }
   const double values[kFigures] = {
-      awake,    duty / g.n_nodes, shared_sum, meetings, double(met),
-      first_sum / met, wait_sum / met, wait_max};
+      awake,       duty / g.n_nodes, shared_sum,     meetings,
+      double(met), first_sum / met,  wait_sum / met, wait_max};
   for (int k = 0; k < kFigures; ++k) {
     f.value[k] = values[k];
     f.has[k] = k < kFirstMeetingMean || met > 0;
@@ -205,6 +212,17 @@ void print_group(uint32_t wakeupfor, uint32_t datasize, uint32_t documents,
   std::printf("\n");
 }
 
+// Returns whether `text` is a whole number from 1 to `most`, setting *value.
+bool count_arg(const char* text, uint32_t most, uint32_t* value) {
+  char* end = nullptr;
+  if (*text < '1' || *text > '9') return false;
+  errno = 0;
+  const unsigned long v = std::strtoul(text, &end, 10);
+  if (*end != 0 || errno != 0 || v > most) return false;
+  *value = uint32_t(v);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,20 +233,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   Grid g;
-  g.seeds = std::strtoul(argv[1], nullptr, 10);
-  g.wakeupfor = std::strtoul(argv[2], nullptr, 10);
-  g.datasize = std::strtoul(argv[3], nullptr, 10);
+  uint32_t threads = std::max(1u, std::thread::hardware_concurrency());
+  bool ok = count_arg(argv[1], 1000000, &g.seeds) &&
+            count_arg(argv[2], 100000, &g.wakeupfor) &&
+            count_arg(argv[3], 100000, &g.datasize);
   if (argc >= 7) {
-    g.simtime = std::strtod(argv[4], nullptr);
-    g.wakeupevery = std::strtoul(argv[5], nullptr, 10);
-    g.n_nodes = std::strtoul(argv[6], nullptr, 10);
+    // A simtime of whole digits, as the grid would write it for the seeds.
+    uint32_t simtime = 0;
+    ok = ok && count_arg(argv[4], UINT32_MAX - 1, &simtime) &&
+         count_arg(argv[5], UINT32_MAX, &g.wakeupevery) &&
+         count_arg(argv[6], 1000000, &g.n_nodes);
+    g.simtime_text = argv[4];
+    g.simtime = simtime;
   }
-  unsigned threads = argc == 8 ? std::strtoul(argv[7], nullptr, 10)
-                               : std::thread::hardware_concurrency();
-  if (g.seeds == 0 || g.wakeupfor == 0 || g.datasize == 0 || g.n_nodes == 0 ||
-      g.wakeupfor > g.wakeupevery || threads == 0) {
-    std::fprintf(stderr, "study_limit: every count must be 1 or more, "
-                         "wakeupfor at most wakeupevery\n");
+  if (argc == 8) ok = ok && count_arg(argv[7], 4096, &threads);
+  if (!ok || g.wakeupfor > g.wakeupevery ||
+      uint64_t(g.seeds) * g.wakeupfor * g.datasize > 100000000 ||
+      g.simtime / g.wakeupevery * g.n_nodes > 1e9 ||
+      schedule_is_endless(g.simtime, g.wakeupevery)) {
+    std::fprintf(stderr,
+                 "study_limit: SEEDS, WAKEUPFOR, DATASIZE, SIMTIME, "
+                 "WAKEUPEVERY, N_NODES and THREADS are whole numbers from 1, "
+                 "WAKEUPFOR at most WAKEUPEVERY, at most 10^8 tasks and 10^9 "
+                 "periods a task\n");
     return 2;
   }
   const size_t points = size_t(g.wakeupfor) * g.datasize;
@@ -260,8 +287,8 @@ int main(int argc, char** argv) {
   taken.reserve(seeds.size() * 2);
   for (size_t i = 0; i < seeds.size(); ++i) {
     for (uint32_t attempt = 1; !taken.insert(seeds[i]).second; ++attempt) {
-      seeds[i] = derive_seed(texts[i % points], int32_t(i / points + 1),
-                             attempt);
+      seeds[i] =
+          derive_seed(texts[i % points], int32_t(i / points + 1), attempt);
     }
   }
   std::vector<GroupFigures> groups(points);
@@ -281,6 +308,10 @@ int main(int argc, char** argv) {
   for (size_t p = 0; p < points; ++p) {
     print_group(uint32_t(p / g.datasize) + 1, uint32_t(p % g.datasize) + 1,
                 g.seeds, groups[p]);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::perror("study_limit: standard output");
+    return 1;
   }
   return 0;
 }
