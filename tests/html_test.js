@@ -1182,6 +1182,27 @@ async function keyed(browser) {
   check(page.errors.length === 0, "keyed: console errors: " + page.errors.join("; "));
 }
 
+// Many nodes beyond a lowered budget (20,000 nodes, 10 wake-ups each, a
+// budget of 100,000): each row holds its share of the bins (2 of half the
+// budget), no more than
+// its wake-ups, and the page loads with its data and draws its first
+// picture without a console error.
+async function manyNodes(browser) {
+  const { html } = makePage("many-nodes",
+    ["7", "100", "10", "4", "20000", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"],
+    ["--max-wakeups", "100000"]);
+  const page = await openPage(browser);
+  await page.open(html);
+  const meta = JSON.parse(await page.evaluate("document.getElementById('meta').textContent"));
+  check(meta.nodes.length === 20000 && meta.limited && meta.nodes.every((n) => n.binCount === 2),
+        "many nodes: each row's bins: " + JSON.stringify(meta.nodes.slice(0, 2)));
+  const caption = await page.evaluate("document.getElementById('caption').textContent");
+  check(caption.startsWith("Nodes 20000, 200,000 wake-ups"), "many nodes: the caption: " + JSON.stringify(caption));
+  const inked = await page.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(110, 0, c.width - 130, c.height - 34).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200) ++n; return n; })()");
+  check(inked > 20000, "many nodes: the first picture is not drawn: " + inked);
+  check(page.errors.length === 0, "many nodes: console errors: " + page.errors.join("; "));
+}
+
 // Runs the test: the small, limited and large documents in one browser.
 async function main() {
   const [view, generator, browser = "/usr/bin/chromium"] = process.argv.slice(2);
@@ -1205,6 +1226,7 @@ async function main() {
     await agreeing(chromium);
     await tableAtScale(chromium);
     await keyed(chromium);
+    await manyNodes(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
     failures.push(String(e.stack || e));

@@ -28,3 +28,10 @@ void append_bins(const std::vector<double>& bins, double width,
     out->push_back(static_cast<char>(q >> 8));
   }
 }
+
+size_t row_bins(uint64_t wakeups, uint64_t nodes, uint64_t budget,
+                size_t most) {
+  if (nodes == 0) return 0;
+  return static_cast<size_t>(
+      std::min<uint64_t>({wakeups, budget / nodes, uint64_t{most}}));
+}

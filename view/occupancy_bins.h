@@ -4,6 +4,8 @@
 #ifndef SCENARIOS_VIEW_OCCUPANCY_BINS_H_
 #define SCENARIOS_VIEW_OCCUPANCY_BINS_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,11 @@ void add_to_bins(double begin, double end, double from, double width,
 // REQUIRES: out != nullptr.
 void append_bins(const std::vector<double>& bins, double width,
                  std::string* out);
+
+// Returns the bins of a row of `wakeups` wake-ups when `nodes` rows share a
+// budget of `budget` bins: at most `most`, never more than its wake-ups nor
+// than budget / nodes, so that the rows together stay within the budget.
+// A row of no wake-ups gets none; so does every row when nodes is 0.
+size_t row_bins(uint64_t wakeups, uint64_t nodes, uint64_t budget, size_t most);
 
 #endif  // SCENARIOS_VIEW_OCCUPANCY_BINS_H_

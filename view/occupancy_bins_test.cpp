@@ -81,4 +81,42 @@ TEST(OccupancyBins, EncodesSharesIn16BitsLittleEndian) {
   }
 }
 
+// A row's bins: the least of its wake-ups, its equal share of the budget
+// and the most a row holds.
+TEST(OccupancyBins, SharesTheBudgetByCountNeverPastAWakeUpABin) {
+  const struct {
+    const char* name;
+    uint64_t wakeups, nodes, budget;
+    size_t most, expected;
+  } rows[] = {
+      {"few wake-ups", 100, 10, 1000000, 4096, 100},
+      {"many wake-ups, budget to spare", 100000, 10, 1000000, 4096, 4096},
+      {"the share is the least", 100000, 1000, 1000000, 4096, 1000},
+      {"a share rounds down", 100000, 3, 1000, 4096, 333},
+      {"no wake-ups", 0, 10, 1000000, 4096, 0},
+      {"a budget below one a row", 50, 100, 99, 4096, 0},
+      {"no rows", 50, 0, 1000, 4096, 0},
+      {"a share of exactly the wake-ups", 250, 100000, 25000000, 4096, 250},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(row_bins(row.wakeups, row.nodes, row.budget, row.most),
+              row.expected)
+        << row.name;
+  }
+  // However the wake-ups are spread, the rows together within the budget
+  // and none past its wake-ups.
+  const uint64_t budget = 25000000;
+  for (uint64_t nodes : {1, 7, 30000, 100000, 30000000}) {
+    uint64_t total = 0;
+    for (uint64_t k = 0; k < nodes && k < 2000; ++k) {
+      const uint64_t wakeups = (k * 7919) % 9000;
+      const size_t bins = row_bins(wakeups, nodes, budget, 4096);
+      EXPECT_LE(bins, wakeups) << nodes << " nodes, row " << k;
+      total += bins;
+    }
+    const uint64_t rows_seen = nodes < 2000 ? nodes : 2000;
+    EXPECT_LE(total * (nodes / rows_seen), budget) << nodes << " nodes";
+  }
+}
+
 }  // namespace

@@ -82,15 +82,16 @@ std::FILE* rewindable(std::FILE* in, bool* copied, std::string* err) {
 }
 
 // The figures of the page's table, exactly as `stats --format json` makes
-// them, and the document's number of wake-ups. Fails as collect_stats
-// does.
+// them, and the document's numbers of wake-ups and nodes. Fails as
+// collect_stats does.
 bool page_figures(std::FILE* source, const std::string& name,
                   const FigureOptions& options, std::string* figures,
-                  uint64_t* wakeups, std::string* err) {
+                  uint64_t* wakeups, uint64_t* nodes, std::string* err) {
   std::vector<StatsRow> rows;
   NodeKeys keys;
   if (!collect_stats(source, &rows, &keys, err, options)) return false;
   *wakeups = 0;
+  *nodes = rows.size();
   for (const StatsRow& row : rows) *wakeups += row.stats.wakeups;
   ReportOptions report;
   report.format = ReportFormat::kJson;
@@ -126,16 +127,14 @@ std::string meta_head(const std::string& name, const FigureOptions& options,
 // memory from node to node.
 class WindowEncoder {
  public:
-  WindowEncoder(const PageWindow& window, double min_overlap)
-      : window_(window),
-        min_overlap_(min_overlap),
-        width_((window.span_until - window.span_from) / kPageBins),
-        awake_(kPageBins),
-        shared_(kPageBins) {}
+  WindowEncoder(const PageWindow& window, double min_overlap, uint64_t nodes)
+      : window_(window), min_overlap_(min_overlap), nodes_(nodes) {}
 
   // Appends the node's wake-ups that start in the window, then its awake
-  // and shared bins, to *blob. Returns the offset of its bins.
-  size_t append(const NodeWakeups& node, std::string* blob) {
+  // and shared bins, to *blob: as many as row_bins() gives it of half the
+  // budget, each of the span's width over their number. Returns the offset
+  // of its bins and sets *count to their number.
+  size_t append(const NodeWakeups& node, std::string* blob, size_t* count) {
     starts_.clear();
     lengths_.clear();
     for (size_t k = 0; k < node.starts.size(); ++k) {
@@ -145,28 +144,32 @@ class WindowEncoder {
       }
     }
     encode_wakeups(starts_, lengths_, blob);
-    std::fill(awake_.begin(), awake_.end(), 0.0);
-    std::fill(shared_.begin(), shared_.end(), 0.0);
+    // A bin holds two shares, awake and shared, each about a wake-up's
+    // bytes: the rows share half the budget.
+    *count = row_bins(node.starts.size(), nodes_, window_.held / 2, kPageBins);
+    awake_.assign(*count, 0.0);
+    shared_.assign(*count, 0.0);
     const double from = window_.span_from;
+    const double width = *count == 0 ? 0 : (window_.span_until - from) / *count;
     const std::vector<Interval> merged = merge_wakeups(node);
     for (const Interval& i : merged) {
-      add_to_bins(i.begin, i.end, from, width_, &awake_);
+      add_to_bins(i.begin, i.end, from, width, &awake_);
     }
     if (!node.is_sender) {
       for_each_shared_stretch(merged, window_.sender, [&](double b, double e) {
-        if (e - b >= min_overlap_) add_to_bins(b, e, from, width_, &shared_);
+        if (e - b >= min_overlap_) add_to_bins(b, e, from, width, &shared_);
       });
     }
     const size_t bins = blob->size();
-    append_bins(awake_, width_, blob);
-    append_bins(shared_, width_, blob);
+    append_bins(awake_, width, blob);
+    append_bins(shared_, width, blob);
     return bins;
   }
 
  private:
   const PageWindow& window_;
   const double min_overlap_;
-  const double width_;
+  const uint64_t nodes_;
   std::vector<double> awake_, shared_;
   std::vector<double> starts_, lengths_;
 };
@@ -175,11 +178,12 @@ class WindowEncoder {
 // its wake-ups to *blob: all of them, or, with a `window`, as WindowEncoder
 // does. Fails as read_scenario does.
 bool read_nodes(std::FILE* source, const FigureOptions& options,
-                const PageWindow* window, std::string* meta, std::string* blob,
-                std::string* err) {
+                const PageWindow* window, uint64_t nodes, std::string* meta,
+                std::string* blob, std::string* err) {
   std::unique_ptr<WindowEncoder> encoder;
   if (window != nullptr) {
-    encoder = std::make_unique<WindowEncoder>(*window, options.min_overlap);
+    encoder =
+        std::make_unique<WindowEncoder>(*window, options.min_overlap, nodes);
   }
   bool first = true;
   return read_scenario(
@@ -196,8 +200,10 @@ bool read_nodes(std::FILE* source, const FigureOptions& options,
           encode_wakeups(node.starts, node.lengths, blob);
           *meta += "}";
         } else {
-          const size_t bins = encoder->append(node, blob);
-          *meta += ", \"bins\": " + std::to_string(bins) + "}";
+          size_t count = 0;
+          const size_t bins = encoder->append(node, blob, &count);
+          *meta += ", \"bins\": " + std::to_string(bins) +
+                   ", \"binCount\": " + std::to_string(count) + "}";
         }
         return true;
       },
@@ -249,8 +255,8 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
   };
 
   std::string figures;
-  uint64_t wakeups = 0;
-  if (!page_figures(source, name, options, &figures, &wakeups, err)) {
+  uint64_t wakeups = 0, nodes = 0;
+  if (!page_figures(source, name, options, &figures, &wakeups, &nodes, err)) {
     return false;
   }
   // Beyond the budget: the span and the sender first, then each row's
@@ -268,8 +274,8 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
       meta_head(name, options, wakeups, limited ? &window : nullptr);
   meta += ", \"nodes\": [";
   std::string blob;
-  if (!read_nodes(source, options, limited ? &window : nullptr, &meta, &blob,
-                  err)) {
+  if (!read_nodes(source, options, limited ? &window : nullptr, nodes, &meta,
+                  &blob, err)) {
     return false;
   }
   meta += "]}";

@@ -74,3 +74,49 @@ TEST(TimelinePage, ADocumentOfNoNodesMakesAPage) {
   const std::string page = page_of("{\"nodes\": {}}", kPageWakeupBudget);
   EXPECT_NE(page.find("\"nodes\": []"), std::string::npos);
 }
+
+// Beyond the budget, each row holds the bins row_bins() gives it of half
+// the budget, as its
+// meta says, and just those: the next row's data follows four bytes a bin
+// (awake and shared, 16 bits each) after its bins begin.
+TEST(TimelinePage, GivesEachRowItsShareOfTheBins) {
+  std::string doc = "{\"nodes\": {";
+  const int counts[] = {5000, 10, 0, 3000};
+  for (int node = 0; node < 4; ++node) {
+    doc += std::string(node ? ", " : "") + "\"on" + std::to_string(node) +
+           "\": {\"is_sender\": " + (node ? "false" : "true") +
+           ", \"wake_ts\": [";
+    for (int k = 0; k < counts[node]; ++k) {
+      doc += (k ? "," : "") + std::to_string(10 * k + node);
+    }
+    doc += "], \"wake_duration\": [";
+    for (int k = 0; k < counts[node]; ++k) doc += k ? ",2" : "2";
+    doc += "]}";
+  }
+  doc += "}}";
+  const struct {
+    uint64_t budget;
+    size_t bins[4];
+  } kRows[] = {{4000, {500, 10, 0, 500}},
+               {8000, {1000, 10, 0, 1000}},
+               {9, {1, 1, 0, 1}},
+               {7, {0, 0, 0, 0}}};
+  for (const auto& row : kRows) {
+    const std::string page = page_of(doc, row.budget);
+    size_t at = page.find("\"nodes\": [");
+    double bins_before = -1, count_before = 0;
+    for (int node = 0; node < 4; ++node) {
+      at = page.find("{\"key\": \"on" + std::to_string(node) + "\"", at);
+      ASSERT_NE(at, std::string::npos) << row.budget << ", node " << node;
+      const std::string entry = page.substr(at, page.find('}', at) - at);
+      if (bins_before >= 0) {
+        EXPECT_EQ(meta_number(entry, "offset"), bins_before + 4 * count_before)
+            << row.budget << ", node " << node;
+      }
+      bins_before = meta_number(entry, "bins");
+      count_before = meta_number(entry, "binCount");
+      EXPECT_EQ(count_before, row.bins[node])
+          << row.budget << ", node " << node;
+    }
+  }
+}

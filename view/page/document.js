@@ -23,16 +23,22 @@ const limited = meta.limited || null;
 if (limited) {
   spanFrom = limited.spanFrom;
   spanUntil = limited.spanUntil;
-  limited.binWidth = (spanUntil - spanFrom) / limited.bins;
+  // A row holds as many bins as its share of the budget, none past its
+  // wake-ups (binCount; limited.bins, the most, on pages made before it).
+  let fewest = limited.bins;
   for (const n of nodes) {
-    const view = new DataView(bytes.buffer, n.bins, 4 * limited.bins);
-    n.awakeBins = new Uint16Array(limited.bins);
-    n.sharedBins = new Uint16Array(limited.bins);
-    for (let i = 0; i < limited.bins; ++i) {
+    const count = typeof n.binCount === "number" ? n.binCount : limited.bins;
+    if (count > 0) fewest = Math.min(fewest, count);
+    const view = new DataView(bytes.buffer, n.bins, 4 * count);
+    n.awakeBins = new Uint16Array(count);
+    n.sharedBins = new Uint16Array(count);
+    for (let i = 0; i < count; ++i) {
       n.awakeBins[i] = view.getUint16(2 * i, true);
-      n.sharedBins[i] = view.getUint16(2 * (limited.bins + i), true);
+      n.sharedBins[i] = view.getUint16(2 * (count + i), true);
     }
   }
+  // The widest of the rows' bins, which the picture names.
+  limited.binWidth = (spanUntil - spanFrom) / fewest;
 }
 if (!(spanUntil > spanFrom)) spanUntil = spanFrom + Math.max(1, Math.abs(spanFrom) * 1e-6);
 const sender = nodes.find((n) => n.sender);
