@@ -1201,6 +1201,20 @@ async function manyNodes(browser) {
   const inked = await page.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(110, 0, c.width - 130, c.height - 34).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200) ++n; return n; })()");
   check(inked > 20000, "many nodes: the first picture is not drawn: " + inked);
   check(page.errors.length === 0, "many nodes: console errors: " + page.errors.join("; "));
+  // The data in parts, as a page past 2^26 characters of it holds them:
+  // the same picture.
+  const text = fs.readFileSync(html, "utf8");
+  const m = /(<script id="data" type="application\/octet-stream">)([^<]*)(<\/script>)/.exec(text);
+  const quads = Math.ceil(m[2].length / 12) * 4, between = '</script>\n<script class="data" type="application/octet-stream">';
+  const parted = m[2].slice(0, quads) + between + m[2].slice(quads, 2 * quads) + between + m[2].slice(2 * quads);
+  const partedHtml = html.replace(/\.html$/, "-parts.html");
+  fs.writeFileSync(partedHtml, text.slice(0, m.index) + m[1] + parted + m[3] + text.slice(m.index + m[0].length));
+  const parts = await openPage(browser);
+  await parts.open(partedHtml);
+  check(await parts.evaluate("document.querySelectorAll('script.data').length") === 2, "many nodes in parts: the parts");
+  const partsInked = await parts.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(110, 0, c.width - 130, c.height - 34).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200) ++n; return n; })()");
+  check(partsInked === inked, "many nodes in parts: another picture: " + partsInked + " inked, not " + inked);
+  check(parts.errors.length === 0, "many nodes in parts: console errors: " + parts.errors.join("; "));
 }
 
 // Runs the test: the small, limited and large documents in one browser.

@@ -94,3 +94,16 @@ std::string base64(const std::string& bytes) {
   }
   return out;
 }
+
+std::string in_parts(const std::string& text, size_t part,
+                     const std::string& between) {
+  part -= part % 4;
+  std::string out;
+  const size_t parts = (text.size() + part - 1) / part;
+  out.reserve(text.size() + (parts > 0 ? parts - 1 : 0) * between.size());
+  for (size_t at = 0; at < text.size(); at += part) {
+    if (at > 0) out += between;
+    out.append(text, at, part);
+  }
+  return out;
+}

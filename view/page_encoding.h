@@ -3,6 +3,7 @@
 #ifndef SCENARIOS_VIEW_PAGE_ENCODING_H_
 #define SCENARIOS_VIEW_PAGE_ENCODING_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,12 @@ void encode_wakeups(const std::vector<double>& starts,
 
 // Returns `bytes` in base64 (RFC 4648, with padding).
 std::string base64(const std::string& bytes);
+
+// Returns `text` cut into parts of at most `part` characters, rounded down
+// to a multiple of 4 (so that each part is base64 of its own), with
+// `between` between them: a single part when it fits, none when empty.
+// REQUIRES: part >= 4.
+std::string in_parts(const std::string& text, size_t part,
+                     const std::string& between);
 
 #endif  // SCENARIOS_VIEW_PAGE_ENCODING_H_

@@ -83,3 +83,25 @@ TEST(PageEncoding, Base64AsTheRfcSays) {
     EXPECT_EQ(base64(row.in), row.out) << row.in;
   }
 }
+
+// The data's parts: each base64 of its own (a multiple of 4 characters but
+// the last), joined by the text between, the whole when it fits.
+TEST(PageEncoding, CutsTheTextIntoPartsOfWholeQuads) {
+  const struct {
+    const char* text;
+    size_t part;
+    const char* expected;
+  } rows[] = {
+      {"", 8, ""},
+      {"AAAA", 8, "AAAA"},
+      {"AAAABBBB", 8, "AAAABBBB"},
+      {"AAAABBBBCC==", 8, "AAAABBBB|CC=="},
+      {"AAAABBBBCC==", 4, "AAAA|BBBB|CC=="},
+      {"AAAABBBBCC==", 7, "AAAA|BBBB|CC=="},
+      {"AAAABBBBCCCC", 12, "AAAABBBBCCCC"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(in_parts(row.text, row.part, "|"), row.expected)
+        << row.text << " in parts of " << row.part;
+  }
+}

@@ -37,6 +37,9 @@ static_assert(fills_the_template_places(),
               "the places of view/timeline_page.html that CMakeLists.txt "
               "names differ from those make_timeline_page fills");
 
+// The most characters of base64 in one script element of the page.
+constexpr size_t kDataPart = size_t{1} << 26;
+
 // JSON text that may stand inside a <script> element: every '<' (which JSON
 // holds only in strings) as \u003c.
 std::string script_safe(const std::string& json) {
@@ -279,6 +282,13 @@ bool make_timeline_page(std::FILE* in, const std::string& name,
     return false;
   }
   meta += "]}";
-  fill_template(meta, figures, base64(blob), page);
+  // In parts, for a string in the browser holds at most 2^29 characters;
+  // each copy freed once the next is made, to bound the memory.
+  std::string data = base64(blob);
+  std::string().swap(blob);
+  data = in_parts(data, kDataPart,
+                  "</script>\n<script class=\"data\" "
+                  "type=\"application/octet-stream\">");
+  fill_template(meta, figures, data, page);
   return true;
 }

@@ -1,12 +1,20 @@
 // Decoding: the page's data from base64, and each node's wake-ups from the
 // bytes that encode_wakeups (view/timeline_page.cpp) writes.
 
-// The wake-ups: each node's starts and lengths, decoded from base64.
-/** @param {string} text @returns {Uint8Array} */
+// The wake-ups: each node's starts and lengths, decoded from base64, in
+// one text or in parts (each base64 of its own, which a big page needs: a
+// string holds at most 2^29 characters), into one array.
+/** @param {string | string[]} text @returns {Uint8Array} */
 function decode(text) {
-  const raw = atob(text.trim());
-  const bytes = new Uint8Array(raw.length);
-  for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+  const parts = (Array.isArray(text) ? text : [text]).map((t) => t.trim());
+  let size = 0;
+  for (const t of parts) size += t.length / 4 * 3 - (t.endsWith("==") ? 2 : t.endsWith("=") ? 1 : 0);
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const t of parts) {
+    const raw = atob(t);
+    for (let i = 0; i < raw.length; ++i) bytes[at++] = raw.charCodeAt(i);
+  }
   return bytes;
 }
 // The wake-ups of the node whose encoding begins at bytes[offset].

@@ -50,6 +50,13 @@ test("base64 to bytes, the text's ends trimmed", () => {
   assert.deepEqual(Array.from(decode("")), []);
 });
 
+test("base64 in parts to the bytes of the whole", () => {
+  assert.deepEqual(Array.from(decode(["AAEC", "/w=="])), [0, 1, 2, 255]);
+  assert.deepEqual(Array.from(decode(["\n+/+/", "AAEC\n", "AA=="])), [0xfb, 0xff, 0xbf, 0, 1, 2, 0]);
+  assert.deepEqual(Array.from(decode([""])), []);
+  assert.deepEqual(Array.from(decode([])), []);
+});
+
 test("whole wake-ups: bytes worked out by hand", () => {
   // Starts 0, 10, 20, lengths 4: differences 0, 10, 10 as zigzag 0, 20, 20;
   // one run of length 4, three long.

@@ -1,7 +1,9 @@
 // The document: its nodes decoded, the span, the sender and each row made
 // ready to draw when first needed; the caption and the note.
 
-const bytes = decode(document.getElementById("data").textContent);
+// The data in one script element or, on a big page, in several after it.
+const bytes = decode([document.getElementById("data"), ...document.querySelectorAll("script.data")]
+  .map((e) => e.textContent || ""));
 phase("base64");
 // The document's nodes, the sender first.
 const nodes = meta.nodes.map((n) => Object.assign(n, readNode(bytes, n.offset)));
