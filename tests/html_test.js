@@ -1198,6 +1198,8 @@ async function manyNodes(browser) {
         "many nodes: each row's bins: " + JSON.stringify(meta.nodes.slice(0, 2)));
   const caption = await page.evaluate("document.getElementById('caption').textContent");
   check(caption.startsWith("Nodes 20000, 200,000 wake-ups"), "many nodes: the caption: " + JSON.stringify(caption));
+  const note = await page.evaluate("document.getElementById('note').textContent");
+  check(note.includes("each row's averages over up to 2 bins of the span"), "many nodes: the note: " + JSON.stringify(note));
   const inked = await page.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(110, 0, c.width - 130, c.height - 34).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200) ++n; return n; })()");
   check(inked > 20000, "many nodes: the first picture is not drawn: " + inked);
   check(page.errors.length === 0, "many nodes: console errors: " + page.errors.join("; "));
@@ -1215,6 +1217,13 @@ async function manyNodes(browser) {
   const partsInked = await parts.evaluate("(() => { const c = document.getElementById('canvas'); const d = c.getContext('2d').getImageData(110, 0, c.width - 130, c.height - 34).data; let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 200) ++n; return n; })()");
   check(partsInked === inked, "many nodes in parts: another picture: " + partsInked + " inked, not " + inked);
   check(parts.errors.length === 0, "many nodes in parts: console errors: " + parts.errors.join("; "));
+  // A budget of fewer bins than rows gives none to any, and the note says so.
+  const none = await openPage(browser);
+  await none.open(makePage("many-nodes-no-bins", ["7", "100", "10", "4", "20000", "true", "false", "0", "2.5", "0.00002",
+    "1.5e-7", "32", "250kbps", "16", "0.5"], ["--max-wakeups", "30000"]).html);
+  const noneNote = await none.evaluate("document.getElementById('note').textContent");
+  check(noneNote.includes("averages over none of the span"), "many nodes, no bins: the note: " + JSON.stringify(noneNote));
+  check(none.errors.length === 0, "many nodes, no bins: console errors: " + none.errors.join("; "));
 }
 
 // Runs the test: the small, limited and large documents in one browser.

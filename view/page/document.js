@@ -27,10 +27,11 @@ if (limited) {
   spanUntil = limited.spanUntil;
   // A row holds as many bins as its share of the budget, none past its
   // wake-ups (binCount; limited.bins, the most, on pages made before it).
-  let fewest = limited.bins;
+  let fewest = limited.bins, most = 0;
   for (const n of nodes) {
     const count = typeof n.binCount === "number" ? n.binCount : limited.bins;
     if (count > 0) fewest = Math.min(fewest, count);
+    most = Math.max(most, count);
     const view = new DataView(bytes.buffer, n.bins, 4 * count);
     n.awakeBins = new Uint16Array(count);
     n.sharedBins = new Uint16Array(count);
@@ -41,6 +42,7 @@ if (limited) {
   }
   // The widest of the rows' bins, which the picture names.
   limited.binWidth = (spanUntil - spanFrom) / fewest;
+  limited.most = most;
 }
 if (!(spanUntil > spanFrom)) spanUntil = spanFrom + Math.max(1, Math.abs(spanFrom) * 1e-6);
 const sender = nodes.find((n) => n.sender);
@@ -86,6 +88,7 @@ if (limited) {
     "This document holds " + meta.wakeups.toLocaleString("en") + " wake-ups, more than the page holds in full (" +
     limited.held.toLocaleString("en") + "): every wake-up only from " + label(spanFrom) + " to " +
     label(limited.detailUntil) + ", where each is drawn and can be hovered; beyond, each row's averages over " +
-    limited.bins.toLocaleString("en") + " bins of the span, marked on the picture.";
+    (limited.most > 0 ? "up to " + limited.most.toLocaleString("en") + " bins of the span (no more than its wake-ups)"
+                      : "none of the span, for so many rows leave none of the budget to any") + ", marked on the picture.";
 }
 if (nodes.length === 0) document.getElementById("note").textContent = "The document has no nodes: there is nothing to draw.";
