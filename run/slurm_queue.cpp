@@ -76,11 +76,14 @@ uint64_t ids_within(uint64_t low, uint64_t high, uint64_t step, uint64_t size) {
 // (a step after ':', a cap on those at once after '%'), of the ids below
 // `size` (0: not known). Returns false when it is not of that form: a
 // bound past 64 bits, a range from high to low, nothing in the brackets.
-bool count_tasks(std::string_view tasks, uint64_t size, uint64_t* count) {
+// Each range of them below `size` is added to *spans, its state left empty.
+bool count_tasks(std::string_view tasks, uint64_t size, uint64_t* count,
+                 std::vector<TaskSpan>* spans) {
   uint64_t low = 0, high = 0;
   if (tasks.empty() || tasks[0] != '[') {
     if (!read_whole_number(tasks, 0, UINT64_MAX, &low)) return false;
     *count = size == 0 || low < size ? 1 : 0;
+    if (*count == 1) spans->push_back({low, low, 1, "", false});
     return true;
   }
   if (tasks.back() != ']') return false;
@@ -107,6 +110,10 @@ bool count_tasks(std::string_view tasks, uint64_t size, uint64_t* count) {
       return false;
     }
     add_saturated(ids_within(low, high, step, size), count);
+    if (size == 0 || low < size) {
+      spans->push_back(
+          {low, size == 0 ? high : std::min(high, size - 1), step, "", false});
+    }
     if (comma == std::string_view::npos) return true;
     tasks = tasks.substr(comma + 1);
   }
@@ -147,10 +154,12 @@ bool read_job_states(std::string_view text, const std::string& job,
     const size_t second = line.find('|', bar + 1);
     Phase phase = Phase::kPending;
     uint64_t count = 0;
+    std::vector<TaskSpan> spans;
     const std::string_view id = line.substr(0, bar);
-    const bool ours = id.substr(0, id.find('_')) == job &&
-                      (id.size() == job.size() ||
-                       count_tasks(id.substr(job.size() + 1), size, &count));
+    const bool ours =
+        id.substr(0, id.find('_')) == job &&
+        (id.size() == job.size() ||
+         count_tasks(id.substr(job.size() + 1), size, &count, &spans));
     if (bar == std::string_view::npos || second == std::string_view::npos ||
         !phase_of(line.substr(bar + 1, second - bar - 1), &phase) ||
         (id.substr(0, id.find('_')) == job && !ours)) {
@@ -160,6 +169,13 @@ bool read_job_states(std::string_view text, const std::string& job,
     }
     if (ours) {
       add(phase, id.size() == job.size() ? 1 : count, state);
+      const std::string_view word = line.substr(bar + 1, second - bar - 1);
+      for (TaskSpan& span : spans) {
+        if (phase == Phase::kCompleted) break;
+        span.state = std::string(word.substr(0, word.find(' ')));
+        span.ended = phase == Phase::kFailed;
+        state->unfinished.push_back(span);
+      }
     } else if (line.substr(second + 1) == merge_name &&
                (phase == Phase::kPending || phase == Phase::kRunning)) {
       ++state->merges;
@@ -405,6 +421,111 @@ bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
   return true;
 }
 
+namespace {
+
+// The ids of a span, UINT64_MAX at most.
+uint64_t span_ids(const TaskSpan& span) {
+  const uint64_t n = (span.high - span.low) / span.step;
+  return n == UINT64_MAX ? n : n + 1;
+}
+
+// The spans as --array takes them, the lowest first, those one apart
+// joined: "3,7-9,10-20:2".
+std::string ids_text(std::vector<TaskSpan> spans) {
+  std::sort(spans.begin(), spans.end(),
+            [](const TaskSpan& a, const TaskSpan& b) { return a.low < b.low; });
+  std::vector<TaskSpan> joined;
+  for (const TaskSpan& span : spans) {
+    TaskSpan* last = joined.empty() ? nullptr : &joined.back();
+    if (last != nullptr && span.step == 1 && last->step == 1 &&
+        span.low <= (last->high == UINT64_MAX ? last->high : last->high + 1)) {
+      last->high = std::max(last->high, span.high);
+    } else {
+      joined.push_back(span);
+    }
+  }
+  std::string text;
+  for (const TaskSpan& span : joined) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(span.low);
+    if (span.high != span.low) text += "-" + std::to_string(span.high);
+    if (span.step != 1 && span.high != span.low) {
+      text += ":" + std::to_string(span.step);
+    }
+  }
+  return text;
+}
+
+// The spans of `state` that `keep` takes, grouped by their state word in
+// the order of each one's lowest id.
+std::vector<std::vector<TaskSpan>> by_state(
+    const ArrayState& state, bool (*keep)(const TaskSpan& span)) {
+  std::vector<TaskSpan> spans;
+  for (const TaskSpan& span : state.unfinished) {
+    if (keep(span)) spans.push_back(span);
+  }
+  std::stable_sort(
+      spans.begin(), spans.end(),
+      [](const TaskSpan& a, const TaskSpan& b) { return a.low < b.low; });
+  std::vector<std::vector<TaskSpan>> groups;
+  for (const TaskSpan& span : spans) {
+    auto group = std::find_if(groups.begin(), groups.end(), [&](auto& g) {
+      return g[0].state == span.state;
+    });
+    if (group == groups.end()) {
+      groups.push_back({span});
+    } else {
+      group->push_back(span);
+    }
+  }
+  return groups;
+}
+
+bool any_span(const TaskSpan&) { return true; }
+bool ended_span(const TaskSpan& span) { return span.ended; }
+
+// " (1 TIMEOUT, 1 CANCELLED)": the failed tasks by state; "" when Slurm
+// named no task of them.
+std::string failure_names(const ArrayState& state) {
+  std::string text;
+  for (const std::vector<TaskSpan>& group : by_state(state, ended_span)) {
+    uint64_t ids = 0;
+    for (const TaskSpan& span : group) add_saturated(span_ids(span), &ids);
+    text +=
+        (text.empty() ? "" : ", ") + group_digits(ids) + " " + group[0].state;
+  }
+  return text.empty() ? "" : " (" + text + ")";
+}
+
+}  // namespace
+
+std::string unfinished_text(const ArrayState& state) {
+  std::string text;
+  for (const std::vector<TaskSpan>& group : by_state(state, any_span)) {
+    text += (text.empty() ? "" : "; ") + ids_text(group) + " " + group[0].state;
+  }
+  return text;
+}
+
+std::string resubmit_ids(const ArrayState& state) {
+  std::vector<TaskSpan> ended;
+  for (const TaskSpan& span : state.unfinished) {
+    if (span.ended) ended.push_back(span);
+  }
+  return ids_text(ended);
+}
+
+std::string unfinished_lines(const ArrayState& state,
+                             const std::string& script) {
+  const std::string tasks = unfinished_text(state);
+  if (tasks.empty()) return "";
+  const std::string ids = resubmit_ids(state);
+  return "array tasks not completed: " + tasks + "\n" +
+         (ids.empty() ? ""
+                      : "submit them again: sbatch --array=" + ids + " " +
+                            script + "\n");
+}
+
 std::string array_state_text(const ArrayState& state) {
   const std::string merge = state.merges > 0 ? "; the merge is yet to run" : "";
   if (state.source == JobSource::kGone) {
@@ -413,10 +534,10 @@ std::string array_state_text(const ArrayState& state) {
   }
   const std::string where =
       state.source == JobSource::kQueue ? "in the queue" : "by the accounting";
-  const std::string figures = group_digits(state.pending) + " pending, " +
-                              group_digits(state.running) + " running, " +
-                              group_digits(state.completed) + " completed, " +
-                              group_digits(state.failed) + " failed";
+  const std::string figures =
+      group_digits(state.pending) + " pending, " + group_digits(state.running) +
+      " running, " + group_digits(state.completed) + " completed, " +
+      group_digits(state.failed) + " failed" + failure_names(state);
   if (state.unknown == 0) return figures + " " + where + merge;
   return group_digits(state.tasks - state.unknown) + " of the array's " +
          group_digits(state.tasks) + " tasks " + where + ": " + figures + "; " +

@@ -15,6 +15,13 @@ enum class JobSource {
   kGone,        // neither: ended and forgotten, or never known
 };
 
+// Array tasks of one state: ids `low` to `high`, `step` apart.
+struct TaskSpan {
+  uint64_t low = 0, high = 0, step = 1;
+  std::string state;   // Slurm's word: "TIMEOUT", "PENDING"...
+  bool ended = false;  // ended without completing (FAILED, CANCELLED...)
+};
+
 // The array tasks of one job by state, and the sweep's merge jobs that
 // have not ended.
 struct ArrayState {
@@ -27,6 +34,8 @@ struct ArrayState {
   uint64_t tasks = 0;      // the array's size; 0: not known
   uint64_t merges = 0;     // merge jobs pending or running
   std::string note;        // kGone: why sacct could not say more, or ""
+  std::vector<TaskSpan> unfinished;  // the tasks by id not completed, each
+                                     // with its state, in Slurm's order
 };
 
 // Whether the array has tasks still to end, or a merge is still to come.
@@ -76,8 +85,24 @@ bool run_slurm_tool(const std::vector<std::string>& argv, double seconds,
 bool ask_slurm(const std::string& job, const std::string& name, uint64_t size,
                double seconds, ArrayState* state, std::string* err);
 
+// Returns the tasks not completed, each state once with its ids, the
+// lowest first: "3,7-9 TIMEOUT; 4 CANCELLED; 10-99 PENDING"; "" when none.
+std::string unfinished_text(const ArrayState& state);
+
+// Returns the ids of the tasks that ended without completing as sbatch's
+// --array takes them, ranges merged: "3,7-9", "10-20:2"; "" when none.
+std::string resubmit_ids(const ArrayState& state);
+
+// Returns the lines that name the tasks not completed and the one command
+// that submits again those that ended so, each line "\n"-ended: "array
+// tasks not completed: ...", "submit them again: sbatch --array=3,7-9
+// SCRIPT"; "" when every known task completed.
+std::string unfinished_lines(const ArrayState& state,
+                             const std::string& script);
+
 // Returns the state in one line: "4 pending, 1 running, 3 completed, 0
-// failed in the queue; the merge is yet to run" and its kin; when Slurm
+// failed in the queue; the merge is yet to run" and its kin, failures by
+// their states ("2 failed (1 TIMEOUT, 1 CANCELLED)"); when Slurm
 // knows only some of the array's tasks, "236 of the array's 1,001 tasks in
 // the queue: 0 pending, 0 running, 236 completed, 0 failed; 765 unknown".
 std::string array_state_text(const ArrayState& state);

@@ -177,7 +177,8 @@ TEST(SlurmQueue, AsksSqueueThenSacctWithoutAShell) {
       << err;
   EXPECT_EQ(state.source, JobSource::kAccounting);
   EXPECT_EQ(array_state_text(state),
-            "0 pending, 0 running, 1 completed, 1 failed by the accounting");
+            "0 pending, 0 running, 1 completed, 1 failed (1 NODE_FAIL) by the "
+            "accounting");
   put_script(temp.path, "sacct",
              "echo 'sacct: error: Slurm accounting storage is disabled' >&2\n"
              "exit 1\n");
@@ -250,4 +251,51 @@ TEST(SlurmQueue, CutsAToolPastItsTimeWithAllItStarted) {
     EXPECT_TRUE(ended(started)) << "row " << row;
     ::unlink(started.c_str());
   }
+}
+
+TEST(SlurmQueue, NamesEachTaskNotCompletedAndTheIdsToSubmitAgain) {
+  const struct {
+    const char* text;  // of job 9, size 12 (ids past it left out)
+    const char* unfinished;
+    const char* resubmit;
+    const char* state;  // array_state_text
+  } kCases[] = {
+      {"9_[0-11]|COMPLETED|a\n", "", "",
+       "0 pending, 0 running, 12 completed, 0 failed in the queue"},  // 0
+      // Ranges joined across lines, each state once, the lowest id first.
+      {"9_7|TIMEOUT|a\n9_3|TIMEOUT|a\n9_8|TIMEOUT|a\n9_4|CANCELLED by 0|a\n"
+       "9_9|TIMEOUT|a\n9_[10-40%2]|PENDING|a\n9_0|COMPLETED|a\n"
+       "9_1|RUNNING|a\n",
+       "1 RUNNING; 3,7-9 TIMEOUT; 4 CANCELLED; 10-11 PENDING", "3-4,7-9",
+       "2 pending, 1 running, 1 completed, 5 failed (4 TIMEOUT, 1 "
+       "CANCELLED) in the queue"},  // 1
+      {"9_[0-10:5]|OUT_OF_MEMORY|a\n9_2|NODE_FAIL|a\n9_11|FAILED|a\n",
+       "0-10:5 OUT_OF_MEMORY; 2 NODE_FAIL; 11 FAILED", "0-10:5,2,11",
+       "0 pending, 0 running, 0 completed, 5 failed (3 OUT_OF_MEMORY, 1 "
+       "NODE_FAIL, 1 FAILED) in the queue"},  // 2
+      // The array's own line names no task.
+      {"9|FAILED|a\n", "", "",
+       "0 pending, 0 running, 0 completed, 1 failed in the queue"},  // 3
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    ArrayState state;
+    state.source = JobSource::kQueue;
+    std::string err;
+    ASSERT_TRUE(read_job_states(kCases[row].text, "9", 12, "", &state, &err))
+        << "row " << row << ": " << err;
+    EXPECT_EQ(unfinished_text(state), kCases[row].unfinished) << "row " << row;
+    EXPECT_EQ(resubmit_ids(state), kCases[row].resubmit) << "row " << row;
+    EXPECT_EQ(array_state_text(state), kCases[row].state) << "row " << row;
+  }
+  ArrayState state;
+  std::string err;
+  ASSERT_TRUE(read_job_states("9_3|TIMEOUT|a\n9_5|PENDING|a\n", "9", 0, "",
+                              &state, &err));
+  EXPECT_EQ(unfinished_lines(state, "/o/sweep.sbatch"),
+            "array tasks not completed: 3 TIMEOUT; 5 PENDING\n"
+            "submit them again: sbatch --array=3 /o/sweep.sbatch\n");
+  state.unfinished.pop_back();
+  state.unfinished.back().ended = false;
+  EXPECT_EQ(unfinished_lines(state, "x"),
+            "array tasks not completed: 3 TIMEOUT\n");
 }

@@ -406,11 +406,21 @@ ExitOutcome make_slurm_job(const SlurmRequest& command, const SweepGrid& grid,
       "follow it with: scenario-sweep status " + shell_word(settings.out_dir);
   console->message("submitted job " + job.id + "; " + follow);
   if (!command.wait) return kDone;
-  const AskSlurm ask = [&job](ArrayState* state, std::string* why) {
-    return ask_slurm(job.id, job.name, job.tasks, kSlurmToolSeconds, state,
-                     why);
+  ArrayState last;
+  const AskSlurm ask = [&job, &last](ArrayState* state, std::string* why) {
+    const bool asked =
+        ask_slurm(job.id, job.name, job.tasks, kSlurmToolSeconds, state, why);
+    if (asked) last = *state;
+    return asked;
   };
   const int ended = wait_for_job(job.id, WaitPace(), ask, console, &err);
+  // The tasks that did not complete, by their states, and how to run them.
+  const std::string unfinished = unfinished_lines(last, shell_word(script));
+  for (size_t at = 0; ended == 0 && at < unfinished.size();) {
+    const size_t end = unfinished.find('\n', at);
+    console->message(unfinished.substr(at, end - at));
+    at = end + 1;
+  }
   if (ended != 0) {
     console->message((ended > 0 ? "stopped waiting" : err) + "; job " + job.id +
                      " goes on (scancel " + job.id + " cancels it); " + follow);

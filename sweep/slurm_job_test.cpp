@@ -465,3 +465,35 @@ TEST(SlurmJob, ARefusedJobWritesNothingAndAShellReadsItsAdvice) {
                 "/x y'\\''s.sbatch'\n");
   EXPECT_TRUE(exists(temp.path + "/x y's.sbatch"));
 }
+
+TEST(SlurmJob, AWaitNamesTheTasksNotCompletedByTheirStates) {
+  SweepGrid grid;
+  std::vector<SweepTask> tasks;
+  plan_grid({"seed=1..3"}, &grid, &tasks);
+  TempFolder temp;
+  const std::string bin = temp.path + "/bin", out = temp.path + "/f";
+  ::mkdir(bin.c_str(), 0777);
+  ::mkdir(out.c_str(), 0777);
+  put_script(bin, "squeue",
+             "echo '4243_0|TIMEOUT|sweep-f'; echo '4243_1|COMPLETED|sweep-f'; "
+             "echo '4243_2|CANCELLED by 0|sweep-f'\n");
+  put_script(bin, "sacct", "exit 0\n");
+  put_script(bin, "scontrol", "echo 'MaxArraySize = 1001'\n");
+  put_script(bin, "sbatch", "echo 4243\n");
+  PathSetting path(bin);
+  SlurmRequest command;
+  command.out_dir = out;
+  command.submit = command.wait = true;
+  CapturedConsole console;
+  make_slurm_job(command, grid, tasks, "/gen", console.get());
+  const std::string said = console.text();
+  EXPECT_NE(said.find("scenario-sweep: job 4243: 0 pending, 0 running, 1 "
+                      "completed, 2 failed (1 TIMEOUT, 1 CANCELLED) in the "
+                      "queue\n"
+                      "scenario-sweep: array tasks not completed: 0 TIMEOUT; "
+                      "2 CANCELLED\n"
+                      "scenario-sweep: submit them again: sbatch --array=0,2 " +
+                      out + "/sweep.sbatch\n"),
+            std::string::npos)
+      << said;
+}

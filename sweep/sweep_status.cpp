@@ -94,6 +94,7 @@ std::string text_report(const TaskCounts& c, const JobStatus* job) {
             (job->asked ? array_state_text(job->state)
                         : "cannot ask Slurm: " + escape_text(job->error)) +
             "\n";
+    if (job->asked) text += unfinished_lines(job->state, job->script);
   }
   return text;
 }
@@ -240,6 +241,7 @@ ExitOutcome sweep_status(const StatusRequest& command, double tool_seconds,
     return kRefused;
   }
   const TaskCounts counts = count_tasks(dir, grid, tasks, records, figures);
+  job.script = shell_word(dir + "/sweep.sbatch");
   if (submitted) {
     // Held while Slurm is asked, so that a stop kills its tool as well.
     StopSignals stops;

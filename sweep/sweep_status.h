@@ -52,11 +52,12 @@ struct JobStatus {
   bool asked = false;  // false: Slurm could not be asked (`error` says why)
   ArrayState state;
   std::string error;
+  std::string script;  // the array's script as a shell word, to resubmit
 };
 
 // Returns the report: two lines of text ("tasks: ..." and, with a job,
-// "slurm job ID: ..."), a CSV header and row, or one JSON object; `job`
-// null when the folder has no job.
+// "slurm job ID: ...", then unfinished_lines of its tasks not completed), a CSV
+// header and row, or one JSON object; `job` null when the folder has no job.
 std::string status_report(const TaskCounts& counts, const JobStatus* job,
                           ReportFormat format);
 

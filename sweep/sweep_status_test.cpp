@@ -399,8 +399,8 @@ TEST(SweepStatus, AnArraySlurmKnowsInPartAddsUpToItsTasks) {
       {"5 sweep-a 1001\n", "exit 0",
        "echo '5_[0-9]|COMPLETED|sweep-a'; echo '5_10|FAILED|sweep-a'",
        "slurm job 5 (sweep-a): 11 of the array's 1,001 tasks by the "
-       "accounting: 0 pending, 0 running, 10 completed, 1 failed; 990 "
-       "unknown\n"},  // 1
+       "accounting: 0 pending, 0 running, 10 completed, 1 failed (1 FAILED); "
+       "990 unknown\n"},  // 1
       // A range past the array is cut to its tasks, not wrapped to none.
       {"5 sweep-a 1001\n", "echo '5_[0-18446744073709551615]|PENDING|sweep-a'",
        "exit 1",
@@ -434,7 +434,11 @@ TEST(SweepStatus, AnArraySlurmKnowsInPartAddsUpToItsTasks) {
     put_script(bin.path, "sacct", std::string(c.sacct) + "\n");
     std::string out, said;
     run_status(folder.dir, ReportFormat::kTable, &out, &said);
-    EXPECT_EQ(row == 6 ? said : out.substr(out.find('\n') + 1), c.report)
+    const size_t second = out.find('\n') + 1;
+    EXPECT_EQ(row == 6
+                  ? said
+                  : out.substr(second, out.find('\n', second) + 1 - second),
+              c.report)
         << "row " << row;
   }
   // In CSV and JSON the figures add up to the array's tasks.
@@ -450,4 +454,28 @@ TEST(SweepStatus, AnArraySlurmKnowsInPartAddsUpToItsTasks) {
                      "\"merges\": 0"),
             std::string::npos)
       << out;
+}
+
+TEST(SweepStatus, NamesTheTasksNotCompletedAndHowToSubmitThemAgain) {
+  StatusFolder folder;
+  TempFolder bin;
+  PathSetting path(bin.path);
+  put_file(folder.dir + "/" + kJobFile, "5 sweep-a 8\n");
+  // Gone from the queue; the accounting has each task's end.
+  put_script(bin.path, "squeue", "exit 0\n");
+  put_script(bin.path, "sacct",
+             "printf '%s\\n' '5_0|COMPLETED|sweep-a' '5_1|TIMEOUT|sweep-a' "
+             "'5_2|TIMEOUT|sweep-a' '5_3|OUT_OF_MEMORY|sweep-a' "
+             "'5_4|COMPLETED|sweep-a' '5_5|CANCELLED by 1000|sweep-a' "
+             "'5_6|NODE_FAIL|sweep-a' '5_7|TIMEOUT|sweep-a'\n");
+  std::string out, said;
+  run_status(folder.dir, ReportFormat::kTable, &out, &said);
+  EXPECT_EQ(out.substr(out.find('\n') + 1),
+            "slurm job 5 (sweep-a): 0 pending, 0 running, 2 completed, 6 "
+            "failed (3 TIMEOUT, 1 OUT_OF_MEMORY, 1 CANCELLED, 1 NODE_FAIL) by "
+            "the accounting\n"
+            "array tasks not completed: 1-2,7 TIMEOUT; 3 OUT_OF_MEMORY; 5 "
+            "CANCELLED; 6 NODE_FAIL\n"
+            "submit them again: sbatch --array=1-3,5-7 " +
+                folder.dir + "/sweep.sbatch\n");
 }
