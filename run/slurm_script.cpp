@@ -94,6 +94,31 @@ constexpr const char kLogHeader[] =
     "echo \"--- job $SLURM_JOB_ID, on $(hostname), $(date -u '+%F %T') "
     "UTC\"\n";
 
+// The lines that end the log with the slice's outcome: the run's own
+// report ("scenario-sweep: slice 3/8: ..."), or, when the run wrote none
+// last, what its exit status says.
+std::string outcome_lines(const std::string& out_dir) {
+  return "status=$?\n"
+         "said=\"scenario-sweep: slice $slice: \"\n"
+         "last=$(tail -n 1 " +
+         out_dir +
+         "/logs/slice-\"$SLURM_ARRAY_TASK_ID\".log 2>/dev/null)\n"
+         "if [ \"${last#\"$said\"}\" = \"$last\" ]; then\n"
+         "  if [ \"$status\" = 0 ]; then\n"
+         "    echo \"${said}every task of it done\"\n"
+         "  elif [ -n \"$stopped\" ]; then\n"
+         "    echo \"${said}stopped by SIGTERM (time limit, or scancel?), exit "
+         "status $status; submit it again to go on\"\n"
+         "  elif [ \"$status\" -gt 128 ]; then\n"
+         "    echo \"${said}killed by signal $((status - 128)) (out of memory, "
+         "or past its time limit?); submit it again to go on\"\n"
+         "  else\n"
+         "    echo \"${said}ended with exit status $status\"\n"
+         "  fi\n"
+         "fi\n"
+         "exit \"$status\"\n";
+}
+
 }  // namespace
 
 std::string slurm_script(const SlurmSettings& s) {
@@ -166,11 +191,16 @@ std::string slurm_script(const SlurmSettings& s) {
       s.sweep + " merge " + s.out_dir +
       "\" >&2\n"
       "fi\n"
-      "exec " +
+      "slice=\"$((SLURM_ARRAY_TASK_ID + 1))/" +
+      slices +
+      "\"\n"
+      "# A time limit or scancel sends SIGTERM to the run and to this shell,\n"
+      "# which notes it once the run has ended.\n"
+      "stopped=\n"
+      "trap 'stopped=1' TERM\n" +
       s.sweep + " run --grid " + s.out_dir + "/sweep.txt --out " + s.out_dir +
       (s.generator.empty() ? "" : " --generator " + s.generator) +
-      " \\\n  --slice \"$((SLURM_ARRAY_TASK_ID + 1))/" + slices + "\" -j " +
-      cpus + "\n";
+      " \\\n  --slice \"$slice\" -j " + cpus + "\n" + outcome_lines(s.out_dir);
   return text;
 }
 

@@ -60,9 +60,10 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
         "    { printf '%s %s %s\\n' \"$SLURM_ARRAY_JOB_ID\" sweep-sweep 4 "
         ">\"$job\" && mv -f \"$job\" /data/sweep/slurm-job.txt ||\n"
         "      rm -f \"$job\"; }\n",
-        "exec /usr/bin/scenario-sweep run --grid /data/sweep/sweep.txt --out "
+        "slice=\"$((SLURM_ARRAY_TASK_ID + 1))/4\"\n",
+        "/usr/bin/scenario-sweep run --grid /data/sweep/sweep.txt --out "
         "/data/sweep --generator /usr/bin/scenarios \\\n  --slice "
-        "\"$((SLURM_ARRAY_TASK_ID + 1))/4\" -j 2\n"}) {
+        "\"$slice\" -j 2\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(text.find("#SBATCH --partition"), std::string::npos);
@@ -77,7 +78,7 @@ TEST(SlurmScript, RunsASliceATaskAndQueuesTheMergeAfterAny) {
   EXPECT_EQ(merge.find("--array"), std::string::npos);
   // Without a generator's path the tasks run the built-in one.
   s.generator = "";
-  EXPECT_NE(slurm_script(s).find("exec /usr/bin/scenario-sweep run --grid "
+  EXPECT_NE(slurm_script(s).find("/usr/bin/scenario-sweep run --grid "
                                  "/data/sweep/sweep.txt --out /data/sweep \\\n"
                                  "  --slice "),
             std::string::npos);
@@ -205,5 +206,60 @@ TEST(SlurmScript, TheMergeTriesABusyFolderAgain) {
     EXPECT_EQ(folder_entries(temp.path + "/logs"),
               (std::vector<std::string>{".", ".."}))
         << "row " << row;
+  }
+}
+
+TEST(SlurmScript, ASlicesLogEndsWithItsOutcome) {
+  // What the run does; the log's last line after it.
+  const struct {
+    const char* run;
+    int status;
+    const char* last;
+  } kCases[] = {
+      {"echo 'scenario-sweep: slice 4/5: 3 of 3 tasks done (0 already), 0 "
+       "failed, 0 not recorded, 0 not started' >&2\n",
+       0,
+       "scenario-sweep: slice 4/5: 3 of 3 tasks done (0 already), 0 failed, 0 "
+       "not recorded, 0 not started"},  // 0: its own report
+      {"exit 0\n", 0, "scenario-sweep: slice 4/5: every task of it done"},  // 1
+      {"echo 'scenario-sweep: the folder is busy' >&2; exit 2\n", 2,
+       "scenario-sweep: slice 4/5: ended with exit status 2"},  // 2
+      {"kill -9 $$\n", 137,
+       "scenario-sweep: slice 4/5: killed by signal 9 (out of memory, or past "
+       "its time limit?); submit it again to go on"},  // 3
+      // A time limit: SIGTERM to the shell and the run, which reports and
+      // ends by it.
+      {"kill -TERM $PPID; echo 'scenario-sweep: stopped by SIGTERM: 1 of 3 "
+       "tasks done' >&2; kill -TERM $$\n",
+       143,
+       "scenario-sweep: slice 4/5: stopped by SIGTERM (time limit, or "
+       "scancel?), exit status 143; submit it again to go on"},  // 4
+  };
+  for (size_t row = 0; row < sizeof kCases / sizeof kCases[0]; ++row) {
+    TempFolder temp;
+    // It runs the slice the array task's id says.
+    put_script(temp.path, "sweep",
+               "[ \"$6 $7\" = '--slice 4/5' ] || exit 9\n" +
+                   std::string(kCases[row].run));
+    SlurmSettings s;
+    s.sweep = temp.path + "/sweep";
+    s.out_dir = temp.path;
+    s.job_name = "sweep-t";
+    s.slices = 5;
+    put_file(temp.path + "/sweep.sbatch", slurm_script(s));
+    ::mkdir((temp.path + "/logs").c_str(), 0777);
+    const std::string log = temp.path + "/logs/slice-3.log";
+    const std::string command =
+        "SLURM_JOB_ID=8 SLURM_ARRAY_JOB_ID=7 SLURM_ARRAY_TASK_ID=3 "
+        "SLURM_ARRAY_TASK_MIN=0 SCENARIO_SWEEP_MERGE=queued bash " +
+        temp.path + "/sweep.sbatch >>" + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kCases[row].status)
+        << "row " << row << ": " << read_file(log);
+    std::string text = read_file(log);
+    ASSERT_FALSE(text.empty()) << "row " << row;
+    text.pop_back();
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), kCases[row].last)
+        << "row " << row << ": " << read_file(log);
   }
 }
