@@ -135,6 +135,18 @@ uint64_t known_tasks(const ArrayState& state) {
   return known;
 }
 
+// Adds `span` to state->completed_ids, joined to the last when it follows
+// it.
+void add_completed(const TaskSpan& span, ArrayState* state) {
+  std::vector<TaskSpan>& ids = state->completed_ids;
+  if (!ids.empty() && span.step == 1 && ids.back().step == 1 &&
+      ids.back().high != UINT64_MAX && span.low == ids.back().high + 1) {
+    ids.back().high = span.high;
+  } else {
+    ids.push_back(span);
+  }
+}
+
 }  // namespace
 
 bool array_active(const ArrayState& state) {
@@ -171,7 +183,10 @@ bool read_job_states(std::string_view text, const std::string& job,
       add(phase, id.size() == job.size() ? 1 : count, state);
       const std::string_view word = line.substr(bar + 1, second - bar - 1);
       for (TaskSpan& span : spans) {
-        if (phase == Phase::kCompleted) break;
+        if (phase == Phase::kCompleted) {
+          add_completed(span, state);
+          continue;
+        }
         span.state = std::string(word.substr(0, word.find(' ')));
         span.ended = phase == Phase::kFailed;
         state->unfinished.push_back(span);
@@ -384,6 +399,27 @@ void count_unknown(uint64_t size, ArrayState* state) {
   state->tasks = size;
   const uint64_t known = known_tasks(*state);
   state->unknown = size > known ? size - known : 0;
+  if (state->unknown == 0) return;
+  // The ids below `size` that no span Slurm gave holds (a span with a
+  // step taken as all from its first to its last).
+  std::vector<TaskSpan> spans = state->unfinished;
+  spans.insert(spans.end(), state->completed_ids.begin(),
+               state->completed_ids.end());
+  std::sort(spans.begin(), spans.end(),
+            [](const TaskSpan& a, const TaskSpan& b) { return a.low < b.low; });
+  const bool ended = state->pending + state->running == 0;
+  uint64_t next = 0;  // the lowest id not yet held
+  for (size_t i = 0; i <= spans.size() && next < size; ++i) {
+    const uint64_t low = i < spans.size() ? spans[i].low : size;
+    if (low > next) {
+      state->unfinished.push_back(
+          {next, std::min(low, size) - 1, 1, "UNKNOWN", ended});
+    }
+    if (i < spans.size()) {
+      if (spans[i].high == UINT64_MAX) break;
+      next = std::max(next, spans[i].high + 1);
+    }
+  }
 }
 
 }  // namespace
@@ -482,13 +518,15 @@ std::vector<std::vector<TaskSpan>> by_state(
 }
 
 bool any_span(const TaskSpan&) { return true; }
-bool ended_span(const TaskSpan& span) { return span.ended; }
+bool failed_span(const TaskSpan& span) {
+  return span.ended && span.state != "UNKNOWN";
+}
 
 // " (1 TIMEOUT, 1 CANCELLED)": the failed tasks by state; "" when Slurm
 // named no task of them.
 std::string failure_names(const ArrayState& state) {
   std::string text;
-  for (const std::vector<TaskSpan>& group : by_state(state, ended_span)) {
+  for (const std::vector<TaskSpan>& group : by_state(state, failed_span)) {
     uint64_t ids = 0;
     for (const TaskSpan& span : group) add_saturated(span_ids(span), &ids);
     text +=

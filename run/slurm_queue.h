@@ -34,8 +34,11 @@ struct ArrayState {
   uint64_t tasks = 0;      // the array's size; 0: not known
   uint64_t merges = 0;     // merge jobs pending or running
   std::string note;        // kGone: why sacct could not say more, or ""
-  std::vector<TaskSpan> unfinished;  // the tasks by id not completed, each
-                                     // with its state, in Slurm's order
+  // The tasks by id not completed, each with its state, in Slurm's order;
+  // those of `tasks` Slurm does not know "UNKNOWN", ended once none is
+  // pending or running.
+  std::vector<TaskSpan> unfinished;
+  std::vector<TaskSpan> completed_ids;  // those completed, neighbours joined
 };
 
 // Whether the array has tasks still to end, or a merge is still to come.

@@ -478,4 +478,27 @@ TEST(SweepStatus, NamesTheTasksNotCompletedAndHowToSubmitThemAgain) {
             "CANCELLED; 6 NODE_FAIL\n"
             "submit them again: sbatch --array=1-3,5-7 " +
                 folder.dir + "/sweep.sbatch\n");
+
+  // Tasks the queue does not list (one cancelled while pending) are
+  // submitted again once none is pending or running.
+  const struct {
+    const char* squeue;
+    const char* lines;  // after the job's line
+  } kGaps[] = {
+      {"echo '5_[1-2]|COMPLETED|sweep-a'; echo '5_4|TIMEOUT|sweep-a'",
+       "array tasks not completed: 0,3,5-7 UNKNOWN; 4 TIMEOUT\n"
+       "submit them again: sbatch --array=0,3-7 %\n"},  // 0
+      {"echo '5_[1-2]|COMPLETED|sweep-a'; echo '5_4|TIMEOUT|sweep-a'; "
+       "echo '5_7|RUNNING|sweep-a'",
+       "array tasks not completed: 0,3,5-6 UNKNOWN; 4 TIMEOUT; 7 RUNNING\n"
+       "submit them again: sbatch --array=4 %\n"},  // 1
+  };
+  for (size_t row = 0; row < sizeof kGaps / sizeof kGaps[0]; ++row) {
+    put_script(bin.path, "squeue", std::string(kGaps[row].squeue) + "\n");
+    std::string lines = kGaps[row].lines;
+    lines.replace(lines.find('%'), 1, folder.dir + "/sweep.sbatch");
+    run_status(folder.dir, ReportFormat::kTable, &out, &said);
+    const size_t third = out.find('\n', out.find('\n') + 1) + 1;
+    EXPECT_EQ(out.substr(third), lines) << "row " << row;
+  }
 }
