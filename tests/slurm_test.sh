@@ -202,6 +202,24 @@ wait_for_queue
 # one of 20 and two of 5 each.
 grep -q "^scenario-sweep: 6 of 8 tasks done, 0 failed, 2 missing" held/logs/merge.log ||
   fail "the merge after a cancelled task 0: $(cat held/logs/merge.log 2>&1)"
+# status names the cancelled task and the line that submits it again;
+# that line, run as printed, makes what is missing.
+"$sweep" status held >held-status.txt 2>&1
+# A task cancelled while pending leaves no trace in the queue: unknown.
+grep -qx "array tasks not completed: 0 UNKNOWN" held-status.txt &&
+  grep -q "^slurm job $job (sweep-held): 2 of the array's 3 tasks in the queue: .* 0 failed; 1 unknown$" held-status.txt ||
+  fail "status after a cancelled task 0: $(cat held-status.txt)"
+again=$(sed -n 's/^submit them again: //p' held-status.txt)
+[ "$again" = "sbatch --array=0 held/sweep.sbatch" ] || fail "the resubmission: '$again'"
+$again >/dev/null || fail "$again"
+wait_for_queue
+grep -q "^scenario-sweep: 8 of 8 tasks done, 0 failed, 0 missing" held/logs/merge.log ||
+  fail "the merge after the resubmission: $(cat held/logs/merge.log 2>&1)"
+# Each slice's log ends with the run's line of its outcome.
+for k in 0 1 2; do
+  tail -n 1 "held/logs/slice-$k.log" | grep -q "^scenario-sweep: slice $((k + 1))/3: [0-9] of [0-9] tasks done (" ||
+    fail "slice $k's log ends: $(tail -n 2 "held/logs/slice-$k.log")"
+done
 
 # A study without documents: the array's records, merged, are the local
 # run's, and so are its manifest and summary.
