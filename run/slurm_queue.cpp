@@ -399,7 +399,7 @@ void count_unknown(uint64_t size, ArrayState* state) {
   state->tasks = size;
   const uint64_t known = known_tasks(*state);
   state->unknown = size > known ? size - known : 0;
-  if (state->unknown == 0) return;
+  if (state->unknown == 0 || known == 0) return;  // none known: gone
   // The ids below `size` that no span Slurm gave holds (a span with a
   // step taken as all from its first to its last).
   std::vector<TaskSpan> spans = state->unfinished;

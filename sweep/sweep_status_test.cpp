@@ -492,13 +492,18 @@ TEST(SweepStatus, NamesTheTasksNotCompletedAndHowToSubmitThemAgain) {
        "echo '5_7|RUNNING|sweep-a'",
        "array tasks not completed: 0,3,5-6 UNKNOWN; 4 TIMEOUT; 7 RUNNING\n"
        "submit them again: sbatch --array=4 %\n"},  // 1
+      // Slurm knows none of them: the folder's figures say it.
+      {"exit 0", ""},  // 2
   };
+  put_script(bin.path, "sacct", "exit 1\n");
   for (size_t row = 0; row < sizeof kGaps / sizeof kGaps[0]; ++row) {
     put_script(bin.path, "squeue", std::string(kGaps[row].squeue) + "\n");
     std::string lines = kGaps[row].lines;
-    lines.replace(lines.find('%'), 1, folder.dir + "/sweep.sbatch");
+    if (!lines.empty()) {
+      lines.replace(lines.find('%'), 1, folder.dir + "/sweep.sbatch");
+    }
     run_status(folder.dir, ReportFormat::kTable, &out, &said);
     const size_t third = out.find('\n', out.find('\n') + 1) + 1;
-    EXPECT_EQ(out.substr(third), lines) << "row " << row;
+    EXPECT_EQ(third == 0 ? out : out.substr(third), lines) << "row " << row;
   }
 }
