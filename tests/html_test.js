@@ -779,7 +779,7 @@ async function addressed(browser) {
   const head = await page.evaluate("(document.querySelector('#selected p') || {}).textContent");
   check(JSON.stringify(await page.evaluate("__view.selection()")) === JSON.stringify([a, b]) && head.includes(" (" + (b - a) + " long)"),
         `a selection of -1e308..1e308: ${await page.evaluate("__view.selection()")}, ${head}, not the span ${a}..${b}`);
-  const cycles = await page.evaluate("Array.from(document.querySelectorAll('#selection-figures tbody tr')).map((tr) => [tr.children[0].textContent, Number(tr.children[2].textContent)])");
+  const cycles = await page.evaluate("__view.selectionRows().map((r) => [r.node, Number(r.duty_cycle)])");
   check(cycles.length === keys.length && cycles.every(([k, v]) => {
     // Over the part from 0 to the node's last end, as the table's.
     const merged = mergeIntervals(doc.nodes[k].wake_ts, doc.nodes[k].wake_duration);
@@ -1028,9 +1028,7 @@ async function agreeing(browser) {
     const [a, b] = await page.evaluate("__view.span()");
     await page.evaluate(`location.hash = "selection=${a},${b}"`);
     for (let i = 0; i < 100 && !(await page.evaluate("!!document.getElementById('selection-figures')")); ++i) await new Promise((r) => setTimeout(r, 50));
-    const cells = await page.evaluate(`(() => { const t = document.getElementById('selection-figures');
-      const heads = Array.from(t.querySelectorAll('th')).map((th) => th.textContent);
-      return Array.from(t.querySelectorAll('tbody tr')).map((tr) => Object.fromEntries(Array.from(tr.children).map((td, i) => [heads[i], td.textContent]))); })()`);
+    const cells = await page.evaluate("__view.selectionRows()");  // every row, drawn or not
     const table = JSON.parse(await page.evaluate("document.getElementById('figures-data').textContent")).files[0].nodes;
     const bad = [];
     for (const figures of table) {
@@ -1227,6 +1225,48 @@ async function manyNodes(browser) {
 }
 
 // Runs the test: the small, limited and large documents in one browser.
+// The selection's table at 2,000 rows: drawn as it comes into view (a few
+// rows of them in the document), each drawn row as the hook has it, and
+// the hook's every row against `stats`' awake time over the whole span.
+async function selectionAtScale(browser) {
+  const { json, html } = makePage("selscale",
+    ["7", "10", "10", "4", "2000", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const stats = JSON.parse(execFileSync(tools.view, ["stats", "--format", "json", json], { maxBuffer: 1 << 30 }).toString()).files[0].nodes;
+  const page = await openPage(browser);
+  await page.open(html);
+  const [a, b] = await page.evaluate("__view.span()");
+  await page.evaluate(`location.hash = "selection=${a},${b}"`);
+  for (let i = 0; i < 100 && !(await page.evaluate("!!document.getElementById('selection-figures')")); ++i) await new Promise((r) => setTimeout(r, 50));
+  const drawn = `(() => { const rows = Array.from(document.querySelectorAll("#selection-figures tbody tr:not(.gap)"));
+    const heads = Array.from(document.querySelectorAll("#selection-figures th")).map((th) => th.textContent);
+    return rows.map((tr) => Object.fromEntries(Array.from(tr.children).map((td, i) => [heads[i], td.textContent]))); })()`;
+  // Scrolled first, and the hook read after, so that rows worked out as
+  // they are drawn out of order are among those the hook returns.
+  const seen = [];
+  for (const share of [0, 0.5, 1]) {
+    await page.evaluate(`(() => { const box = document.getElementById("selection-box"); box.scrollTop = ${share} * (box.scrollHeight - box.clientHeight); })()`);
+    await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))");
+    seen.push([share, await page.evaluate(drawn), await page.evaluate(`(() => { const box = document.getElementById("selection-box").getBoundingClientRect();
+      const rows = Array.from(document.querySelectorAll("#selection-figures tbody tr:not(.gap)"));
+      return rows.filter((tr) => { const r = tr.getBoundingClientRect(); return r.bottom > box.top + 30 && r.top < box.bottom; }).map((tr) => tr.children[0].textContent); })()`)]);
+  }
+  const all = await page.evaluate("__view.selectionRows()");
+  const awake = new Map(stats.map((row) => [row.node, row.awake]));
+  const wrong = all.filter((r) => !(Math.abs(Number(r.awake) - awake.get(r.node)) <= 1e-9 * Math.max(1, awake.get(r.node))));
+  check(all.length === stats.length && stats.find((row) => row.sender).node === all[0].node && wrong.length === 0,
+        `selection at scale: ${all.length} rows of ${stats.length}, the sender's first: ${all[0] && all[0].node}, awake wrong: ` + JSON.stringify(wrong.slice(0, 3)));
+  for (const [share, rows, shown] of seen) {
+    const at = all.findIndex((r) => rows[0] && r.node === rows[0].node);
+    const want = share * (all.length - 1);
+    // The first row the sender's at the top, the last the last row's at the foot.
+    const ends = share === 0 ? at === 0 : share === 1 ? at + rows.length === all.length : true;
+    check(ends && rows.length > 0 && rows.length < 200 && at >= 0 && rows.every((r, i) => JSON.stringify(r) === JSON.stringify(all[at + i])) &&
+          shown.length > 0 && shown.every((k) => Math.abs(all.findIndex((r) => r.node === k) - want) < 40),
+          `selection at scale, scrolled to ${share}: ${rows.length} rows drawn from ${at}, in view ` + shown.slice(0, 3).join(" "));
+  }
+  check(page.errors.length === 0, "selection at scale: console errors: " + page.errors.join("; "));
+}
+
 async function main() {
   const [view, generator, browser = "/usr/bin/chromium"] = process.argv.slice(2);
   if (!fs.existsSync(browser)) {
@@ -1250,6 +1290,7 @@ async function main() {
     await tableAtScale(chromium);
     await keyed(chromium);
     await manyNodes(chromium);
+    await selectionAtScale(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
     failures.push(String(e.stack || e));

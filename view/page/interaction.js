@@ -352,13 +352,73 @@ function wakeupsMeeting(wakeups, m, a, b) {
   }
   return count;
 }
+// The selection's table: a row of figures for each row of the timeline,
+// the sender's first, drawn as it comes into view in a box of its own (the
+// rows above and below stood for by empty rows of their height), each row's
+// figures worked out when first drawn and kept until the selection or the
+// rows change.
+const SELECTION_MARGIN = 40;
+/** @type {{rows: any[], figures: any[], columns: string[], a: number, b: number,
+ *          box: HTMLElement, body: HTMLElement, head: HTMLElement, height: number, from: number, to: number} | null} */
+let selectionTable = null;
+// The figures of the selection's row i, worked out once.
+function selectedFigures(i) {
+  const s = selectionTable;
+  if (!s.figures[i]) s.figures[i] = figuresOver(s.rows[i], s.a, s.b);
+  return s.figures[i];
+}
+// A figure as the selection's table shows it.
+function selectedCell(v) { return v === null ? "-" : typeof v === "number" ? label(v) : v; }
+// Every row of the selection's table, drawn or not, as it shows them: for
+// tests and the curious, an object of column to text each.
+function selectionRows() {
+  if (!selectionTable) return [];
+  return selectionTable.rows.map((n, i) => {
+    const row = selectedFigures(i);
+    return Object.fromEntries(selectionTable.columns.map((c) => [c, selectedCell(row[c])]));
+  });
+}
+function showSelectedRows() {
+  const s = selectionTable;
+  if (!s) return;
+  const count = s.rows.length;
+  if (s.height === 0) {
+    s.body.replaceChildren(selectedRow(0));
+    s.height = s.body.firstElementChild.getBoundingClientRect().height || 20;
+  }
+  const top = Math.max(0, s.box.scrollTop - s.head.getBoundingClientRect().height);
+  const from = Math.min(count, Math.max(0, Math.floor(top / s.height) - SELECTION_MARGIN));
+  const to = Math.min(count, Math.ceil((top + (s.box.clientHeight || 600)) / s.height) + SELECTION_MARGIN);
+  if (from === s.from && to === s.to) return;
+  s.from = from;
+  s.to = to;
+  const shown = [];
+  const gap = (rows) => {
+    const tr = document.createElement("tr"), td = tr.appendChild(document.createElement("td"));
+    tr.className = "gap";
+    tr.setAttribute("aria-hidden", "true");
+    td.colSpan = s.columns.length;
+    td.style.height = rows * s.height + "px";
+    return tr;
+  };
+  if (from > 0) shown.push(gap(from));
+  for (let i = from; i < to; ++i) shown.push(selectedRow(i));
+  if (to < count) shown.push(gap(count - to));
+  s.body.replaceChildren(...shown);
+}
+function selectedRow(i) {
+  const row = selectedFigures(i), tr = document.createElement("tr");
+  for (const c of selectionTable.columns) tr.appendChild(document.createElement("td")).textContent = selectedCell(row[c]);
+  return tr;
+}
 function showSelection() {
   const box = document.getElementById("selected");
   box.textContent = "";
+  selectionTable = null;
   // Within the span, whether dragged past its ends or read from an address.
   if (selection) selection = [Math.max(selection[0], spanFrom), Math.min(selection[1], spanUntil)];
   if (!selection || !(selection[1] > selection[0])) { selection = null; placeMarks(); return; }
-  const [a, b] = selection, rows = (sender ? [sender] : []).concat(shownRows).map((n) => figuresOver(n, a, b));
+  const [a, b] = selection, rows = (sender ? [sender] : []).concat(shownRows);
   const head = document.createElement("p");
   const said = "The selection from " + label(a) + " to " + label(b) + " (" + label(b - a) + " long)";
   head.textContent = said + ": each row's figures over it, as the table's below are over the" +
@@ -366,23 +426,21 @@ function showSelection() {
     " meetings, meetings its wake-ups that overlap one (as the table counts them), first_meeting the start of" +
     " the first in it." + (typeof meta.span === "number" ? " The selection ends within --span " + label(meta.span) +
     "; the table's figures but energy and mean_power run past it." : "");
-  const table = document.createElement("table");
+  const scroller = document.createElement("div");
+  scroller.id = "selection-box";
+  Object.assign(scroller.style, { maxHeight: "24em", overflowY: "auto" });
+  const table = scroller.appendChild(document.createElement("table"));
   table.id = "selection-figures";
-  const columns = Object.keys(rows[0] || { node: "" });
-  table.appendChild(document.createElement("thead")).appendChild(document.createElement("tr")).append(
-    ...columns.map((c) => { const th = document.createElement("th"); th.textContent = c; return th; }));
+  const thead = table.appendChild(document.createElement("thead"));
   const body = table.appendChild(document.createElement("tbody"));
-  for (const row of rows) {
-    const tr = body.appendChild(document.createElement("tr"));
-    for (const c of columns) {
-      const v = row[c];
-      tr.appendChild(document.createElement("td")).textContent = v === null ? "-" : typeof v === "number" ? label(v) : v;
-    }
-  }
-  box.append(head, table);
+  selectionTable = { rows, figures: new Array(rows.length), columns: [], a, b, box: scroller, body, head: thead, height: 0, from: -1, to: -1 };
+  selectionTable.columns = Object.keys(rows.length ? selectedFigures(0) : { node: "" });
+  thead.appendChild(document.createElement("tr")).append(
+    ...selectionTable.columns.map((c) => { const th = document.createElement("th"); th.textContent = c; return th; }));
+  box.append(head, scroller);
+  if (rows.length) showSelectedRows();
+  scroller.addEventListener("scroll", showSelectedRows, { passive: true });
   placeMarks();
   keepInAddress();
   if (!restoring) announce(said + ", " + rows.length + " rows' figures below");
 }
-
-

@@ -9,7 +9,7 @@ window.__view = {
   shownRows: () => shownRows.map((n) => n.key), tableRows: () => tableRows.map((row) => row.node), bar: [BAR_TOP, BAR_TOP + BAR],
   palette: (which) => [rgbOf(theme.ground), ramps[which]], theme: () => ramps.name, exportPng, exportSvg,
   legendHeight: LEGEND,
-  averagedFrom: () => averagedFrom, selection: () => selection, markers: () => markers.map((m) => m.t), cursor: () => cursorT, firstMeeting: (key) => nodeByKey.get(key).firstMeeting, label: LABEL, plotWidth, ticks: () => shownTicks, axisTicks, tickLabels, sixDigits,
+  averagedFrom: () => averagedFrom, selection: () => selection, selectionRows, markers: () => markers.map((m) => m.t), cursor: () => cursorT, firstMeeting: (key) => nodeByKey.get(key).firstMeeting, label: LABEL, plotWidth, ticks: () => shownTicks, axisTicks, tickLabels, sixDigits,
 };
 // The view kept in the page's address as it changes, and read back from it
 // before the first picture and whenever the address changes (a link
