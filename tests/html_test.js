@@ -1267,6 +1267,46 @@ async function selectionAtScale(browser) {
   check(page.errors.length === 0, "selection at scale: console errors: " + page.errors.join("; "));
 }
 
+// The markers in both exports as on screen: in the SVG (read back by
+// DOMParser) each marker's line at its time's place across the rows and its
+// label, the screen's text, beside it; in the PNG the marker's colour there.
+async function markersExported(browser) {
+  const { html } = makePage("markexp",
+    ["7", "10", "10", "4", "5", "true", "false", "0", "2.5", "0.00002", "1.5e-7", "32", "250kbps", "16", "0.5"]);
+  const page = await openPage(browser);
+  await page.open(html);
+  const [a, b] = await page.evaluate("__view.span()");
+  const w0 = a + (b - a) / 4, w1 = a + (b - a) / 2, times = [w0 + (w1 - w0) * 0.3, w0 + (w1 - w0) * 0.1, w0 + (w1 - w0) * 0.8, b];
+  await page.evaluate(`location.hash = "window=${w0},${w1}&markers=${times.join(",")}"`);
+  for (let i = 0; i < 100 && (await page.evaluate("__view.markers().length")) !== times.length; ++i) await new Promise((r) => setTimeout(r, 50));
+  const got = await page.evaluate(`(() => {
+    const svg = new DOMParser().parseFromString(__view.exportSvg(), "image/svg+xml");
+    const colour = getComputedStyle(document.querySelector("#marks .marker")).backgroundColor;
+    return { rects: Array.from(svg.querySelectorAll("rect")).map((r) => ["x", "y", "width", "height"].map((k) => Number(r.getAttribute(k))).concat(r.getAttribute("fill"))),
+             texts: Array.from(svg.querySelectorAll("text")).map((t) => [Number(t.getAttribute("x")), t.textContent, t.getAttribute("fill")]),
+             labels: Array.from(document.querySelectorAll("#marks .marker span")).map((s) => s.textContent), colour,
+             height: document.getElementById("canvas").getBoundingClientRect().height };
+  })()`);
+  const left = await page.evaluate("__view.label"), w = await page.evaluate("__view.plotWidth()");
+  const hex = "#" + got.colour.match(/\d+/g).slice(0, 3).map((c) => Number(c).toString(16).padStart(2, "0")).join("");
+  times.forEach((t, i) => {
+    const x = left + (t - w0) / (w1 - w0) * w, inView = t <= w1;
+    const line = got.rects.find((r) => r[4] === hex && r[2] === 2 && Math.abs(r[0] + 1 - x) < 0.02 && r[1] === 0 && Math.abs(r[3] - got.height) < 1);
+    const text = got.texts.find((s) => s[1] === got.labels[i] && s[2] === hex && Math.abs(s[0] - x - 4) < 0.02);
+    check(inView ? !!line && !!text : !line && !text, `markers exported, row ${i} (at ${t}, x ${x}${inView ? "" : ", out of the window"}): ` +
+          `line ${JSON.stringify(line)}, label ${JSON.stringify(text)} of ${JSON.stringify(got.labels[i])}`);
+  });
+  const png = await page.evaluate(`__view.exportPng().then((blob) => createImageBitmap(blob)).then((bitmap) => {
+    const c = document.createElement("canvas"); c.width = bitmap.width; c.height = bitmap.height;
+    const g = c.getContext("2d"); g.drawImage(bitmap, 0, 0);
+    const dpr = bitmap.width / document.getElementById("canvas").getBoundingClientRect().width;
+    return [${JSON.stringify(times.slice(0, 3))}.map((t) => Array.from(g.getImageData(Math.floor((${left} + (t - ${w0}) / (${w1 - w0}) * ${w}) * dpr), Math.floor(${got.height} * 0.8 * dpr), 1, 1).data.slice(0, 3)))];
+  })`);
+  const want = got.colour.match(/\d+/g).slice(0, 3).map(Number);
+  check(png[0].every((p) => p.every((c, k) => Math.abs(c - want[k]) <= 2)), "markers in the PNG: " + JSON.stringify(png[0]) + " for " + want);
+  check(page.errors.length === 0, "markers exported: console errors: " + page.errors.join("; "));
+}
+
 async function main() {
   const [view, generator, browser = "/usr/bin/chromium"] = process.argv.slice(2);
   if (!fs.existsSync(browser)) {
@@ -1291,6 +1331,7 @@ async function main() {
     await keyed(chromium);
     await manyNodes(chromium);
     await selectionAtScale(chromium);
+    await markersExported(chromium);
     if (!process.env.HTML_TEST_SMALL_ONLY) await large(chromium);
   } catch (e) {
     failures.push(String(e.stack || e));

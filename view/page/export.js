@@ -17,6 +17,29 @@ function drawLegend(g, y) {
   swatch(ramps.sender);
   drawSample(g, x, y + (LEGEND - ROW) / 2);
 }
+// The markers in the window, through g, as on screen: a line across the
+// rows in the marker's colour, and its label (its time and the time since
+// the one before) on the ground at its right, a line apart from its
+// neighbours in time.
+function drawMarkers(g) {
+  const { labels, place } = markerLabels(), w = plotWidth();
+  g.save();
+  ctx.font = g.font = "11px sans-serif";
+  g.textBaseline = "top";
+  g.textAlign = "left";
+  markers.forEach((m, i) => {
+    const x = xOf(m.t);
+    if (!(x >= LABEL && x <= LABEL + w)) return;
+    const top = 12 * (place.get(m.t) % 2), width = ctx.measureText(labels[i]).width;
+    g.fillStyle = theme.marker;
+    g.fillRect(x - 1, 0, 2, size.h);
+    g.fillStyle = theme.ground;
+    g.fillRect(x + 2, top, width + 4, 13);
+    g.fillStyle = theme.marker;
+    g.fillText(labels[i], x + 4, top + 1);
+  });
+  g.restore();
+}
 // A drawing context that writes SVG: the part of a canvas's the drawing
 // steps use. Numbers to two decimals, text escaped for XML.
 function svgContext() {
@@ -62,7 +85,7 @@ function svgContext() {
 function hexOfWord(w) { return "#" + rgbOfWord(w).map((c) => c.toString(16).padStart(2, "0")).join(""); }
 // The view as an SVG picture, by the canvas's drawing steps: each row's
 // lines a rect per run of columns of one colour, at one column a CSS pixel;
-// the labels, the axis and the legend beneath.
+// the labels, the axis, the markers and the legend beneath.
 function exportSvg() {
   const g = svgContext(), w = plotWidth(), drawn = rowsInView();
   g.fillStyle = theme.ground;
@@ -83,12 +106,13 @@ function exportSvg() {
   drawLabels(g, drawn, w);
   drawDetailEdge(g, w);
   drawAxis(g, w);
+  drawMarkers(g);
   drawLegend(g, size.h);
   return `<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="${size.w}" ` +
     `height="${size.h + LEGEND}" viewBox="0 0 ${size.w} ${size.h + LEGEND}" font-family="sans-serif">\n` +
     g.out.join("\n") + "\n</svg>\n";
 }
-// The view as a PNG picture: the canvas at its pixels, the legend beneath.
+// The view as a PNG picture: the canvas at its pixels, the markers over it, the legend beneath.
 function exportPng() {
   const dpr = size.dpr, out = document.createElement("canvas");
   out.width = canvas.width;
@@ -98,6 +122,7 @@ function exportPng() {
   g.fillRect(0, 0, out.width, out.height);
   g.drawImage(canvas, 0, 0);
   g.setTransform(dpr, 0, 0, dpr, 0, 0);
+  drawMarkers(g);
   drawLegend(g, size.h);
   return new Promise((resolve) => out.toBlob(resolve, "image/png"));
 }
