@@ -49,43 +49,8 @@ long double still_waiting(const DiscoveryModel& m, long double k) {
   return std::exp(k * std::log1p(-static_cast<long double>(m.chance)));
 }
 
-// A Kaplan-Meier step with its counts.
-struct CountedStep {
-  double time = 0;
-  double events = 0, at_risk = 0;
-  double survival = 1;  // just after it
-};
-
-std::vector<CountedStep> counted_steps(
-    std::vector<SurvivalObservation> observations) {
-  std::sort(observations.begin(), observations.end(),
-            [](const SurvivalObservation& a, const SurvivalObservation& b) {
-              return a.time < b.time;
-            });
-  std::vector<CountedStep> steps;
-  double survival = 1, at_risk = 0;
-  for (const SurvivalObservation& o : observations) at_risk += o.weight;
-  for (size_t i = 0; i < observations.size();) {
-    size_t j = i;
-    double events = 0, leaving = 0;
-    for (; j < observations.size() &&
-           observations[j].time == observations[i].time;
-         ++j) {
-      if (observations[j].event) events += observations[j].weight;
-      leaving += observations[j].weight;
-    }
-    if (events > 0) {
-      survival *= events >= at_risk ? 0 : 1 - events / at_risk;
-      steps.push_back({observations[i].time, events, at_risk, survival});
-    }
-    at_risk -= leaving;
-    i = j;
-  }
-  return steps;
-}
-
 // Returns a step's term d / (r (r - d)), 0 where all at risk leave.
-double greenwood_term(const CountedStep& s) {
+double greenwood_term(const SurvivalStep& s) {
   if (s.events >= s.at_risk) return 0;
   return s.events / (s.at_risk * (s.at_risk - s.events));
 }
@@ -243,7 +208,7 @@ HazardEstimate pooled_hazard(const PeriodCounts& counts) {
 double greenwood_survival_variance(
     const std::vector<SurvivalObservation>& observations, double time) {
   double sum = 0, survival = 1;
-  for (const CountedStep& s : counted_steps(observations)) {
+  for (const SurvivalStep& s : kaplan_meier(observations)) {
     if (s.time > time) break;
     sum += greenwood_term(s);
     survival = s.survival;
@@ -253,7 +218,7 @@ double greenwood_survival_variance(
 
 double greenwood_rmst_variance(
     const std::vector<SurvivalObservation>& observations, double limit) {
-  const std::vector<CountedStep> steps = counted_steps(observations);
+  const std::vector<SurvivalStep> steps = kaplan_meier(observations);
   // The area under S from each step to the limit, from the last step back.
   double variance = 0, area = 0, to = limit;
   for (size_t i = steps.size(); i-- > 0;) {
